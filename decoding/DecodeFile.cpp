@@ -1,0 +1,49 @@
+#include "decoding/DecodeFile.h"
+
+#include "decoding/Errors.h"
+#include "decoding/Fields.h"
+#include "decoding/LineReader.h"
+#include "decoding/OutputFile.h"
+#include "decoding/StrToInt.h"
+
+#include <string_view>
+
+namespace {
+
+std::string OutputDirectory(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+} // namespace
+
+void DecodeFile(const std::string& path, const TDecodeReports& reports) {
+    TLineReader lines(path);
+    const std::string directory = OutputDirectory(path);
+    std::string_view line;
+    bool more = lines.Next(line);
+    while (more) {
+        if (!IsHeader(line)) {
+            more = lines.Next(line);
+            continue;
+        }
+        const TSectionHeader header = ReadHeader(line);
+        if (reports.ShowName)
+            reports.ShowName(header.Name);
+        const std::int64_t size = StrToInt(header.SizeText);
+        std::int64_t begin = 1;
+        if (header.IsPart) {
+            if (!lines.Next(line))
+                throw EListError("List index out of bounds (" + std::to_string(lines.Count()) + ")");
+            begin = ReadBegin(line);
+        }
+
+        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity());
+        output.Seek(begin - 1);
+        // A section ends at its trailer, or where the next header shows that its trailer was lost.
+        while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
+            DecodeLine(line, output);
+        output.Close();
+        if (reports.ClearName)
+            reports.ClearName();
+        if (more && !IsHeader(line))
+            more = lines.Next(line);
+    }
+}

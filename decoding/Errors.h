@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Every failure of a decode run is one of these. what() is the exact text the user sees.
+class EDecodeError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The input file could not be opened or read.
+class EFOpenError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// A header or part line field is not a 32-bit decimal integer.
+class EConvertError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// A part header stands on the input's last line, so there is no part line.
+class EListError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// A header or part line lacks a field the section needs, or gives it a value that would misplace data.
+class EFormatError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// An output file could not be opened or created.
+class EFCreateError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// Writing, positioning or closing an output file failed.
+class EWriteError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};

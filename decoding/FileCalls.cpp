@@ -1,0 +1,14 @@
+#include "decoding/FileCalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+} // namespace
+
+const TFileCalls SystemFileCalls = {OpenFile, ::read, ::write, ::lseek, ::ftruncate, ::close};
+
+TFileCalls FileCalls = SystemFileCalls;

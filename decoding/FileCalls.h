@@ -1,0 +1,21 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// The operating-system calls the file layer makes, gathered in one table so that tests can make
+// any of them fail (a full disk, an I/O error) without a real failing device.
+struct TFileCalls {
+    int (*Open)(const char* path, int flags, mode_t mode);
+    ssize_t (*Read)(int fd, void* data, std::size_t size);
+    ssize_t (*Write)(int fd, const void* data, std::size_t size);
+    off_t (*Seek)(int fd, off_t offset, int whence);
+    int (*Truncate)(int fd, off_t length);
+    int (*Close)(int fd);
+};
+
+extern TFileCalls FileCalls;
+
+// The table as the operating system gives it; tests restore FileCalls from this.
+extern const TFileCalls SystemFileCalls;

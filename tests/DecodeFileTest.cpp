@@ -1,0 +1,307 @@
+#include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
+
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string ErrorOf(const std::string& path, const TDecodeReports& reports = {}) {
+    try {
+        DecodeFile(path, reports);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::vector<std::string> FilesIn(const TTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records the reports a scan makes, in order.
+struct TReportLog {
+    std::vector<std::string> Events;
+    TDecodeReports Reports() {
+        return {[this](const std::string& name) { Events.push_back("show " + name); },
+                [this] { Events.push_back("clear"); }};
+    }
+};
+
+} // namespace
+
+TEST(DecodeFile, WritesNothingForTextWithoutSections) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "From: someone\r\n\r\n ybegin is not here\r\n =ybegin size=3 name=x\r\n");
+    DecodeFile(dir / "in.txt");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"in.txt"});
+}
+
+TEST(DecodeFile, WritesEachSingleSectionToItsOwnFile) {
+    TTempDir dir;
+    const std::string first = RandomBytes(1000, 1), second = RandomBytes(300, 2);
+    WriteFile(dir / "in.txt", "Subject: two files\r\n\r\n" + YEncodeSection("one.bin", first, 1000) +
+                                  "-- \r\nbetween\r\n" + YEncodeSection("two.bin", second, 300) +
+                                  "after\r\n");
+    TReportLog log;
+    DecodeFile(dir / "in.txt", log.Reports());
+    EXPECT_EQ(ReadFile(dir / "one.bin"), first);
+    EXPECT_EQ(ReadFile(dir / "two.bin"), second);
+    EXPECT_EQ(log.Events, (std::vector<std::string>{"show one.bin", "clear", "show two.bin", "clear"}));
+}
+
+TEST(DecodeFile, PlacesPartsAtTheirOffsetsInEitherOrder) {
+    const std::string data = RandomBytes(1000, 5);
+    const std::string part1 = YEncodeSection("movie.bin", data.substr(0, 640), 1000, 1, 1);
+    const std::string part2 = YEncodeSection("movie.bin", data.substr(640), 1000, 2, 641);
+    {
+        TTempDir dir;
+        WriteFile(dir / "a.txt", part1);
+        WriteFile(dir / "b.txt", part2);
+        DecodeFile(dir / "a.txt");
+        EXPECT_EQ(ReadFile(dir / "movie.bin"), data.substr(0, 640) + Fill(360));
+        DecodeFile(dir / "b.txt");
+        EXPECT_EQ(ReadFile(dir / "movie.bin"), data);
+    }
+    {
+        TTempDir dir;
+        WriteFile(dir / "a.txt", part1);
+        WriteFile(dir / "b.txt", part2);
+        DecodeFile(dir / "b.txt");
+        EXPECT_EQ(ReadFile(dir / "movie.bin"), Fill(640) + data.substr(640));
+        DecodeFile(dir / "a.txt");
+        EXPECT_EQ(ReadFile(dir / "movie.bin"), data);
+    }
+    {
+        TTempDir dir;
+        WriteFile(dir / "both.txt", part2 + "\r\n" + part1);
+        DecodeFile(dir / "both.txt");
+        EXPECT_EQ(ReadFile(dir / "movie.bin"), data);
+    }
+}
+
+TEST(DecodeFile, ReadsFieldsByTheirExactKeys) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string file;
+        std::string content;
+    } cases[] = {
+        {"the line after the header is data",
+         "=ybegin line=128 size=2 name=a.bin\r\nrr\r\n=yend\r\n", "a.bin", "HH"},
+        {"a part= inside the name does not make a part",
+         "=ybegin line=128 size=1 name=my part=2.bin\r\nr\r\n=yend\r\n", "my part=2.bin", "H"},
+        {"a size= inside the name is not the size",
+         "=ybegin size=1 name=x size=9\r\nr\r\n=yend\r\n", "x size=9", "H"},
+        {"the first name= starts the name",
+         "=ybegin size=1 name=a name=b\r\nr\r\n=yend\r\n", "a name=b", "H"},
+        {"keys need the space before them",
+         "=ybegin xsize=9 size=1 xname=q name=n\r\nr\r\n=yend\r\n", "n", "H"},
+        {"any text after =ybegin still opens a header",
+         "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n", "g", "H"},
+        {"=yend anywhere ends the section, and that line is not decoded",
+         "=ybegin size=3 name=t\r\nr\r\nrr=yendrr\r\nr\r\n", "t", "H\xFF\xFF"},
+        {"separators in the name become dashes",
+         "=ybegin size=1 name=sub\\dir/file.bin\r\nr\r\n=yend\r\n", "sub-dir-file.bin", "H"},
+        {"a header on the last line gives a pre-filled file", "junk\n=ybegin size=5 name=e", "e",
+         Fill(5)},
+        {"lines in CR-only text", "=ybegin size=2 name=c\rr\rr\r=yend\r", "c", "HH"},
+        {"a stray NUL does not end the text",
+         "noise\0noise\r\n=ybegin size=1 name=after\r\nr\r\n=yend\r\n"s, "after", "H"},
+        {"a part with begin, its end field unread",
+         "=ybegin part=1 size=4 name=p\r\n=ypart begin=3 end=999\r\nrr\r\n=yend\r\n", "p",
+         "\xFF\xFFHH"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.text);
+        DecodeFile(dir / "in.txt");
+        EXPECT_EQ(ReadFile(dir / c.file), c.content) << c.what;
+    }
+}
+
+TEST(DecodeFile, EndsASectionWithoutTrailerAtTheNextHeader) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin size=2 name=first\r\nrr\r\n" + YEncodeSection("second", "xyz", 3) +
+                                  "=ybegin size=1 name=third\r\nr\r\nr\r\n");
+    DecodeFile(dir / "in.txt");
+    EXPECT_EQ(ReadFile(dir / "first"), "HH");
+    EXPECT_EQ(ReadFile(dir / "second"), "xyz");
+    EXPECT_EQ(ReadFile(dir / "third"), "HH"); // data up to the end of the input is kept
+}
+
+TEST(DecodeFile, LeavesAnExistingFileUnchangedByAnEmptySection) {
+    TTempDir dir;
+    WriteFile(dir / "e", "old");
+    WriteFile(dir / "in.txt", "=ybegin size=5 name=e\r\n=yend\r\n");
+    DecodeFile(dir / "in.txt");
+    EXPECT_EQ(ReadFile(dir / "e"), "old");
+}
+
+TEST(DecodeFile, UsesTheNameWithoutTrailingSpacesOnDiskButShowsItAsRead) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin line=128 size=1 name=joystick.jpg \r\nr\r\n=yend\r\n");
+    TReportLog log;
+    DecodeFile(dir / "in.txt", log.Reports());
+    EXPECT_EQ(ReadFile(dir / "joystick.jpg"), "H");
+    EXPECT_EQ(log.Events, (std::vector<std::string>{"show joystick.jpg ", "clear"}));
+}
+
+TEST(DecodeFile, WritesRelativeToTheCurrentDirectoryForABarePath) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin size=1 name=here.bin\r\nr\r\n=yend\r\n");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    DecodeFile("in.txt");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(ReadFile(dir / "here.bin"), "H");
+}
+
+TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
+    const std::string ok = YEncodeSection("done.bin", "abc", 3);
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"=ybegin line=128 size=12x name=f\r\n", "'12x' is not a valid integer value"},
+        {"=ybegin size=99999999999 name=f\r\n", "'99999999999' is not a valid integer value"},
+        {"=ybegin size=0x10 name=f\r\n", "'0x10' is not a valid integer value"},
+        {"=ybegin line=128 name=f\r\n", "'' is not a valid integer value"},
+        {"=ybegin name=f size=10\r\n", "'' is not a valid integer value"},
+        {"=ybegin size= 10 name=f\r\n", "'' is not a valid integer value"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=x end=2\r\n",
+         "'x' is not a valid integer value"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=5\r\n", "'' is not a valid integer value"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=0 end=1\r\n",
+         "'0' is not a valid begin position"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=-1 end=1\r\n",
+         "'-1' is not a valid begin position"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart end=10\r\n",
+         "yEnc part line without begin: =ypart end=10"},
+        {"=ybegin size=10 line=128\r\nrr\r\n=yend\r\n", "yEnc header without name: =ybegin size=10 line=128"},
+        {"=ybegin part=1 size=10 name=f", "List index out of bounds (5)"},
+        {"=ybegin part=1 size=10 name=f\r\n", "List index out of bounds (5)"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", "one\r\n" + ok + c.text);
+        EXPECT_EQ(ErrorOf(dir / "in.txt"), c.message) << c.text;
+        EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"done.bin", "in.txt"})) << c.text;
+        EXPECT_EQ(ReadFile(dir / "done.bin"), "abc");
+    }
+}
+
+TEST(DecodeFile, KeepsTheSectionNameShownWhenItsHeaderIsBad) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + "=ybegin size=z name=bad\r\n");
+    TReportLog log;
+    EXPECT_EQ(ErrorOf(dir / "in.txt", log.Reports()), "'z' is not a valid integer value");
+    EXPECT_EQ(log.Events, (std::vector<std::string>{"show a", "clear", "show bad"}));
+}
+
+TEST(DecodeFile, RaisesCannotOpenForAMissingInput) {
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf(dir / "gone.txt"), "Cannot open file " + (dir / "gone.txt"));
+}
+
+TEST(DecodeFile, StopsAtAnOutputItCannotCreateAndKeepsEarlierSections) {
+    TTempDir dir;
+    mkdir((dir / "taken").c_str(), 0755);
+    WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + YEncodeSection("taken", "2", 1) +
+                                  YEncodeSection("c", "3", 1));
+    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot create file " + (dir / "taken") + ": Is a directory");
+    EXPECT_EQ(ReadFile(dir / "a"), "1");
+    EXPECT_FALSE(FileExists(dir / "c"));
+}
+
+TEST(DecodeFile, NeverWritesOverItsInput) {
+    TTempDir dir;
+    const std::string text = YEncodeSection("in.txt", RandomBytes(100, 9), 100);
+    WriteFile(dir / "in.txt", text);
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot create file " + (dir / "in.txt") + ": it is the input file");
+    EXPECT_EQ(ReadFile(dir / "in.txt"), text);
+}
+
+TEST(DecodeFile, NeverWritesThroughASymbolicLink) {
+    TTempDir dir, elsewhere;
+    WriteFile(elsewhere / "victim", "safe");
+    symlink((elsewhere / "victim").c_str(), (dir / "out.bin").c_str());
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", "evil", 4));
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot create file " + (dir / "out.bin") + ": it is a symbolic link");
+    EXPECT_EQ(ReadFile(elsewhere / "victim"), "safe");
+}
+
+TEST(DecodeFile, LeavesAnOutputLockedByAnotherProgramUntouched) {
+    TTempDir dir;
+    WriteFile(dir / "out.bin", "theirs");
+    const int other = open((dir / "out.bin").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", "mine", 4));
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot create file " + (dir / "out.bin") + ": it is in use by another program");
+    close(other);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "theirs");
+}
+
+TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt",
+              YEncodeSection("a", "first", 5) + YEncodeSection("b", RandomBytes(4000, 4), 4000));
+    // No file may grow past 1000 bytes: a fits, b's pre-fill does not.
+    const std::string message = RunInChild([&] {
+        LimitFileSize(1000);
+        return ErrorOf(dir / "in.txt");
+    });
+    EXPECT_EQ(message, "Cannot write file " + (dir / "b") + ": File too large");
+    EXPECT_EQ(ReadFile(dir / "a"), "first");
+}
+
+TEST(DecodeFile, RoundTripsRandomFilesSplitAcrossShuffledInputs) {
+    TTempDir dir;
+    std::mt19937 random(2024);
+    std::vector<std::string> sections;
+    std::vector<std::pair<std::string, std::string>> originals;
+    for (int f = 0; f < 3; ++f) {
+        const std::string name = "file" + std::to_string(f) + ".bin";
+        const std::size_t size = 20000 + random() % 50000;
+        const std::string data = RandomBytes(size, static_cast<std::uint32_t>(random()));
+        originals.emplace_back(name, data);
+        const std::size_t partSize = 7000 + random() % 5000;
+        int part = 1;
+        for (std::size_t at = 0; at < size; at += partSize, ++part)
+            sections.push_back(YEncodeSection(name, data.substr(at, partSize),
+                                              static_cast<std::int64_t>(size), part,
+                                              static_cast<std::int64_t>(at) + 1));
+    }
+    std::shuffle(sections.begin(), sections.end(), random);
+    std::vector<std::string> inputs(4);
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        inputs[i % inputs.size()] += "Path: news!not-for-mail\r\n\r\n" + sections[i] + "\r\n";
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string path = dir / ("in" + std::to_string(i) + ".ntx");
+        WriteFile(path, inputs[i]);
+        DecodeFile(path);
+    }
+    for (const auto& [name, data] : originals)
+        EXPECT_EQ(ReadFile(dir / name), data) << name;
+}

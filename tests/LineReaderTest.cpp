@@ -1,0 +1,88 @@
+#include "decoding/Errors.h"
+#include "decoding/LineReader.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::string> LoadLines(const std::string& path) {
+    TLineReader reader(path);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line))
+        lines.emplace_back(line);
+    EXPECT_EQ(reader.Count(), lines.size());
+    return lines;
+}
+
+std::string ErrorOf(const std::string& path) {
+    try {
+        LoadLines(path);
+    } catch (const EFOpenError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(LineReader, SplitsAtCrLfAndCrLf) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\n", {"a"}},
+        {"a\r", {"a"}},
+        {"a\r\n", {"a"}},
+        {"\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"\r\r", {"", ""}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        // A NUL is an ordinary byte: what follows it is still read.
+        {"a\0b"s, {"a\0b"s}},
+        {"a\0\r\n=ybegin\0"s, {"a\0"s, "=ybegin\0"s}},
+        {"\0"s, {"\0"s}},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        WriteFile(dir / "in.txt", c.text);
+        EXPECT_EQ(LoadLines(dir / "in.txt"), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(LineReader, HandsOverLongLinesWhole) {
+    TTempDir dir;
+    const std::string longLine(3'000'000, 'x');
+    WriteFile(dir / "in.txt", longLine + "\r\nend");
+    EXPECT_EQ(LoadLines(dir / "in.txt"), (std::vector<std::string>{longLine, "end"}));
+}
+
+TEST(LineReader, RefusesWhatIsNotAReadableFile) {
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf(dir / "missing.txt"), "Cannot open file " + (dir / "missing.txt"));
+    EXPECT_EQ(ErrorOf(dir.Path()), "Cannot open file " + dir.Path());
+}
+
+TEST(LineReader, ReportsAReadErrorInsteadOfEndingEarly) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", std::string(100000, 'x'));
+    TFileCallsGuard restore;
+    FileCalls.Read = [](int, void*, std::size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot read file " + (dir / "in.txt") + ": Input/output error");
+}

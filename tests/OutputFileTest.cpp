@@ -1,0 +1,201 @@
+#include "decoding/Errors.h"
+#include "decoding/OutputFile.h"
+
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+std::string CreateErrorOf(const std::string& name, TFileId input = {}) {
+    try {
+        OpenOutputFile(name, 10, input);
+    } catch (const EFCreateError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TFileId IdentityOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return {info.st_dev, info.st_ino, true};
+}
+
+} // namespace
+
+TEST(OpenOutputFile, CreatesAFilePreFilledWithFF) {
+    const struct {
+        std::int64_t size;
+        std::size_t length;
+    } cases[] = {{0, 0}, {1, 1}, {511, 511}, {512, 512}, {1000, 1000}, {1536, 1536}, {-1, 0}, {-600, 0}};
+    TTempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir / ("out" + std::to_string(c.size));
+        TOutputFile file = OpenOutputFile(path, c.size);
+        file.Close();
+        EXPECT_EQ(ReadFile(path), Fill(c.length)) << c.size;
+    }
+}
+
+TEST(OpenOutputFile, OpensAnExistingFileWithoutTruncatingIt) {
+    TTempDir dir;
+    WriteFile(dir / "out.bin", "0123456789");
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 4);
+    file.Write("ab", 2); // at position 0
+    file.Seek(8);
+    file.Write("XYZ", 3); // past the end: the file grows
+    file.Close();
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "ab234567XYZ");
+}
+
+TEST(OpenOutputFile, DropsTrailingSpacesAndDotsFromTheNameOnDisk) {
+    TTempDir dir;
+    const struct {
+        std::string name;
+        std::string onDisk;
+    } cases[] = {
+        {"joystick.jpg ", "joystick.jpg"},
+        {"a.bin . .", "a.bin"},
+        {" lead", " lead"},
+        {"mid dle.x", "mid dle.x"},
+        {std::string("nul\0byte", 8), "nul-byte"},
+    };
+    for (const auto& c : cases) {
+        OpenOutputFile(dir / c.name, 3).Close();
+        EXPECT_EQ(ReadFile(dir / c.onDisk), Fill(3)) << c.name;
+    }
+}
+
+TEST(OpenOutputFile, RefusesNamesThatAreNotAFileOfTheDirectory) {
+    TTempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    mkfifo((dir / "fifo").c_str(), 0644);
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"sub", dir / "sub: Is a directory"},
+        {"sub . ", dir / "sub: Is a directory"},
+        {".", dir / ".: the name is empty"},
+        {"..", dir / "..: the name is empty"},
+        {" . ", dir / " . : the name is empty"},
+        {"fifo", dir / "fifo: it is not a regular file"},
+        {"missing-dir/x", dir / "missing-dir/x: No such file or directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreateErrorOf(dir / c.name), "Cannot create file " + c.message) << c.name;
+}
+
+TEST(OpenOutputFile, NeverFollowsASymbolicLink) {
+    TTempDir dir;
+    WriteFile(dir / "target", "keep");
+    symlink((dir / "target").c_str(), (dir / "link").c_str());
+    symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str());
+    EXPECT_EQ(CreateErrorOf(dir / "link"),
+              "Cannot create file " + (dir / "link") + ": it is a symbolic link");
+    EXPECT_EQ(CreateErrorOf(dir / "dangling"),
+              "Cannot create file " + (dir / "dangling") + ": it is a symbolic link");
+    EXPECT_EQ(ReadFile(dir / "target"), "keep");
+    EXPECT_FALSE(FileExists(dir / "nowhere"));
+}
+
+TEST(OpenOutputFile, RefusesTheInputFile) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "text");
+    EXPECT_EQ(CreateErrorOf(dir / "in.txt", IdentityOf(dir / "in.txt")),
+              "Cannot create file " + (dir / "in.txt") + ": it is the input file");
+    EXPECT_EQ(ReadFile(dir / "in.txt"), "text");
+}
+
+TEST(OpenOutputFile, LeavesAFileLockedByAnotherOpenerAlone) {
+    TTempDir dir;
+    WriteFile(dir / "busy.bin", "busy");
+    const int other = open((dir / "busy.bin").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(CreateErrorOf(dir / "busy.bin"),
+              "Cannot create file " + (dir / "busy.bin") + ": it is in use by another program");
+    close(other);
+    EXPECT_EQ(ReadFile(dir / "busy.bin"), "busy");
+}
+
+TEST(OpenOutputFile, HoldsTheLockUntilClosed) {
+    TTempDir dir;
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 1);
+    const int other = open((dir / "out.bin").c_str(), O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    file.Close();
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+}
+
+TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    TFileCallsGuard restore;
+    auto expectError = [&](auto action, const std::string& reason) {
+        TOutputFile file = OpenOutputFile(path, 0);
+        try {
+            action(file);
+            ADD_FAILURE() << "no error for " << reason;
+        } catch (const EWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file " + path + ": " + reason);
+        }
+        FileCalls = SystemFileCalls;
+    };
+
+    FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    expectError([](TOutputFile& f) { f.Write("x", 1); }, "No space left on device");
+
+    expectError([](TOutputFile& f) { f.Seek(-1); }, "Invalid argument");
+
+    FileCalls.Close = [](int fd) {
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    };
+    expectError([](TOutputFile& f) { f.Close(); }, "Input/output error");
+}
+
+TEST(TOutputFile, CompletesShortAndInterruptedWrites) {
+    TTempDir dir;
+    TFileCallsGuard restore;
+    static int calls;
+    calls = 0;
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (++calls % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, size > 3 ? 3 : size);
+    };
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+    file.Write("0123456789", 10);
+    file.Close();
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "0123456789");
+}
+
+TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
+    TTempDir dir;
+    const std::string data = RandomBytes(5000, 3);
+    std::string line = YEncodeLines(data, 1u << 20);
+    line.resize(line.size() - 2);
+    line += "="; // and a dangling escape at the very end
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+    DecodeLine(line, file);
+    DecodeLine("", file);
+    DecodeLine("r", file);
+    file.Close();
+    EXPECT_EQ(ReadFile(dir / "out.bin"), data + "\x96" + "H");
+}

@@ -1,0 +1,146 @@
+#include "TestSupport.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+TTempDir::TTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarlin-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    FPath = pattern;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string Fill(std::size_t n) { return std::string(n, '\xFF'); }
+
+std::string RandomBytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
+    std::string out;
+    std::size_t column = 0;
+    for (const char byte : data) {
+        const auto c = static_cast<unsigned char>(static_cast<unsigned char>(byte) + 42);
+        if (c == 0 || c == '\n' || c == '\r' || c == '=') {
+            out += '=';
+            out += static_cast<char>(c + 64);
+            column += 2;
+        } else {
+            out += static_cast<char>(c);
+            ++column;
+        }
+        if (column >= lineLength) {
+            out += "\r\n";
+            column = 0;
+        }
+    }
+    if (column > 0)
+        out += "\r\n";
+    return out;
+}
+
+std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
+                           int part, std::int64_t begin) {
+    std::string text;
+    if (part == 0) {
+        text = "=ybegin line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) +
+               "\r\n";
+    } else {
+        text = "=ybegin part=" + std::to_string(part) + " line=128 size=" +
+               std::to_string(totalSize) + " name=" + std::string(name) + "\r\n";
+        text += "=ypart begin=" + std::to_string(begin) +
+                " end=" + std::to_string(begin + static_cast<std::int64_t>(data.size()) - 1) +
+                "\r\n";
+    }
+    text += YEncodeLines(data);
+    text += "=yend size=" + std::to_string(data.size());
+    if (part != 0)
+        text += " part=" + std::to_string(part);
+    text += "\r\n";
+    return text;
+}
+
+std::string RunInChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string result;
+        try {
+            result = body();
+        } catch (const std::exception& error) {
+            result = std::string("exception: ") + error.what();
+        }
+        const char* p = result.data();
+        std::size_t left = result.size();
+        while (left > 0) {
+            const ssize_t n = write(pipeEnds[1], p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char chunk[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child died with status " + std::to_string(status);
+    return result;
+}
+
+void LimitFileSize(std::size_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("setrlimit failed");
+}

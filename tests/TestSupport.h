@@ -1,0 +1,55 @@
+#pragma once
+
+#include "decoding/FileCalls.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TTempDir {
+  public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    std::string operator/(std::string_view name) const { return FPath + "/" + std::string(name); }
+
+  private:
+    std::string FPath;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// n bytes of 0xFF, the content of a newly created output before any data reaches it.
+std::string Fill(std::size_t n);
+
+// Deterministic pseudo-random bytes.
+std::string RandomBytes(std::size_t n, std::uint32_t seed);
+
+// yEnc encoding of data as data lines, each ended by CR LF: every byte plus 42, with NUL, LF, CR and
+// "=" escaped, in lines of lineLength characters (one more when an escape falls at the end).
+std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128);
+
+// One whole section. part 0 gives a single-part section; otherwise begin is the one-based offset of
+// data within a file of totalSize bytes.
+std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
+                           int part = 0, std::int64_t begin = 1);
+
+// Restores the real file calls when a test that replaced some of them ends, however it ends.
+struct TFileCallsGuard {
+    ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
+};
+
+// Runs body in a forked child and returns the text it returned, so that a test can change
+// process-wide limits without touching the rest of the suite.
+std::string RunInChild(const std::function<std::string()>& body);
+
+// Within a child: no file may grow past bytes; a write beyond fails with EFBIG instead of a signal.
+void LimitFileSize(std::size_t bytes);
