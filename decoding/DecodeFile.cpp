@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string OutputDirectory(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string OutputDirectory(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
 
 } // namespace
 
@@ -31,7 +33,8 @@ void DecodeFile(const std::string& path, const TDecodeReports& reports) {
         std::int64_t begin = 1;
         if (header.IsPart) {
             if (!lines.Next(line))
-                throw EListError("List index out of bounds (" + std::to_string(lines.Count()) + ")");
+                throw EListError("List index out of bounds (" + std::to_string(lines.Count()) +
+                                 ")");
             begin = ReadBegin(line);
         }
 

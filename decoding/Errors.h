@@ -27,7 +27,8 @@ class EListError : public EDecodeError {
     using EDecodeError::EDecodeError;
 };
 
-// A header or part line lacks a field the section needs, or gives it a value that would misplace data.
+// A header or part line lacks a field the section needs, or gives it a value that would misplace
+// data.
 class EFormatError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;

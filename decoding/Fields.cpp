@@ -23,9 +23,13 @@ std::string_view ValueAfter(std::string_view line, std::size_t keyEnd) {
 
 } // namespace
 
-bool IsHeader(std::string_view line) { return line.starts_with(HeaderMark); }
+bool IsHeader(std::string_view line) {
+    return line.starts_with(HeaderMark);
+}
 
-bool IsTrailer(std::string_view line) { return line.find(TrailerMark) != std::string_view::npos; }
+bool IsTrailer(std::string_view line) {
+    return line.find(TrailerMark) != std::string_view::npos;
+}
 
 TSectionHeader ReadHeader(std::string_view line) {
     const std::size_t namePos = line.find(NameKey);

@@ -5,7 +5,9 @@
 
 namespace {
 
-int OpenFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int OpenFile(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 } // namespace
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-// The lines of one input file, given one after another as views that stay valid until the next call.
-// A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break, and a break
-// at the very end adds no empty line. Every other byte, NUL included, belongs to its line.
+// The lines of one input file, given one after another as views that stay valid until the next
+// call. A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break,
+// and a break at the very end adds no empty line. Every other byte, NUL included, belongs to its
+// line.
 class TLineReader {
   public:
     // Throws EFOpenError when path is not a regular file that can be opened and read.

@@ -16,7 +16,9 @@ std::array<unsigned char, 512> Buffer;
 
 namespace {
 
-std::string Reason(int error) { return std::generic_category().message(error); }
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
 
 EFCreateError CreateError(const std::string& path, const std::string& reason) {
     return EFCreateError("Cannot create file " + path + ": " + reason);
@@ -33,8 +35,8 @@ EWriteError WriteError(const std::string& path, int error) {
 }
 
 // The name used on disk: like the platform the program comes from, trailing spaces and dots of the
-// file's own name are dropped, so "name=joystick.jpg " gives joystick.jpg. A NUL byte cannot stand in
-// a path, so it is replaced as the separators are.
+// file's own name are dropped, so "name=joystick.jpg " gives joystick.jpg. A NUL byte cannot stand
+// in a path, so it is replaced as the separators are.
 std::string DiskName(const std::string& name) {
     const std::size_t start = name.rfind('/') + 1; // 0 when there is no directory
     std::size_t end = name.size();
@@ -125,11 +127,13 @@ TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId i
     if (fstat(handle, &info) != 0)
         throw CreateError(path, errno);
     if (!S_ISREG(info.st_mode))
-        throw CreateError(path, S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+        throw CreateError(path,
+                          S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
     if (input.Valid && input == TFileId{info.st_dev, info.st_ino, true})
         throw CreateError(path, "it is the input file");
     if (flock(handle, LOCK_EX | LOCK_NB) != 0)
-        throw CreateError(path, errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
+        throw CreateError(path,
+                          errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
 
     if (created) {
         if (FileCalls.Truncate(handle, 0) != 0)

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-// Which file a descriptor refers to, so that an output can be told apart from the input it came from.
+// Which file a descriptor refers to, so that an output can be told apart from the input it came
+// from.
 struct TFileId {
     dev_t Device = 0;
     ino_t Inode = 0;

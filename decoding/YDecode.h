@@ -5,8 +5,8 @@
 // The byte an "=" gives when it is the last character of its line.
 inline constexpr unsigned char DanglingEscapeByte = 0x96;
 
-// Decodes len bytes of yEnc data from src into dst and returns how many bytes it wrote, at most len.
-// Any byte value is accepted: "=" escapes the byte after it (c - 106), every other byte gives c - 42.
-// escape carries an "=" that ended the previous piece of the same line in, and the same for this
-// piece out, so a line may be decoded in pieces of any size. dst must not overlap src.
+// Decodes len bytes of yEnc data from src into dst and returns how many bytes it wrote, at most
+// len. Any byte value is accepted: "=" escapes the byte after it (c - 106), every other byte gives
+// c - 42. escape carries an "=" that ended the previous piece of the same line in, and the same for
+// this piece out, so a line may be decoded in pieces of any size. dst must not overlap src.
 std::size_t YDecode(const char* src, std::size_t len, unsigned char* dst, bool& escape);

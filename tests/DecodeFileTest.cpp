@@ -50,7 +50,8 @@ struct TReportLog {
 
 TEST(DecodeFile, WritesNothingForTextWithoutSections) {
     TTempDir dir;
-    WriteFile(dir / "in.txt", "From: someone\r\n\r\n ybegin is not here\r\n =ybegin size=3 name=x\r\n");
+    WriteFile(dir / "in.txt",
+              "From: someone\r\n\r\n ybegin is not here\r\n =ybegin size=3 name=x\r\n");
     DecodeFile(dir / "in.txt");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"in.txt"});
 }
@@ -58,14 +59,15 @@ TEST(DecodeFile, WritesNothingForTextWithoutSections) {
 TEST(DecodeFile, WritesEachSingleSectionToItsOwnFile) {
     TTempDir dir;
     const std::string first = RandomBytes(1000, 1), second = RandomBytes(300, 2);
-    WriteFile(dir / "in.txt", "Subject: two files\r\n\r\n" + YEncodeSection("one.bin", first, 1000) +
-                                  "-- \r\nbetween\r\n" + YEncodeSection("two.bin", second, 300) +
-                                  "after\r\n");
+    WriteFile(dir / "in.txt", "Subject: two files\r\n\r\n" +
+                                  YEncodeSection("one.bin", first, 1000) + "-- \r\nbetween\r\n" +
+                                  YEncodeSection("two.bin", second, 300) + "after\r\n");
     TReportLog log;
     DecodeFile(dir / "in.txt", log.Reports());
     EXPECT_EQ(ReadFile(dir / "one.bin"), first);
     EXPECT_EQ(ReadFile(dir / "two.bin"), second);
-    EXPECT_EQ(log.Events, (std::vector<std::string>{"show one.bin", "clear", "show two.bin", "clear"}));
+    EXPECT_EQ(log.Events,
+              (std::vector<std::string>{"show one.bin", "clear", "show two.bin", "clear"}));
 }
 
 TEST(DecodeFile, PlacesPartsAtTheirOffsetsInEitherOrder) {
@@ -111,12 +113,12 @@ TEST(DecodeFile, ReadsFieldsByTheirExactKeys) {
          "=ybegin line=128 size=1 name=my part=2.bin\r\nr\r\n=yend\r\n", "my part=2.bin", "H"},
         {"a size= inside the name is not the size",
          "=ybegin size=1 name=x size=9\r\nr\r\n=yend\r\n", "x size=9", "H"},
-        {"the first name= starts the name",
-         "=ybegin size=1 name=a name=b\r\nr\r\n=yend\r\n", "a name=b", "H"},
+        {"the first name= starts the name", "=ybegin size=1 name=a name=b\r\nr\r\n=yend\r\n",
+         "a name=b", "H"},
         {"keys need the space before them",
          "=ybegin xsize=9 size=1 xname=q name=n\r\nr\r\n=yend\r\n", "n", "H"},
-        {"any text after =ybegin still opens a header",
-         "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n", "g", "H"},
+        {"any text after =ybegin still opens a header", "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n",
+         "g", "H"},
         {"=yend anywhere ends the section, and that line is not decoded",
          "=ybegin size=3 name=t\r\nr\r\nrr=yendrr\r\nr\r\n", "t", "H\xFF\xFF"},
         {"separators in the name become dashes",
@@ -140,7 +142,8 @@ TEST(DecodeFile, ReadsFieldsByTheirExactKeys) {
 
 TEST(DecodeFile, EndsASectionWithoutTrailerAtTheNextHeader) {
     TTempDir dir;
-    WriteFile(dir / "in.txt", "=ybegin size=2 name=first\r\nrr\r\n" + YEncodeSection("second", "xyz", 3) +
+    WriteFile(dir / "in.txt", "=ybegin size=2 name=first\r\nrr\r\n" +
+                                  YEncodeSection("second", "xyz", 3) +
                                   "=ybegin size=1 name=third\r\nr\r\nr\r\n");
     DecodeFile(dir / "in.txt");
     EXPECT_EQ(ReadFile(dir / "first"), "HH");
@@ -196,7 +199,8 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
          "'-1' is not a valid begin position"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart end=10\r\n",
          "yEnc part line without begin: =ypart end=10"},
-        {"=ybegin size=10 line=128\r\nrr\r\n=yend\r\n", "yEnc header without name: =ybegin size=10 line=128"},
+        {"=ybegin size=10 line=128\r\nrr\r\n=yend\r\n",
+         "yEnc header without name: =ybegin size=10 line=128"},
         {"=ybegin part=1 size=10 name=f", "List index out of bounds (5)"},
         {"=ybegin part=1 size=10 name=f\r\n", "List index out of bounds (5)"},
     };
@@ -227,7 +231,8 @@ TEST(DecodeFile, StopsAtAnOutputItCannotCreateAndKeepsEarlierSections) {
     mkdir((dir / "taken").c_str(), 0755);
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + YEncodeSection("taken", "2", 1) +
                                   YEncodeSection("c", "3", 1));
-    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot create file " + (dir / "taken") + ": Is a directory");
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot create file " + (dir / "taken") + ": Is a directory");
     EXPECT_EQ(ReadFile(dir / "a"), "1");
     EXPECT_FALSE(FileExists(dir / "c"));
 }

@@ -1,5 +1,5 @@
-#include "decoding/Errors.h"
 #include "decoding/Fields.h"
+#include "decoding/Errors.h"
 
 #include <gtest/gtest.h>
 

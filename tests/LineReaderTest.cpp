@@ -1,5 +1,5 @@
-#include "decoding/Errors.h"
 #include "decoding/LineReader.h"
+#include "decoding/Errors.h"
 
 #include "TestSupport.h"
 
@@ -84,5 +84,6 @@ TEST(LineReader, ReportsAReadErrorInsteadOfEndingEarly) {
         errno = EIO;
         return -1;
     };
-    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot read file " + (dir / "in.txt") + ": Input/output error");
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot read file " + (dir / "in.txt") + ": Input/output error");
 }

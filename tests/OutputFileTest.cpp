@@ -1,5 +1,5 @@
-#include "decoding/Errors.h"
 #include "decoding/OutputFile.h"
+#include "decoding/Errors.h"
 
 #include "TestSupport.h"
 
@@ -36,7 +36,8 @@ TEST(OpenOutputFile, CreatesAFilePreFilledWithFF) {
     const struct {
         std::int64_t size;
         std::size_t length;
-    } cases[] = {{0, 0}, {1, 1}, {511, 511}, {512, 512}, {1000, 1000}, {1536, 1536}, {-1, 0}, {-600, 0}};
+    } cases[] = {{0, 0},       {1, 1},       {511, 511}, {512, 512},
+                 {1000, 1000}, {1536, 1536}, {-1, 0},    {-600, 0}};
     TTempDir dir;
     for (const auto& c : cases) {
         const std::string path = dir / ("out" + std::to_string(c.size));

@@ -1,5 +1,5 @@
-#include "decoding/Errors.h"
 #include "decoding/StrToInt.h"
+#include "decoding/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(StrToInt, ConvertsDecimalWithLeadingSpacesAndSign) {
 
 TEST(StrToInt, RejectsAnythingElseWithTheTextInTheMessage) {
     const std::string cases[] = {
-        "",   " ",   "+",    "-",          "12a",         "1 2",          "42 ",
+        "",     " ",   "+",   "-",          "12a",         "1 2",         "42 ",
         "0x1F", "$FF", "1e3", "2147483648", "-2147483649", "99999999999", "\t5",
     };
     for (const auto& text : cases) {

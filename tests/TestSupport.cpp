@@ -47,7 +47,9 @@ bool FileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-std::string Fill(std::size_t n) { return std::string(n, '\xFF'); }
+std::string Fill(std::size_t n) {
+    return std::string(n, '\xFF');
+}
 
 std::string RandomBytes(std::size_t n, std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -87,8 +89,9 @@ std::string YEncodeSection(std::string_view name, std::string_view data, std::in
         text = "=ybegin line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) +
                "\r\n";
     } else {
-        text = "=ybegin part=" + std::to_string(part) + " line=128 size=" +
-               std::to_string(totalSize) + " name=" + std::string(name) + "\r\n";
+        text = "=ybegin part=" + std::to_string(part) +
+               " line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) +
+               "\r\n";
         text += "=ypart begin=" + std::to_string(begin) +
                 " end=" + std::to_string(begin + static_cast<std::int64_t>(data.size()) - 1) +
                 "\r\n";

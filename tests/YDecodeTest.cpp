@@ -13,8 +13,8 @@ namespace {
 std::string DecodeWhole(const std::string& line) {
     std::string out(line.size(), '\0');
     bool escape = false;
-    std::size_t n = YDecode(line.data(), line.size(), reinterpret_cast<unsigned char*>(out.data()),
-                            escape);
+    std::size_t n =
+        YDecode(line.data(), line.size(), reinterpret_cast<unsigned char*>(out.data()), escape);
     if (escape)
         out[n++] = static_cast<char>(DanglingEscapeByte);
     out.resize(n);
@@ -32,14 +32,14 @@ TEST(YDecode, DecodesPlainBytesAndEveryEscape) {
         {"r\x8f\x96\x96\x99", "Hello"},
         {"*", std::string(1, '\0')},
         {")", "\xFF"},
-        {"=@", "\xD6"},      // escaped NUL: byte 0xD6
-        {"=J", "\xE0"},      // escaped LF: byte 0xE0
-        {"=M", "\xE3"},      // escaped CR: byte 0xE3
-        {"=}", "\x13"},      // escaped "=": byte 0x13
-        {"==", "\xD3"},      // "=" escapes even another "="
-        {"=", "\x96"},       // a dangling "=" at the line's end
-        {"a=", "\x37\x96"},  // ... after data
-        {"===", "\xD3\x96"}, // a pair, then a dangling one
+        {"=@", "\xD6"},                           // escaped NUL: byte 0xD6
+        {"=J", "\xE0"},                           // escaped LF: byte 0xE0
+        {"=M", "\xE3"},                           // escaped CR: byte 0xE3
+        {"=}", "\x13"},                           // escaped "=": byte 0x13
+        {"==", "\xD3"},                           // "=" escapes even another "="
+        {"=", "\x96"},                            // a dangling "=" at the line's end
+        {"a=", "\x37\x96"},                       // ... after data
+        {"===", "\xD3\x96"},                      // a pair, then a dangling one
         {"\t .", std::string("\xDF\xF6\x04", 3)}, // tab, space and dot are data
         {std::string("\x01\xFF", 2), std::string("\xD7\xD5", 2)},
     };
