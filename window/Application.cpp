@@ -1,0 +1,39 @@
+#include "window/Application.h"
+
+#include <QFont>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <stdexcept>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+    // The window is laid out in pixels for these classic fonts; Liberation Sans is the closest in
+    // width among the fonts a Linux desktop has.
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Small Fonts", "Liberation Sans");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown error"));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    // An error raised while the box is open waits for no second box; it goes to the console.
+    if (FShowingError) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return;
+    }
+    FShowingError = true;
+    QMessageBox::critical(activeWindow(), applicationName(), QString::fromLocal8Bit(error.what()));
+    FShowingError = false;
+}
