@@ -67,14 +67,18 @@ TLineReader::TLineReader(const std::string& path) {
     FText.resize(filled);
 }
 
+const char* FindLineBreak(const char* text, const char* end) {
+    while (text < end && *text != '\r' && *text != '\n')
+        ++text;
+    return text;
+}
+
 bool TLineReader::Next(std::string_view& line) {
     const std::size_t size = FText.size();
     if (FPosition >= size)
         return false;
     const char* text = FText.data();
-    std::size_t end = FPosition;
-    while (end < size && text[end] != '\r' && text[end] != '\n')
-        ++end;
+    std::size_t end = static_cast<std::size_t>(FindLineBreak(text + FPosition, text + size) - text);
     line = std::string_view(text + FPosition, end - FPosition);
     if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
         ++end;

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The first CR or LF in [text, end), or end when there is none.
+const char* FindLineBreak(const char* text, const char* end);
+
 // The lines of one input file, given one after another as views that stay valid until the next
 // call. A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break,
 // and a break at the very end adds no empty line. Every other byte, NUL included, belongs to its

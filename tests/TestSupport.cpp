@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,8 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
     std::size_t column = 0;
     for (const char byte : data) {
         const auto c = static_cast<unsigned char>(static_cast<unsigned char>(byte) + 42);
-        if (c == 0 || c == '\n' || c == '\r' || c == '=') {
+        // A "." opening a line is escaped too, as posting software does for NNTP's dot-stuffing.
+        if (c == 0 || c == '\n' || c == '\r' || c == '=' || (c == '.' && column == 0)) {
             out += '=';
             out += static_cast<char>(c + 64);
             column += 2;
@@ -81,6 +83,27 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
         out += "\r\n";
     return out;
 }
+
+namespace {
+
+// The CRC-32 that yEnc trailers carry (IEEE, reflected), which other decoders insist on.
+std::uint32_t Crc32(std::string_view data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+} // namespace
 
 std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
                            int part, std::int64_t begin) {
@@ -99,7 +122,9 @@ std::string YEncodeSection(std::string_view name, std::string_view data, std::in
     text += YEncodeLines(data);
     text += "=yend size=" + std::to_string(data.size());
     if (part != 0)
-        text += " part=" + std::to_string(part);
+        text += " part=" + std::to_string(part) + " pcrc32=" + Hex8(Crc32(data));
+    else
+        text += " crc32=" + Hex8(Crc32(data));
     text += "\r\n";
     return text;
 }

@@ -35,7 +35,8 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed);
 
 // yEnc encoding of data as data lines, each ended by CR LF: every byte plus 42, with NUL, LF, CR
 // and
-// "=" escaped, in lines of lineLength characters (one more when an escape falls at the end).
+// "=" escaped (and a "." that opens a line), in lines of lineLength characters (one more when an
+// escape falls at the end).
 std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128);
 
 // One whole section. part 0 gives a single-part section; otherwise begin is the one-based offset of

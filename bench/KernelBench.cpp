@@ -1,0 +1,76 @@
+// The decoding kernel in memory: line breaks, the trailer test and the line decoder, no I/O.
+#include "decoding/Fields.h"
+#include "decoding/LineReader.h"
+#include "decoding/YDecode.h"
+
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A section's data lines as a poster sends them: 128 characters and CR LF.
+const std::string& SectionText() {
+    static const std::string text = YEncodeLines(RandomBytes(8 << 20, 11));
+    return text;
+}
+
+void ScanSectionLines(benchmark::State& state) {
+    const std::string& text = SectionText();
+    std::vector<unsigned char> out(text.size() + 64);
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        unsigned char* dst = out.data();
+        while (p < end) {
+            const char* lineEnd = FindLineBreak(p, end);
+            const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+            if (IsTrailer(line))
+                break;
+            bool escape = false;
+            dst += YDecode(line.data(), line.size(), dst, escape);
+            if (escape)
+                *dst++ = DanglingEscapeByte;
+            p = lineEnd + (lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
+        }
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
+
+void DecodeOnly(benchmark::State& state) {
+    const std::string text = YEncodeLines(RandomBytes(8 << 20, 12), 1u << 30);
+    std::vector<unsigned char> out(text.size() + 64);
+    for (auto _ : state) {
+        bool escape = false;
+        benchmark::DoNotOptimize(YDecode(text.data(), text.size() - 2, out.data(), escape));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(DecodeOnly)->Unit(benchmark::kMillisecond);
+
+void FindBreaksOnly(benchmark::State& state) {
+    const std::string& text = SectionText();
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        std::size_t lines = 0;
+        while (p < end) {
+            p = FindLineBreak(p, end) + 1;
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(FindBreaksOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

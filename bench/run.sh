@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Prints the decoder's figures beside cp and the peer decoders Debian packages, from one run:
+# throughput of encoded input (median of RUNS runs) and peak resident memory, for the corpus as one
+# text file and as one text file per part. Not a test: nothing here passes or fails.
+#   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+total=${1:-268435456}
+part=${2:-768000}
+runs=${3:-5}
+
+bash scripts/setup.sh
+need=()
+for package in uudeview python3-sabyenc time; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need+=("$package")
+done
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target kernel_bench decode_files make_corpus >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarlin-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+build/release/bench/make_corpus "$work" "$total" "$part"
+input_bytes=$(stat -c %s "$work/one.txt")
+parts=$(ls "$work/parts" | wc -l)
+echo "Corpus: $((total / 1048576)) MiB in $parts parts of $part bytes; one text file of $input_bytes bytes"
+echo
+
+# Runs one command RUNS times, each in a fresh output folder with links to the inputs (the decoder
+# writes next to its inputs); prints "median_seconds peak_rss_kib".
+measure() {
+    local times=() rss=0
+    for ((i = 0; i < runs; i++)); do
+        rm -rf "$work/out" && mkdir "$work/out"
+        for f in "${inputs[@]}"; do ln -s "$f" "$work/out/$(basename "$f")"; done
+        sync
+        local start end kib
+        start=$(date +%s.%N)
+        /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+        end=$(date +%s.%N)
+        times+=("$(echo "$end - $start" | bc -l)")
+        kib=$(tail -n 1 "$work/rss")
+        ((kib > rss)) && rss=$kib
+    done
+    printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p" | tr '\n' ' '
+    echo "$rss"
+}
+
+check() { cmp -s "$work/out/movie.bin" "$work/original.bin" && echo same || echo DIFFERENT; }
+
+declare -A seconds memory output
+record() {
+    local key=$1 s m
+    shift
+    read -r s m < <(measure "$@")
+    seconds[$key]=$s
+    memory[$key]=$m
+}
+
+run_layout() {
+    local layout=$1
+    shift
+    inputs=("$@")
+    local links=()
+    for f in "${inputs[@]}"; do links+=("$work/out/$(basename "$f")"); done
+
+    record "$layout cp" cp "${inputs[@]}" "$work/cp/"
+    output["$layout cp"]="-"
+    record "$layout quarlin" build/release/bench/decode_files "${links[@]}"
+    output["$layout quarlin"]=$(check)
+    record "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
+    output["$layout uudeview"]=$(check)
+    record "$layout sabyenc" /usr/bin/python3 bench/sabyenc_glue.py "$work/out" "${inputs[@]}"
+    output["$layout sabyenc"]=$(check)
+}
+
+mkdir -p "$work/cp"
+run_layout one "$work/one.txt"
+run_layout parts "$work"/parts/*.txt
+
+mbs() { echo "$input_bytes / $1 / 1000000" | bc -l; }
+printf '%-6s %-9s %10s %10s %12s %12s  %s\n' layout decoder "MB/s" "peak MiB" "vs cp" "vs best peer" output
+for layout in one parts; do
+    best=0
+    for peer in uudeview sabyenc; do
+        r=$(mbs "${seconds[$layout $peer]}")
+        (($(echo "$r > $best" | bc -l))) && best=$r
+    done
+    cp_rate=$(mbs "${seconds[$layout cp]}")
+    for decoder in cp quarlin uudeview sabyenc; do
+        key="$layout $decoder"
+        rate=$(mbs "${seconds[$key]}")
+        printf '%-6s %-9s %10.0f %10.1f %12.2f %12.2f  %s\n' "$layout" "$decoder" "$rate" \
+            "$(echo "${memory[$key]} / 1024" | bc -l)" "$(echo "$rate / $cp_rate" | bc -l)" \
+            "$(echo "$rate / $best" | bc -l)" "${output[$key]}"
+    done
+done
+echo
+echo "Kernel, in memory (line breaks, trailer test and decoding):"
+build/release/bench/kernel_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^(Scan|Decode|Find)'
