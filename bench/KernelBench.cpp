@@ -44,11 +44,11 @@ void ScanSectionLines(benchmark::State& state) {
 BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
 
 void DecodeOnly(benchmark::State& state) {
-    const std::string text = YEncodeLines(RandomBytes(8 << 20, 12), 1u << 30);
+    const std::string text = YEncodeOneLine(RandomBytes(8 << 20, 12));
     std::vector<unsigned char> out(text.size() + 64);
     for (auto _ : state) {
         bool escape = false;
-        benchmark::DoNotOptimize(YDecode(text.data(), text.size() - 2, out.data(), escape));
+        benchmark::DoNotOptimize(YDecode(text.data(), text.size(), out.data(), escape));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

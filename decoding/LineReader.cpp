@@ -8,64 +8,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
-
-namespace {
-
-// Closes the input however its reading ends.
-struct TInputHandle {
-    int Handle;
-    ~TInputHandle() {
-        if (Handle >= 0)
-            FileCalls.Close(Handle);
-    }
-};
-
-} // namespace
-
-TLineReader::TLineReader(const std::string& path) {
-    const EFOpenError openError("Cannot open file " + path);
-    TInputHandle input{FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0)};
-    if (input.Handle < 0)
-        throw openError;
-    struct stat info {};
-    if (fstat(input.Handle, &info) != 0 || !S_ISREG(info.st_mode))
-        throw openError;
-    // Others may read the input meanwhile, but not hold it for writing.
-    if (flock(input.Handle, LOCK_SH | LOCK_NB) != 0)
-        throw openError;
-    FIdentity = {info.st_dev, info.st_ino, true};
-
-    auto readSome = [&](char* data, std::size_t size) {
-        for (;;) {
-            const ssize_t got = FileCalls.Read(input.Handle, data, size);
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                throw EFOpenError("Cannot read file " + path + ": " +
-                                  std::generic_category().message(errno));
-        }
-    };
-    FText.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled < FText.size()) {
-            const std::size_t got = readSome(FText.data() + filled, FText.size() - filled);
-            if (got == 0)
-                break;
-            filled += got;
-            continue;
-        }
-        // The whole expected size is in; the file may still have grown while it was read.
-        char more[65536];
-        const std::size_t got = readSome(more, sizeof more);
-        if (got == 0)
-            break;
-        FText.append(more, got);
-        filled += got;
-    }
-    FText.resize(filled);
-}
 
 const char* FindLineBreak(const char* text, const char* end) {
     while (text < end && *text != '\r' && *text != '\n')
@@ -73,16 +17,75 @@ const char* FindLineBreak(const char* text, const char* end) {
     return text;
 }
 
+TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
+    : FPath(path), FCapacity(chunkSize) {
+    const EFOpenError openError("Cannot open file " + path);
+    FHandle = FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (FHandle < 0)
+        throw openError;
+    struct stat info {};
+    // Others may read the input meanwhile, but not hold it for writing.
+    if (fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode) ||
+        flock(FHandle, LOCK_SH | LOCK_NB) != 0) {
+        FileCalls.Close(FHandle);
+        throw openError;
+    }
+    FIdentity = {info.st_dev, info.st_ino, true};
+    FBuffer = std::make_unique<char[]>(FCapacity);
+}
+
+TLineReader::~TLineReader() {
+    FileCalls.Close(FHandle);
+}
+
+void TLineReader::Refill() {
+    if (FStart > 0) {
+        std::memmove(FBuffer.get(), FBuffer.get() + FStart, FEnd - FStart);
+        FEnd -= FStart;
+        FStart = 0;
+    }
+    if (FEnd == FCapacity) {
+        auto larger = std::make_unique<char[]>(FCapacity * 2);
+        std::memcpy(larger.get(), FBuffer.get(), FEnd);
+        FBuffer = std::move(larger);
+        FCapacity *= 2;
+    }
+    for (;;) {
+        const ssize_t got = FileCalls.Read(FHandle, FBuffer.get() + FEnd, FCapacity - FEnd);
+        if (got > 0) {
+            FEnd += static_cast<std::size_t>(got);
+            return;
+        }
+        if (got == 0) {
+            FAtEnd = true;
+            return;
+        }
+        if (errno != EINTR)
+            throw EFOpenError("Cannot read file " + FPath + ": " +
+                              std::generic_category().message(errno));
+    }
+}
+
 bool TLineReader::Next(std::string_view& line) {
-    const std::size_t size = FText.size();
-    if (FPosition >= size)
-        return false;
-    const char* text = FText.data();
-    std::size_t end = static_cast<std::size_t>(FindLineBreak(text + FPosition, text + size) - text);
-    line = std::string_view(text + FPosition, end - FPosition);
-    if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
-        ++end;
-    FPosition = end + 1;
-    ++FCount;
-    return true;
+    for (;;) {
+        const char* text = FBuffer.get();
+        const char* end = text + FEnd;
+        const char* lineBreak = FindLineBreak(text + FStart + FSearched, end);
+        // Without a break, or with a CR whose LF may be in the bytes not read yet, read on.
+        if (!FAtEnd && (lineBreak == end || (*lineBreak == '\r' && lineBreak + 1 == end))) {
+            FSearched = static_cast<std::size_t>(lineBreak - text) - FStart;
+            Refill();
+            continue;
+        }
+        if (FStart == FEnd)
+            return false;
+        line = std::string_view(text + FStart, static_cast<std::size_t>(lineBreak - text) - FStart);
+        const char* next = lineBreak;
+        if (next < end && *next++ == '\r' && next < end && *next == '\n')
+            ++next;
+        FStart = static_cast<std::size_t>(next - text);
+        FSearched = 0;
+        ++FCount;
+        return true;
+    }
 }

@@ -3,22 +3,29 @@
 #include "decoding/OutputFile.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // The first CR or LF in [text, end), or end when there is none.
 const char* FindLineBreak(const char* text, const char* end);
 
-// The lines of one input file, given one after another as views that stay valid until the next
-// call. A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break,
-// and a break at the very end adds no empty line. Every other byte, NUL included, belongs to its
-// line.
+// The lines of one input file, read through a reused buffer, so memory does not grow with the file.
+// A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break, and a
+// break at the very end adds no empty line. Every other byte, NUL included, belongs to its line.
 class TLineReader {
   public:
-    // Throws EFOpenError when path is not a regular file that can be opened and read.
-    explicit TLineReader(const std::string& path);
+    // How much is read at a time; a longer line makes the buffer grow to hold it.
+    static constexpr std::size_t ChunkSize = 4 << 20;
 
-    // Gives the next line, or returns false after the last one.
+    // Throws EFOpenError when path is not a regular file that can be opened.
+    explicit TLineReader(const std::string& path, std::size_t chunkSize = ChunkSize);
+    ~TLineReader();
+    TLineReader(const TLineReader&) = delete;
+    TLineReader& operator=(const TLineReader&) = delete;
+
+    // Gives the next line, or returns false after the last one. The view stays valid until the next
+    // call. Throws EFOpenError when the file cannot be read.
     bool Next(std::string_view& line);
     // How many lines Next has given so far.
     std::size_t Count() const { return FCount; }
@@ -26,8 +33,17 @@ class TLineReader {
     TFileId Identity() const { return FIdentity; }
 
   private:
-    std::string FText;
-    std::size_t FPosition = 0;
-    std::size_t FCount = 0;
+    // Keeps the unread bytes, makes room and reads more; sets FAtEnd when the file has no more.
+    void Refill();
+
+    std::string FPath;
+    int FHandle = -1;
     TFileId FIdentity;
+    std::unique_ptr<char[]> FBuffer;
+    std::size_t FCapacity;
+    std::size_t FStart = 0;    // where the next line begins
+    std::size_t FEnd = 0;      // the end of the bytes read
+    std::size_t FSearched = 0; // bytes after FStart known to hold no break
+    bool FAtEnd = false;
+    std::size_t FCount = 0;
 };

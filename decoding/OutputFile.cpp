@@ -8,11 +8,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
-
-std::array<unsigned char, 512> Buffer;
 
 namespace {
 
@@ -51,57 +51,85 @@ std::string DiskName(const std::string& name) {
     return result;
 }
 
-void PreFill(TOutputFile& file, std::int64_t size) {
-    if (size <= 0)
-        return;
-    Buffer.fill(0xFF);
-    for (std::int64_t block = size / 512; block > 0; --block)
-        file.Write(Buffer.data(), Buffer.size());
-    file.Write(Buffer.data(), static_cast<std::size_t>(size % 512));
-}
-
 } // namespace
 
-TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)), FPath(std::move(other.FPath)) {}
+TOutputFile::TOutputFile(int handle, std::string path)
+    : FHandle(handle), FPath(std::move(path)),
+      FBuffer(std::make_unique_for_overwrite<unsigned char[]>(BufferSize)) {}
 
-TOutputFile& TOutputFile::operator=(TOutputFile&& other) noexcept {
-    if (this != &other) {
-        if (FHandle >= 0)
-            FileCalls.Close(FHandle);
-        FHandle = std::exchange(other.FHandle, -1);
-        FPath = std::move(other.FPath);
-    }
-    return *this;
-}
+TOutputFile::TOutputFile(TOutputFile&& other) noexcept
+    : FHandle(std::exchange(other.FHandle, -1)), FPath(std::move(other.FPath)),
+      FBuffer(std::move(other.FBuffer)), FUsed(std::exchange(other.FUsed, 0)),
+      FFailed(other.FFailed) {}
 
 TOutputFile::~TOutputFile() {
-    if (FHandle >= 0)
-        FileCalls.Close(FHandle);
+    if (FHandle < 0)
+        return;
+    // The bytes of lines already decoded belong on disk even when the run ends in an error.
+    try {
+        if (!FFailed)
+            Flush();
+    } catch (const EWriteError&) {
+    }
+    FileCalls.Close(FHandle);
 }
 
-void TOutputFile::Write(const void* data, std::size_t size) {
-    auto* p = static_cast<const unsigned char*>(data);
+void TOutputFile::WriteOut(const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = FileCalls.Write(FHandle, p, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw WriteError(FPath, errno);
+        const ssize_t written = FileCalls.Write(FHandle, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            FFailed = true;
+            throw WriteError(FPath, written < 0 ? errno : EIO);
         }
-        if (written == 0)
-            throw WriteError(FPath, EIO);
-        p += written;
+        data += written;
         size -= static_cast<std::size_t>(written);
     }
 }
 
+void TOutputFile::Flush() {
+    const std::size_t used = std::exchange(FUsed, 0);
+    WriteOut(FBuffer.get(), used);
+}
+
+void TOutputFile::Write(const void* data, std::size_t size) {
+    auto* bytes = static_cast<const unsigned char*>(data);
+    if (FUsed + size > BufferSize) {
+        Flush();
+        if (size > BufferSize) {
+            WriteOut(bytes, size);
+            return;
+        }
+    }
+    std::memcpy(FBuffer.get() + FUsed, bytes, size);
+    FUsed += size;
+}
+
+unsigned char* TOutputFile::Reserve(std::size_t size) {
+    if (FUsed + size + YDecodeOverrun > BufferSize)
+        Flush();
+    return FBuffer.get() + FUsed;
+}
+
+void TOutputFile::Fill(unsigned char value, std::int64_t count) {
+    if (count <= 0)
+        return;
+    Flush();
+    std::memset(FBuffer.get(), value, BufferSize);
+    for (; count > 0; count -= static_cast<std::int64_t>(BufferSize))
+        WriteOut(FBuffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(
+                                    count, static_cast<std::int64_t>(BufferSize))));
+}
+
 void TOutputFile::Seek(std::int64_t offset) {
+    Flush();
     if (FileCalls.Seek(FHandle, static_cast<off_t>(offset), SEEK_SET) < 0)
         throw WriteError(FPath, errno);
 }
 
 void TOutputFile::Close() {
+    Flush();
     // close() is never retried: the descriptor is gone whatever it returns.
     const int result = FileCalls.Close(std::exchange(FHandle, -1));
     if (result != 0 && errno != EINTR)
@@ -138,24 +166,24 @@ TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId i
     if (created) {
         if (FileCalls.Truncate(handle, 0) != 0)
             throw WriteError(path, errno);
-        PreFill(file, size);
+        file.Fill(0xFF, size);
     }
     return file;
 }
 
 void DecodeLine(std::string_view line, TOutputFile& file) {
-    // Lines longer than Buffer are decoded and written a block at a time, in order.
+    // Decoded straight into the file's buffer; a very long line goes in pieces, in order.
     bool escape = false;
     const char* p = line.data();
     std::size_t left = line.size();
     do {
-        const std::size_t take = left < Buffer.size() ? left : Buffer.size();
-        std::size_t count = YDecode(p, take, Buffer.data(), escape);
+        const std::size_t take = std::min(left, TOutputFile::MaxReserve - 1);
+        unsigned char* out = file.Reserve(take + 1);
+        std::size_t count = YDecode(p, take, out, escape);
         p += take;
         left -= take;
-        // A dangling "=" produced nothing, so its byte always has room.
         if (left == 0 && escape)
-            Buffer[count++] = DanglingEscapeByte;
-        file.Write(Buffer.data(), count);
+            out[count++] = DanglingEscapeByte;
+        file.Commit(count);
     } while (left > 0);
 }

@@ -2,8 +2,8 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,32 +17,45 @@ struct TFileId {
     bool operator==(const TFileId&) const = default;
 };
 
-// An output file, open for writing and held under an exclusive lock until it is closed.
-// Every failure throws EWriteError naming the path. The destructor closes quietly: it runs only
-// when an error is already on its way out.
+// An output file, open for writing and held under an exclusive lock until it is closed. What is
+// written gathers in a buffer that goes to the file when full, before a seek and at close.
+// Every failure throws EWriteError naming the path. The destructor, which runs only when an error
+// is on its way out, writes what it holds and closes quietly.
 class TOutputFile {
   public:
-    TOutputFile(int handle, std::string path) : FHandle(handle), FPath(std::move(path)) {}
+    static constexpr std::size_t BufferSize = 1 << 20;
+    // The most that one Reserve may ask for.
+    static constexpr std::size_t MaxReserve = BufferSize / 2;
+
+    TOutputFile(int handle, std::string path);
     TOutputFile(TOutputFile&& other) noexcept;
-    TOutputFile& operator=(TOutputFile&& other) noexcept;
+    TOutputFile& operator=(TOutputFile&&) = delete;
     ~TOutputFile();
 
-    // Writes all of data at the current position, whatever the system call does in pieces.
+    // Writes data at the current position.
     void Write(const void* data, std::size_t size);
+    // Room at the current position for up to size bytes (at most MaxReserve) and the overrun that
+    // YDecode may write past them; Commit says how many of them became the file's.
+    unsigned char* Reserve(std::size_t size);
+    void Commit(std::size_t size) { FUsed += size; }
+    // Writes count bytes of value in large blocks, for the pre-fill of a new file.
+    void Fill(unsigned char value, std::int64_t count);
     // Sets the position from the start of the file.
     void Seek(std::int64_t offset);
     void Close();
 
-    int Handle() const { return FHandle; }
     const std::string& Path() const { return FPath; }
 
   private:
+    void Flush();
+    void WriteOut(const unsigned char* data, std::size_t size);
+
     int FHandle = -1;
     std::string FPath;
+    std::unique_ptr<unsigned char[]> FBuffer;
+    std::size_t FUsed = 0;
+    bool FFailed = false;
 };
-
-// The scratch block shared by the pre-fill of new files and the decoding of lines.
-extern std::array<unsigned char, 512> Buffer;
 
 // Opens the existing file at name without truncating it, or else creates it and fills it with size
 // bytes of 0xFF. Trailing spaces and dots of the file's name are not used on disk. Throws

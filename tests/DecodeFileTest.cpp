@@ -281,6 +281,27 @@ TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
     EXPECT_EQ(ReadFile(dir / "a"), "first");
 }
 
+TEST(DecodeFile, KeepsTheLinesDecodedBeforeAReadErrorAndReportsIt) {
+    TTempDir dir;
+    // "x" needs no escape, so each 128-character line carries 128 bytes.
+    const std::string text = YEncodeSection("out.bin", std::string(2000, 'x'), 2000);
+    WriteFile(dir / "in.txt", text);
+    // The first read ends after the header and five data lines; every later one fails.
+    static std::size_t firstRead;
+    firstRead = text.find('\n') + 1 + 5 * 130;
+    TFileCallsGuard restore;
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        if (firstRead == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, data, std::min(size, std::exchange(firstRead, 0)));
+    };
+    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+              "Cannot read file " + (dir / "in.txt") + ": Input/output error");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(5 * 128, 'x') + Fill(2000 - 5 * 128));
+}
+
 TEST(DecodeFile, RoundTripsRandomFilesSplitAcrossShuffledInputs) {
     TTempDir dir;
     std::mt19937 random(2024);

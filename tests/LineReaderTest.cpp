@@ -13,8 +13,9 @@ using namespace std::string_literals;
 
 namespace {
 
-std::vector<std::string> LoadLines(const std::string& path) {
-    TLineReader reader(path);
+std::vector<std::string> LoadLines(const std::string& path,
+                                   std::size_t chunkSize = TLineReader::ChunkSize) {
+    TLineReader reader(path, chunkSize);
     std::vector<std::string> lines;
     std::string_view line;
     while (reader.Next(line))
@@ -57,17 +58,22 @@ TEST(LineReader, SplitsAtCrLfAndCrLf) {
         {"\0"s, {"\0"s}},
     };
     TTempDir dir;
-    for (const auto& c : cases) {
-        WriteFile(dir / "in.txt", c.text);
-        EXPECT_EQ(LoadLines(dir / "in.txt"), c.lines) << testing::PrintToString(c.text);
-    }
+    // Small reads put every break, CR LF pairs included, across the end of what was read.
+    for (const std::size_t chunkSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}})
+        for (const auto& c : cases) {
+            WriteFile(dir / "in.txt", c.text);
+            EXPECT_EQ(LoadLines(dir / "in.txt", chunkSize), c.lines)
+                << testing::PrintToString(c.text) << " read " << chunkSize << " at a time";
+        }
 }
 
-TEST(LineReader, HandsOverLongLinesWhole) {
+TEST(LineReader, HandsOverLinesLongerThanItsBufferWhole) {
     TTempDir dir;
-    const std::string longLine(3'000'000, 'x');
-    WriteFile(dir / "in.txt", longLine + "\r\nend");
-    EXPECT_EQ(LoadLines(dir / "in.txt"), (std::vector<std::string>{longLine, "end"}));
+    const std::string longLine(3 * TLineReader::ChunkSize + 5, 'x');
+    WriteFile(dir / "in.txt", "a\r\n" + longLine + "\r\nend\n" + longLine);
+    EXPECT_TRUE(LoadLines(dir / "in.txt") ==
+                (std::vector<std::string>{"a", longLine, "end", longLine})); // too long to print
 }
 
 TEST(LineReader, RefusesWhatIsNotAReadableFile) {

@@ -153,11 +153,20 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
         FileCalls = SystemFileCalls;
     };
 
-    FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+    auto diskFull = [](int, const void*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    expectError([](TOutputFile& f) { f.Write("x", 1); }, "No space left on device");
+    FileCalls.Write = diskFull;
+    // Writes gather in the buffer: the failure shows when they reach the file.
+    expectError(
+        [](TOutputFile& f) {
+            f.Write("x", 1);
+            f.Close();
+        },
+        "No space left on device");
+    FileCalls.Write = diskFull;
+    expectError([](TOutputFile& f) { f.Fill(0xFF, 10); }, "No space left on device");
 
     expectError([](TOutputFile& f) { f.Seek(-1); }, "Invalid argument");
 
@@ -189,14 +198,12 @@ TEST(TOutputFile, CompletesShortAndInterruptedWrites) {
 
 TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
     TTempDir dir;
-    const std::string data = RandomBytes(5000, 3);
-    std::string line = YEncodeLines(data, 1u << 20);
-    line.resize(line.size() - 2);
-    line += "="; // and a dangling escape at the very end
+    const std::string data = RandomBytes(3 * TOutputFile::BufferSize, 3);
+    const std::string line = YEncodeOneLine(data) + "="; // and a dangling escape at the very end
     TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
     DecodeLine(line, file);
     DecodeLine("", file);
     DecodeLine("r", file);
     file.Close();
-    EXPECT_EQ(ReadFile(dir / "out.bin"), data + "\x96" + "H");
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data + "\x96" + "H"); // too long to print
 }

@@ -84,6 +84,12 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
     return out;
 }
 
+std::string YEncodeOneLine(std::string_view data) {
+    std::string line = YEncodeLines(data, std::string::npos);
+    line.resize(line.size() - 2);
+    return line;
+}
+
 namespace {
 
 // The CRC-32 that yEnc trailers carry (IEEE, reflected), which other decoders insist on.

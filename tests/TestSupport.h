@@ -39,6 +39,9 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed);
 // escape falls at the end).
 std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128);
 
+// The encoding of data as one single line, without a line break.
+std::string YEncodeOneLine(std::string_view data);
+
 // One whole section. part 0 gives a single-part section; otherwise begin is the one-based offset of
 // data within a file of totalSize bytes.
 std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,

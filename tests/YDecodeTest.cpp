@@ -70,7 +70,5 @@ TEST(YDecode, PiecesOfAnySizeGiveTheWholeLine) {
 
 TEST(YDecode, InvertsTheEncoder) {
     const std::string data = RandomBytes(5000, 7);
-    std::string encoded = YEncodeLines(data, 1u << 20);
-    encoded.resize(encoded.size() - 2); // one line, without its CR LF
-    EXPECT_EQ(DecodeWhole(encoded), data);
+    EXPECT_EQ(DecodeWhole(YEncodeOneLine(data)), data);
 }
