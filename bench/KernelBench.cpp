@@ -1,6 +1,7 @@
 // The decoding kernel in memory: line breaks, the trailer test and the line decoder, no I/O.
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
+#include "decoding/OutputFile.h"
 #include "decoding/YDecode.h"
 
 #include "TestSupport.h"
@@ -12,15 +13,17 @@
 
 namespace {
 
-// A section's data lines as a poster sends them: 128 characters and CR LF.
+// A section's data lines as a poster sends them, 128 characters and CR LF: about as much as the
+// line reader holds at a time.
 const std::string& SectionText() {
-    static const std::string text = YEncodeLines(RandomBytes(8 << 20, 11));
+    static const std::string text = YEncodeLines(RandomBytes(4 << 20, 11));
     return text;
 }
 
+// What the scan does with each data line, into a reused buffer the size of an output file's.
 void ScanSectionLines(benchmark::State& state) {
     const std::string& text = SectionText();
-    std::vector<unsigned char> out(text.size() + 64);
+    std::vector<unsigned char> out(TOutputFile::BufferSize);
     for (auto _ : state) {
         const char* p = text.data();
         const char* end = p + text.size();
@@ -28,8 +31,10 @@ void ScanSectionLines(benchmark::State& state) {
         while (p < end) {
             const char* lineEnd = FindLineBreak(p, end);
             const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-            if (IsTrailer(line))
+            if (IsHeader(line) || IsTrailer(line))
                 break;
+            if (dst + line.size() + YDecodeOverrun > out.data() + out.size())
+                dst = out.data();
             bool escape = false;
             dst += YDecode(line.data(), line.size(), dst, escape);
             if (escape)
@@ -43,17 +48,25 @@ void ScanSectionLines(benchmark::State& state) {
 }
 BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
 
-void DecodeOnly(benchmark::State& state) {
-    const std::string text = YEncodeOneLine(RandomBytes(8 << 20, 12));
-    std::vector<unsigned char> out(text.size() + 64);
+// One long line through one kernel, for comparing the kernels with each other.
+void DecodeOnly(benchmark::State& state, const TYDecodeKernel& kernel) {
+    const std::string text = YEncodeOneLine(RandomBytes(1 << 20, 12));
+    std::vector<unsigned char> out(text.size() + YDecodeOverrun);
     for (auto _ : state) {
         bool escape = false;
-        benchmark::DoNotOptimize(YDecode(text.data(), text.size(), out.data(), escape));
+        benchmark::DoNotOptimize(kernel.Decode(text.data(), text.size(), out.data(), escape));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(DecodeOnly)->Unit(benchmark::kMillisecond);
+
+const bool KernelsRegistered = [] {
+    for (const TYDecodeKernel& kernel : YDecodeKernels())
+        benchmark::RegisterBenchmark((std::string("DecodeOnly/") + kernel.Name).c_str(), DecodeOnly,
+                                     kernel)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 void FindBreaksOnly(benchmark::State& state) {
     const std::string& text = SectionText();

@@ -36,7 +36,7 @@ echo
 measure() {
     local times=() rss=0
     for ((i = 0; i < runs; i++)); do
-        rm -rf "$work/out" && mkdir "$work/out"
+        rm -rf "$work/out" && mkdir -p "$work/out/copy"
         for f in "${inputs[@]}"; do ln -s "$f" "$work/out/$(basename "$f")"; done
         sync
         local start end kib
@@ -69,7 +69,7 @@ run_layout() {
     local links=()
     for f in "${inputs[@]}"; do links+=("$work/out/$(basename "$f")"); done
 
-    record "$layout cp" cp "${inputs[@]}" "$work/cp/"
+    record "$layout cp" cp "${inputs[@]}" "$work/out/copy/"
     output["$layout cp"]="-"
     record "$layout quarlin" build/release/bench/decode_files "${links[@]}"
     output["$layout quarlin"]=$(check)
@@ -79,7 +79,6 @@ run_layout() {
     output["$layout sabyenc"]=$(check)
 }
 
-mkdir -p "$work/cp"
 run_layout one "$work/one.txt"
 run_layout parts "$work"/parts/*.txt
 

@@ -1,6 +1,7 @@
 #include "decoding/Fields.h"
 
 #include "decoding/Errors.h"
+#include "decoding/Simd.h"
 #include "decoding/StrToInt.h"
 
 namespace {
@@ -27,8 +28,18 @@ bool IsHeader(std::string_view line) {
     return line.starts_with(HeaderMark);
 }
 
+bool HasTrailerMarkScalar(const char* text, const char* end) {
+    return std::string_view(text, static_cast<std::size_t>(end - text)).find(TrailerMark) !=
+           std::string_view::npos;
+}
+
 bool IsTrailer(std::string_view line) {
-    return line.find(TrailerMark) != std::string_view::npos;
+#ifdef QUARLIN_X86_SIMD
+    static const auto fastest = HasAvx2() ? HasTrailerMarkAvx2 : HasTrailerMarkSse2;
+#else
+    constexpr auto fastest = HasTrailerMarkScalar;
+#endif
+    return fastest(line.data(), line.data() + line.size());
 }
 
 TSectionHeader ReadHeader(std::string_view line) {

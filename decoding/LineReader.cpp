@@ -2,6 +2,7 @@
 
 #include "decoding/Errors.h"
 #include "decoding/FileCalls.h"
+#include "decoding/Simd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,10 +12,19 @@
 #include <cstring>
 #include <system_error>
 
-const char* FindLineBreak(const char* text, const char* end) {
+const char* FindLineBreakScalar(const char* text, const char* end) {
     while (text < end && *text != '\r' && *text != '\n')
         ++text;
     return text;
+}
+
+const char* FindLineBreak(const char* text, const char* end) {
+#ifdef QUARLIN_X86_SIMD
+    static const auto fastest = HasAvx2() ? FindLineBreakAvx2 : FindLineBreakSse2;
+    return fastest(text, end);
+#else
+    return FindLineBreakScalar(text, end);
+#endif
 }
 
 TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)

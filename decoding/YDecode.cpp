@@ -1,6 +1,10 @@
 #include "decoding/YDecode.h"
 
-std::size_t YDecode(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+#include "decoding/Simd.h"
+
+#include <array>
+
+std::size_t YDecodeScalar(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
     unsigned char* out = dst;
     const char* end = src + len;
     const char* p = src;
@@ -19,4 +23,43 @@ std::size_t YDecode(const char* src, std::size_t len, unsigned char* dst, bool& 
         }
     }
     return static_cast<std::size_t>(out - dst);
+}
+
+#ifdef QUARLIN_X86_SIMD
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+namespace {
+
+struct TKernelList {
+    std::array<TYDecodeKernel, 3> Kernels{};
+    std::size_t Count = 0;
+
+    TKernelList() {
+        Kernels[Count++] = {"scalar", YDecodeScalar};
+#ifdef QUARLIN_X86_SIMD
+        Kernels[Count++] = {"sse2", YDecodeSse2};
+        if (HasAvx2())
+            Kernels[Count++] = {"avx2", YDecodeAvx2};
+#endif
+    }
+};
+
+const TKernelList& Available() {
+    static const TKernelList list;
+    return list;
+}
+
+} // namespace
+
+std::span<const TYDecodeKernel> YDecodeKernels() {
+    return {Available().Kernels.data(), Available().Count};
+}
+
+std::size_t YDecode(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+    static const auto fastest = YDecodeKernels().back().Decode;
+    return fastest(src, len, dst, escape);
 }

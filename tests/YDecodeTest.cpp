@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -71,4 +74,59 @@ TEST(YDecode, PiecesOfAnySizeGiveTheWholeLine) {
 TEST(YDecode, InvertsTheEncoder) {
     const std::string data = RandomBytes(5000, 7);
     EXPECT_EQ(DecodeWhole(YEncodeOneLine(data)), data);
+}
+
+namespace {
+
+// Lines that stress every kernel: random bytes, runs of "=", escapes at every offset, and every
+// byte value after an "=".
+std::vector<std::string> AdversarialLines() {
+    std::vector<std::string> lines;
+    std::mt19937 random(99);
+    const std::string alphabet = "=y\r\n\0\x01*)=@JM}a"s;
+    for (std::size_t length = 0; length <= 600; ++length) {
+        lines.push_back(RandomBytes(length, static_cast<std::uint32_t>(length)));
+        std::string dense(length, '\0');
+        for (char& c : dense)
+            c = alphabet[random() % alphabet.size()];
+        lines.push_back(dense);
+        std::string equals(length, 'k');
+        if (length > 0)
+            equals[random() % length] = '=';
+        if (length > 0)
+            equals.back() = '=';
+        lines.push_back(equals);
+    }
+    for (std::size_t at = 0; at < 100; ++at) {
+        std::string line(100, 'q');
+        line[at] = '=';
+        lines.push_back(line);
+        lines.push_back(std::string(at, '='));
+    }
+    std::string everyByte;
+    for (int c = 0; c < 256; ++c)
+        everyByte += "="s + static_cast<char>(c) + static_cast<char>(c);
+    lines.push_back(everyByte);
+    return lines;
+}
+
+} // namespace
+
+TEST(YDecode, EveryKernelGivesTheScalarBytes) {
+    const auto kernels = YDecodeKernels();
+    ASSERT_STREQ(kernels.front().Name, "scalar");
+    const auto reference = kernels.front().Decode;
+    for (const std::string& line : AdversarialLines())
+        for (const bool escapeIn : {false, true}) {
+            std::vector<unsigned char> expected(line.size() + YDecodeOverrun);
+            bool expectedEscape = escapeIn;
+            expected.resize(reference(line.data(), line.size(), expected.data(), expectedEscape));
+            for (const TYDecodeKernel& kernel : kernels.subspan(1)) {
+                std::vector<unsigned char> got(line.size() + YDecodeOverrun);
+                bool gotEscape = escapeIn;
+                got.resize(kernel.Decode(line.data(), line.size(), got.data(), gotEscape));
+                ASSERT_EQ(got, expected) << kernel.Name << " on " << testing::PrintToString(line);
+                ASSERT_EQ(gotEscape, expectedEscape) << kernel.Name;
+            }
+        }
 }

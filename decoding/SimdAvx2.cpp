@@ -1,0 +1,120 @@
+// Built with -mavx2; nothing here runs unless HasAvx2() said so.
+#include "decoding/Simd.h"
+
+#ifdef QUARLIN_X86_SIMD
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct TAvx2 {
+    using Type = __m256i;
+    static constexpr int Width = 32;
+    static Type Load(const char* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void Store(unsigned char* p, Type v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static unsigned Mask(Type v, char c) {
+        return static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+    }
+    static Type Minus42(Type v) { return _mm256_sub_epi8(v, _mm256_set1_epi8(42)); }
+};
+
+#include "decoding/SimdKernels.inc"
+
+} // namespace
+
+namespace {
+
+// For each set of "=" positions within 8 bytes, the positions of the other bytes, in order: the
+// shuffle that packs a group's decoded bytes together.
+struct TPackTable {
+    alignas(64) std::uint64_t Shuffle[256];
+    unsigned char Kept[256];
+
+    constexpr TPackTable() : Shuffle{}, Kept{} {
+        for (unsigned removed = 0; removed < 256; ++removed) {
+            std::uint64_t shuffle = 0;
+            unsigned kept = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (!(removed & (1u << i)))
+                    shuffle |= std::uint64_t{i} << (8 * kept++);
+            for (unsigned i = kept; i < 8; ++i)
+                shuffle |= std::uint64_t{0x80} << (8 * i);
+            Shuffle[removed] = shuffle;
+            Kept[removed] = static_cast<unsigned char>(kept);
+        }
+    }
+};
+
+constexpr TPackTable PackTable;
+
+// One bit of mask to one byte of 0xFF, for all 32 bits.
+__m256i ExpandBits(std::uint32_t mask) {
+    const __m256i spread =
+        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
+                            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
+}
+
+} // namespace
+
+// A block of 32 bytes at a time, without branching on the data: every byte gets 42 taken off, the
+// bytes after an "=" 64 more, and the "=" themselves are packed out 8 bytes at a time. Only a block
+// in which an "=" is itself escaped ("==", which no encoder writes) goes to the scalar loop.
+std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+    unsigned char* out = dst;
+    const char* p = src;
+    const char* end = src + len;
+    std::uint32_t carry = escape ? 1 : 0;
+    while (end - p >= 32) {
+        const __m256i v = TAvx2::Load(p);
+        const std::uint32_t equals = TAvx2::Mask(v, '=');
+        const std::uint32_t escaped = (equals << 1) | carry;
+        if (equals & escaped) {
+            bool pending = carry != 0;
+            out += YDecodeScalar(p, 32, out, pending);
+            carry = pending ? 1 : 0;
+            p += 32;
+            continue;
+        }
+        carry = equals >> 31;
+        const __m256i decoded = _mm256_sub_epi8(
+            TAvx2::Minus42(v), _mm256_and_si256(ExpandBits(escaped), _mm256_set1_epi8(64)));
+        const unsigned g0 = equals & 0xFF, g1 = (equals >> 8) & 0xFF, g2 = (equals >> 16) & 0xFF,
+                       g3 = equals >> 24;
+        const long long upper = 0x0808080808080808ll;
+        const __m256i packed = _mm256_shuffle_epi8(
+            decoded, _mm256_setr_epi64x(static_cast<long long>(PackTable.Shuffle[g0]),
+                                        static_cast<long long>(PackTable.Shuffle[g1]) | upper,
+                                        static_cast<long long>(PackTable.Shuffle[g2]),
+                                        static_cast<long long>(PackTable.Shuffle[g3]) | upper));
+        const __m128i low = _mm256_castsi256_si128(packed);
+        const __m128i high = _mm256_extracti128_si256(packed, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        out += PackTable.Kept[g0];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
+        out += PackTable.Kept[g1];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+        out += PackTable.Kept[g2];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
+        out += PackTable.Kept[g3];
+        p += 32;
+    }
+    escape = carry != 0;
+    return static_cast<std::size_t>(out - dst) +
+           YDecodeSse2(p, static_cast<std::size_t>(end - p), out, escape);
+}
+const char* FindLineBreakAvx2(const char* text, const char* end) {
+    return FindBreakVectors<TAvx2>(text, end);
+}
+bool HasTrailerMarkAvx2(const char* text, const char* end) {
+    return HasTrailerVectors<TAvx2>(text, end);
+}
+#endif
