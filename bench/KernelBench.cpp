@@ -2,6 +2,7 @@
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
 #include "decoding/OutputFile.h"
+#include "decoding/Simd.h"
 #include "decoding/YDecode.h"
 
 #include "TestSupport.h"
@@ -20,8 +21,30 @@ const std::string& SectionText() {
     return text;
 }
 
-// What the scan does with each data line, into a reused buffer the size of an output file's.
+// What the scan does with a section's data lines, into a reused buffer the size of an output
+// file's: the fused kernel, many lines a call.
 void ScanSectionLines(benchmark::State& state) {
+    const std::string& text = SectionText();
+    std::vector<unsigned char> out(TOutputFile::BufferSize);
+    const std::size_t room = TOutputFile::MaxReserve + YDecodeOverrun;
+    for (auto _ : state) {
+        std::size_t at = 0;
+        for (;;) {
+            const TLinesDecoded done =
+                YDecodeLines(text.data() + at, text.size() - at, out.data(), room);
+            if (done.Lines == 0)
+                break;
+            at += done.Consumed;
+        }
+        benchmark::DoNotOptimize(at);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
+
+// The same, one line at a time through the separate line break, trailer and decoding kernels.
+void ScanLineByLine(benchmark::State& state) {
     const std::string& text = SectionText();
     std::vector<unsigned char> out(TOutputFile::BufferSize);
     for (auto _ : state) {
@@ -46,7 +69,7 @@ void ScanSectionLines(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanLineByLine)->Unit(benchmark::kMillisecond);
 
 // One long line through one kernel, for comparing the kernels with each other.
 void DecodeOnly(benchmark::State& state, const TYDecodeKernel& kernel) {

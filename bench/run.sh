@@ -101,4 +101,5 @@ for layout in one parts; do
 done
 echo
 echo "Kernel, in memory (line breaks, trailer test and decoding):"
-build/release/bench/kernel_bench --benchmark_min_time=0.5 2>/dev/null | grep -E '^(Scan|Decode|Find)'
+build/release/bench/kernel_bench --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "_median" | grep -E '^(Scan|Decode|Find)'

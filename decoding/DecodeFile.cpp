@@ -1,5 +1,6 @@
 #include "decoding/DecodeFile.h"
 
+#include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
@@ -41,8 +42,13 @@ void DecodeFile(const std::string& path, const TDecodeReports& reports) {
         TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity());
         output.Seek(begin - 1);
         // A section ends at its trailer, or where the next header shows that its trailer was lost.
-        while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
+        for (;;) {
+            DecodeDataLines(lines, output);
+            more = lines.Next(line);
+            if (!more || IsHeader(line) || IsTrailer(line))
+                break;
             DecodeLine(line, output);
+        }
         output.Close();
         if (reports.ClearName)
             reports.ClearName();

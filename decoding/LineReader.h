@@ -15,8 +15,9 @@ const char* FindLineBreak(const char* text, const char* end);
 // break at the very end adds no empty line. Every other byte, NUL included, belongs to its line.
 class TLineReader {
   public:
-    // How much is read at a time; a longer line makes the buffer grow to hold it.
-    static constexpr std::size_t ChunkSize = 4 << 20;
+    // How much is read at a time: small enough to stay in the CPU cache while it is decoded. A
+    // longer line makes the buffer grow to hold it.
+    static constexpr std::size_t ChunkSize = 1 << 20;
 
     // Throws EFOpenError when path is not a regular file that can be opened.
     explicit TLineReader(const std::string& path, std::size_t chunkSize = ChunkSize);
@@ -27,7 +28,15 @@ class TLineReader {
     // Gives the next line, or returns false after the last one. The view stays valid until the next
     // call. Throws EFOpenError when the file cannot be read.
     bool Next(std::string_view& line);
-    // How many lines Next has given so far.
+    // The bytes read but not yet given as lines, from the start of the next line, and a way to
+    // take whole lines from them without Next.
+    std::string_view Pending() const { return {FBuffer.get() + FStart, FEnd - FStart}; }
+    void Skip(std::size_t bytes, std::size_t lines) {
+        FStart += bytes;
+        FCount += lines;
+    }
+
+    // How many lines have been given so far.
     std::size_t Count() const { return FCount; }
     // The input file, so that no output is ever written over it.
     TFileId Identity() const { return FIdentity; }

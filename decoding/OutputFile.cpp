@@ -116,6 +116,15 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     if (count <= 0)
         return;
     Flush();
+    // Reserving the blocks first spares the file system the work of finding them write by write,
+    // and a full disk shows before anything is written. Where it is not supported, writing does it.
+    off_t position = FileCalls.Seek(FHandle, 0, SEEK_CUR);
+    if (position >= 0 &&
+        fallocate(FHandle, FALLOC_FL_KEEP_SIZE, position, static_cast<off_t>(count)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        FFailed = true;
+        throw WriteError(FPath, errno);
+    }
     std::memset(FBuffer.get(), value, BufferSize);
     for (; count > 0; count -= static_cast<std::int64_t>(BufferSize))
         WriteOut(FBuffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(

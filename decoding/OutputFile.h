@@ -23,7 +23,7 @@ struct TFileId {
 // is on its way out, writes what it holds and closes quietly.
 class TOutputFile {
   public:
-    static constexpr std::size_t BufferSize = 1 << 20;
+    static constexpr std::size_t BufferSize = 512 << 10;
     // The most that one Reserve may ask for.
     static constexpr std::size_t MaxReserve = BufferSize / 2;
 

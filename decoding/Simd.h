@@ -10,6 +10,25 @@
 #define QUARLIN_X86_SIMD 1
 #endif
 
+// What a run of whole data lines at the start of a text gave.
+struct TLinesDecoded {
+    std::size_t Consumed = 0; // bytes of text, line breaks included
+    std::size_t Lines = 0;
+    std::size_t Written = 0; // bytes of output
+};
+
+// Decodes the whole data lines at the start of text into out, as the scan does one line at a time,
+// and stops before the first line that is a header or a trailer, whose break is not in text (a CR
+// as text's last byte counts as not known), or whose length and YDecodeOverrun would pass room.
+TLinesDecoded YDecodeLinesGeneric(const char* text, std::size_t len, unsigned char* out,
+                                  std::size_t room);
+// The fastest of those this CPU runs.
+TLinesDecoded YDecodeLines(const char* text, std::size_t len, unsigned char* out, std::size_t room);
+// One line of that: decodes the line at text + done.Consumed to out + done.Written and adds it to
+// done, or returns false where YDecodeLinesGeneric stops.
+bool YDecodeOneLine(const char* text, std::size_t len, unsigned char* out, std::size_t room,
+                    TLinesDecoded& done);
+
 std::size_t YDecodeScalar(const char* src, std::size_t len, unsigned char* dst, bool& escape);
 const char* FindLineBreakScalar(const char* text, const char* end);
 bool HasTrailerMarkScalar(const char* text, const char* end);
@@ -20,6 +39,8 @@ const char* FindLineBreakSse2(const char* text, const char* end);
 bool HasTrailerMarkSse2(const char* text, const char* end);
 
 std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bool& escape);
+TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
+                               std::size_t room);
 const char* FindLineBreakAvx2(const char* text, const char* end);
 bool HasTrailerMarkAvx2(const char* text, const char* end);
 

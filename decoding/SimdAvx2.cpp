@@ -1,10 +1,12 @@
 // Built with -mavx2; nothing here runs unless HasAvx2() said so.
 #include "decoding/Simd.h"
+#include "decoding/YDecode.h"
 
 #ifdef QUARLIN_X86_SIMD
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +65,35 @@ __m256i ExpandBits(std::uint32_t mask) {
     return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
 }
 
+// Stores the bytes of decoded whose bits in removed are clear, packed together, at out; returns the
+// end of what it stored. Writes up to 32 bytes at out whatever it keeps.
+unsigned char* PackStore(__m256i decoded, std::uint32_t removed, unsigned char* out) {
+    const unsigned g0 = removed & 0xFF, g1 = (removed >> 8) & 0xFF, g2 = (removed >> 16) & 0xFF,
+                   g3 = removed >> 24;
+    const long long upper = 0x0808080808080808ll;
+    const __m256i packed = _mm256_shuffle_epi8(
+        decoded, _mm256_setr_epi64x(static_cast<long long>(PackTable.Shuffle[g0]),
+                                    static_cast<long long>(PackTable.Shuffle[g1]) | upper,
+                                    static_cast<long long>(PackTable.Shuffle[g2]),
+                                    static_cast<long long>(PackTable.Shuffle[g3]) | upper));
+    const __m128i low = _mm256_castsi256_si128(packed);
+    const __m128i high = _mm256_extracti128_si256(packed, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+    out += PackTable.Kept[g0];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
+    out += PackTable.Kept[g1];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+    out += PackTable.Kept[g2];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
+    return out + PackTable.Kept[g3];
+}
+
+// v less 42, and less 64 more where escaped has its bit.
+__m256i DecodeBlock(__m256i v, std::uint32_t escaped) {
+    return _mm256_sub_epi8(TAvx2::Minus42(v),
+                           _mm256_and_si256(ExpandBits(escaped), _mm256_set1_epi8(64)));
+}
+
 } // namespace
 
 // A block of 32 bytes at a time, without branching on the data: every byte gets 42 taken off, the
@@ -85,26 +116,7 @@ std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bo
             continue;
         }
         carry = equals >> 31;
-        const __m256i decoded = _mm256_sub_epi8(
-            TAvx2::Minus42(v), _mm256_and_si256(ExpandBits(escaped), _mm256_set1_epi8(64)));
-        const unsigned g0 = equals & 0xFF, g1 = (equals >> 8) & 0xFF, g2 = (equals >> 16) & 0xFF,
-                       g3 = equals >> 24;
-        const long long upper = 0x0808080808080808ll;
-        const __m256i packed = _mm256_shuffle_epi8(
-            decoded, _mm256_setr_epi64x(static_cast<long long>(PackTable.Shuffle[g0]),
-                                        static_cast<long long>(PackTable.Shuffle[g1]) | upper,
-                                        static_cast<long long>(PackTable.Shuffle[g2]),
-                                        static_cast<long long>(PackTable.Shuffle[g3]) | upper));
-        const __m128i low = _mm256_castsi256_si128(packed);
-        const __m128i high = _mm256_extracti128_si256(packed, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-        out += PackTable.Kept[g0];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
-        out += PackTable.Kept[g1];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
-        out += PackTable.Kept[g2];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
-        out += PackTable.Kept[g3];
+        out = PackStore(DecodeBlock(v, escaped), equals, out);
         p += 32;
     }
     escape = carry != 0;
@@ -116,5 +128,73 @@ const char* FindLineBreakAvx2(const char* text, const char* end) {
 }
 bool HasTrailerMarkAvx2(const char* text, const char* end) {
     return HasTrailerVectors<TAvx2>(text, end);
+}
+
+// The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
+// together, an "=" right before a break becomes 0x96, and lines are counted on the way. Every
+// header and trailer line holds "=y", and so does nothing an encoder writes in data, so a block
+// with "=y" in it (or "==") hands its line to YDecodeOneLine, which decides it as the line-by-line
+// path would; so do the lines near the end of the text or of the room.
+TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
+                               std::size_t room) {
+    TLinesDecoded done;
+    const char* end = text + len;
+    for (;;) {
+        // done always stands at a line's start: the stream restarts there after each handed line.
+        const char* p = text + done.Consumed;
+        unsigned char* o = out + done.Written;
+        std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
+        bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
+        for (;;) {
+            const char* lineStart = text + done.Consumed;
+            // What the current line and every line the block ends may write, at the most.
+            const std::size_t reach = done.Written + static_cast<std::size_t>(p + 32 - lineStart);
+            if (end - p < 64 || reach + YDecodeOverrun > room)
+                break;
+            const __m256i v = TAvx2::Load(p);
+            const std::uint32_t equals = TAvx2::Mask(v, '=');
+            const std::uint32_t crs = TAvx2::Mask(v, '\r');
+            const std::uint32_t lfs = TAvx2::Mask(v, '\n');
+            const std::uint32_t breaks = crs | lfs;
+            const std::uint32_t yAfter = (TAvx2::Mask(v, 'y') >> 1) | (p[32] == 'y' ? 1u << 31 : 0);
+            if ((equals & ((equals << 1) | carry)) || (equals & yAfter))
+                break;
+            if ((equals | breaks | carry) == 0) { // the common block: plain data
+                TAvx2::Store(o, TAvx2::Minus42(v));
+                afterCr = false;
+                o += 32;
+                p += 32;
+                continue;
+            }
+            const std::uint32_t breakAfter =
+                (breaks >> 1) | (p[32] == '\r' || p[32] == '\n' ? 1u << 31 : 0);
+            const std::uint32_t dangling = equals & breakAfter;
+            const std::uint32_t escapes = equals & ~dangling;
+            const std::uint32_t escaped = (escapes << 1) | carry;
+            const __m256i decoded = _mm256_blendv_epi8(
+                DecodeBlock(v, escaped), _mm256_set1_epi8(static_cast<char>(DanglingEscapeByte)),
+                ExpandBits(dangling));
+            const std::uint32_t removed = escapes | breaks;
+            unsigned char* next = PackStore(decoded, removed, o);
+            if (breaks != 0) {
+                const int last = 31 - __builtin_clz(breaks);
+                const std::uint32_t upToLast = last == 31 ? ~0u : (2u << last) - 1;
+                // A CR LF is one break, also when the LF opens this block.
+                done.Lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
+                                                       __builtin_popcount(crs & (lfs >> 1)) -
+                                                       (afterCr && (lfs & 1)));
+                const bool pairOpen = last == 31 && (crs >> 31) && p[32] == '\n';
+                done.Consumed = static_cast<std::size_t>(p + last + 1 + (pairOpen ? 1 : 0) - text);
+                done.Written =
+                    static_cast<std::size_t>(o + __builtin_popcount(~removed & upToLast) - out);
+            }
+            afterCr = (crs >> 31) != 0;
+            carry = escapes >> 31;
+            o = next;
+            p += 32;
+        }
+        if (!YDecodeOneLine(text, len, out, room, done))
+            return done;
+    }
 }
 #endif

@@ -86,7 +86,8 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
 
 std::string YEncodeOneLine(std::string_view data) {
     std::string line = YEncodeLines(data, std::string::npos);
-    line.resize(line.size() - 2);
+    if (!line.empty())
+        line.resize(line.size() - 2);
     return line;
 }
 
