@@ -41,7 +41,7 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
         throw openError;
     }
     FIdentity = {info.st_dev, info.st_ino, true};
-    FBuffer = std::make_unique<char[]>(FCapacity);
+    FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }
 
 TLineReader::~TLineReader() {
@@ -55,7 +55,7 @@ void TLineReader::Refill() {
         FStart = 0;
     }
     if (FEnd == FCapacity) {
-        auto larger = std::make_unique<char[]>(FCapacity * 2);
+        auto larger = std::make_unique_for_overwrite<char[]>(FCapacity * 2);
         std::memcpy(larger.get(), FBuffer.get(), FEnd);
         FBuffer = std::move(larger);
         FCapacity *= 2;

@@ -1,0 +1,203 @@
+// Hostile input and failing systems: each case ends in its documented error or result, with nothing
+// written that should not be.
+#include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
+
+#include "TestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string ErrorOf(const std::string& path) {
+    try {
+        DecodeFile(path);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::vector<std::string> FilesIn(const TTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
+    // "{dir}" in a message stands for the input's folder.
+    const struct {
+        const char* what;
+        std::string text;
+        std::string file;    // the output it gives, or empty for none
+        std::string content; // its bytes, or the error message when there is no file
+    } cases[] = {
+        {"duplicated keys: the first of each counts", "=ybegin size=1 size=2 name=a name=b\r\nr\r\n=yend\r\n",
+         "a name=b", "H"},
+        {"keys glued to other text do not count", "=ybegin xsize=5 size=1 xname=q name=n\r\nr\r\n=yend\r\n",
+         "n", "H"},
+        {"text glued to the header mark", "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n", "g", "H"},
+        {"only a glued name key", "=ybegin size=1 xname=a\r\nr\r\n=yend\r\n", "",
+         "yEnc header without name: =ybegin size=1 xname=a"},
+        {"control bytes in the name", "=ybegin size=1 name=a\x01\x7f\x1b[31m\r\nr\r\n=yend\r\n",
+         "a\x01\x7f\x1b[31m", "H"},
+        {"high-bit bytes in the name", "=ybegin size=1 name=\xe9t\xe9.bin\r\nr\r\n=yend\r\n",
+         "\xe9t\xe9.bin", "H"},
+        {"../ in the name", "=ybegin size=1 name=../../x\r\nr\r\n=yend\r\n", "..-..-x", "H"},
+        {"backslashes in the name", "=ybegin size=1 name=..\\..\\x\r\nr\r\n=yend\r\n", "..-..-x", "H"},
+        {"a 64-bit size", "=ybegin size=4294967296 name=x\r\n", "", "'4294967296' is not a valid integer value"},
+        {"a hexadecimal size", "=ybegin size=0x10 name=x\r\n", "", "'0x10' is not a valid integer value"},
+        {"a Pascal hexadecimal size", "=ybegin size=$10 name=x\r\n", "", "'$10' is not a valid integer value"},
+        {"a hexadecimal begin", "=ybegin part=1 size=9 name=x\r\n=ypart begin=0x1 end=9\r\n", "",
+         "'0x1' is not a valid integer value"},
+        {"spaces around = in the name key", "=ybegin size=1 name = x\r\n", "",
+         "yEnc header without name: =ybegin size=1 name = x"},
+        {"spaces around = in the size key", "=ybegin size = 1 name=x\r\n", "",
+         "'' is not a valid integer value"},
+        {"a space after size=", "=ybegin size= 1 name=x\r\n", "", "'' is not a valid integer value"},
+        {"a space after name= belongs to the name", "=ybegin size=1 name= x\r\nr\r\n=yend\r\n", " x", "H"},
+        {"a CR-only file", "=ybegin size=2 name=c\rr\rr\r=yend\r", "c", "HH"},
+        {"an LF-only file", "=ybegin size=2 name=l\nr\nr\n=yend\n", "l", "HH"},
+        {"an LF CR file has empty lines between", "=ybegin size=2 name=m\n\rr\n\rr\n\r=yend\n\r", "m",
+         "HH"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.text);
+        const std::string error = ErrorOf(dir / "in.txt");
+        if (c.file.empty()) {
+            EXPECT_EQ(error, c.content) << c.what;
+            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"in.txt"}) << c.what;
+        } else {
+            EXPECT_EQ(error, "no error") << c.what;
+            std::vector<std::string> expected{c.file, "in.txt"};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(FilesIn(dir), expected) << c.what;
+            EXPECT_EQ(ReadFile(dir / c.file), c.content) << c.what;
+        }
+    }
+}
+
+TEST(FaultInjection, OutputNamesThatAreNotFilesOfTheFolder) {
+    TTempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    symlink("/etc/passwd", (dir / "link").c_str());
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"sub", dir / "sub: Is a directory"},
+        {"link", dir / "link: it is a symbolic link"},
+        {".", dir / ".: the name is empty"},
+        {"..", dir / "..: the name is empty"},
+        {" . . ", dir / " . . : the name is empty"},
+        {"", dir / ": the name is empty"},
+        {std::string(300, 'n'), dir / (std::string(300, 'n') + ": File name too long")},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "in.txt", "=ybegin size=1 name=" + c.name + "\r\nr\r\n=yend\r\n");
+        EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot create file " + c.message) << c.name;
+    }
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.txt", "link", "sub"}));
+}
+
+TEST(FaultInjection, AnInputThatIsAFolderOrIsGone) {
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf(dir.Path()), "Cannot open file " + dir.Path());
+    WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1));
+    unlink((dir / "in.txt").c_str()); // chosen, then removed before the run reached it
+    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot open file " + (dir / "in.txt"));
+    EXPECT_TRUE(FilesIn(dir).empty());
+}
+
+TEST(FaultInjection, AnInputCutShortWhileReadKeepsWhatWasRead) {
+    TTempDir dir;
+    const std::string text = YEncodeSection("out.bin", std::string(2000, 'x'), 2000);
+    WriteFile(dir / "in.txt", text);
+    // The file ends for the reader after the header and three lines, as if it had been truncated.
+    static std::size_t left;
+    left = text.find('\n') + 1 + 3 * 130;
+    TFileCallsGuard restore;
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        const ssize_t got = ::read(fd, data, std::min(size, left));
+        left -= static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+        return got;
+    };
+    EXPECT_EQ(ErrorOf(dir / "in.txt"), "no error");
+    EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(3 * 128, 'x') + Fill(2000 - 3 * 128));
+}
+
+TEST(FaultInjection, TheDiskFillsInTheMiddleOfASection) {
+    TTempDir dir;
+    // b declares 100 bytes but carries 5000: its data runs into the 1000-byte limit.
+    WriteFile(dir / "in.txt", YEncodeSection("a", "first", 5) + YEncodeSection("b", RandomBytes(5000, 8), 100) +
+                                  YEncodeSection("c", "third", 5));
+    const std::string message = RunInChild([&] {
+        LimitFileSize(1000);
+        return ErrorOf(dir / "in.txt");
+    });
+    EXPECT_EQ(message, "Cannot write file " + (dir / "b") + ": File too large");
+    EXPECT_EQ(ReadFile(dir / "a"), "first");
+    EXPECT_FALSE(FileExists(dir / "c"));
+}
+
+TEST(FaultInjection, DeclaredSizesAndBeginsAtTheirLimits) {
+    const struct {
+        const char* what;
+        std::string header;
+        std::string result; // the file's bytes, or the error
+    } cases[] = {
+        {"size 0", "=ybegin size=0 name=f", "HH"},
+        {"a negative size: an empty file before the data", "=ybegin size=-7 name=f", "HH"},
+        {"begin past the size: the file grows, the gap unwritten",
+         "=ybegin part=1 size=3 name=f\r\n=ypart begin=6 end=7", "\xFF\xFF\xFF\0\0HH"s},
+        {"the largest size, on a disk that takes 1 MiB", "=ybegin size=2147483647 name=f",
+         "Cannot write file {dir}/f: File too large"},
+        {"begin 0", "=ybegin part=1 size=3 name=f\r\n=ypart begin=0 end=1", "'0' is not a valid begin position"},
+        {"begin -1", "=ybegin part=1 size=3 name=f\r\n=ypart begin=-1 end=1",
+         "'-1' is not a valid begin position"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.header + "\r\nrr\r\n=yend\r\n");
+        const std::string outcome = RunInChild([&] {
+            LimitFileSize(1 << 20);
+            const std::string error = ErrorOf(dir / "in.txt");
+            return error != "no error" ? error : ReadFile(dir / "f");
+        });
+        std::string expected = c.result;
+        if (const auto at = expected.find("{dir}"); at != std::string::npos)
+            expected.replace(at, 5, dir.Path());
+        EXPECT_EQ(outcome, expected) << c.what;
+    }
+}
+
+TEST(FaultInjection, ALineOf100MBWithoutABreak) {
+    TTempDir dir;
+    const std::string line(100'000'000, 'r');
+    WriteFile(dir / "junk.txt", line);
+    EXPECT_EQ(ErrorOf(dir / "junk.txt"), "no error");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"junk.txt"});
+
+    WriteFile(dir / "in.txt", "=ybegin size=10 name=big\r\n" + line);
+    EXPECT_EQ(ErrorOf(dir / "in.txt"), "no error");
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "big").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100'000'000);
+    const std::string written = ReadFile(dir / "big");
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) { return c == 'H'; }));
+}
