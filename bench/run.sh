@@ -9,16 +9,7 @@ total=${1:-268435456}
 part=${2:-768000}
 runs=${3:-5}
 
-bash scripts/setup.sh
-need=()
-for package in uudeview python3-sabyenc time; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need+=("$package")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+bash scripts/setup.sh uudeview python3-sabyenc time bc
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target kernel_bench decode_files make_corpus >/dev/null

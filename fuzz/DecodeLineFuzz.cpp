@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TLinesDecoded have = YDecodeLines(line.data(), line.size(), fast.data(), room);
     FUZZ_CHECK(want.Consumed == have.Consumed && want.Lines == have.Lines &&
                want.Written == have.Written);
-    FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written), fast.begin()));
+    FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written),
+                          fast.begin()));
     return 0;
 }

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> sections;
     int part = 1;
     for (std::size_t at = 0; at < original.size(); at += partSize, ++part)
-        sections.push_back(YEncodeSection("out.bin", std::string_view(original).substr(at, partSize),
-                                          static_cast<std::int64_t>(original.size()), part,
-                                          static_cast<std::int64_t>(at) + 1));
+        sections.push_back(YEncodeSection(
+            "out.bin", std::string_view(original).substr(at, partSize),
+            static_cast<std::int64_t>(original.size()), part, static_cast<std::int64_t>(at) + 1));
     if (sections.empty())
         sections.push_back(YEncodeSection("out.bin", "", 0));
     std::reverse(sections.begin(), sections.end());

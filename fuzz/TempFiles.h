@@ -9,7 +9,8 @@
 struct TFuzzDir {
     std::filesystem::path Path;
     TFuzzDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarlin-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quarlin-fuzz-XXXXXX").string();
         Path = mkdtemp(pattern.data());
     }
     ~TFuzzDir() {
@@ -18,7 +19,8 @@ struct TFuzzDir {
     }
     std::string Write(const std::string& name, std::string_view bytes) const {
         const std::string path = (Path / name).string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 };

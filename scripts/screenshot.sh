@@ -5,16 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/window.png}
 
-bash scripts/setup.sh
-need=()
-for package in xvfb openbox imagemagick; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need+=("$package")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+bash scripts/setup.sh xvfb xauth openbox imagemagick
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target quarlin

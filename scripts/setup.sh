@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, only those missing.
+# Installs the Debian packages that the build, the tests and the program need, and any more named
+# as arguments, only those missing.
+#   bash scripts/setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -7,7 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
     clang libclang-rt-14-dev
-    xvfb xauth
+    "$@"
 )
 
 missing=()
@@ -22,4 +24,4 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"

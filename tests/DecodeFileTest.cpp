@@ -20,23 +20,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string ErrorOf(const std::string& path, const TDecodeReports& reports = {}) {
-    try {
-        DecodeFile(path, reports);
-    } catch (const EDecodeError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-std::vector<std::string> FilesIn(const TTempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Records the reports a scan makes, in order.
 struct TReportLog {
     std::vector<std::string> Events;
@@ -53,7 +36,7 @@ TEST(DecodeFile, WritesNothingForTextWithoutSections) {
     WriteFile(dir / "in.txt",
               "From: someone\r\n\r\n ybegin is not here\r\n =ybegin size=3 name=x\r\n");
     DecodeFile(dir / "in.txt");
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"in.txt"});
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"in.txt"});
 }
 
 TEST(DecodeFile, WritesEachSingleSectionToItsOwnFile) {
@@ -207,8 +190,8 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
     for (const auto& c : cases) {
         TTempDir dir;
         WriteFile(dir / "in.txt", "one\r\n" + ok + c.text);
-        EXPECT_EQ(ErrorOf(dir / "in.txt"), c.message) << c.text;
-        EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"done.bin", "in.txt"})) << c.text;
+        EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), c.message) << c.text;
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"done.bin", "in.txt"})) << c.text;
         EXPECT_EQ(ReadFile(dir / "done.bin"), "abc");
     }
 }
@@ -217,13 +200,13 @@ TEST(DecodeFile, KeepsTheSectionNameShownWhenItsHeaderIsBad) {
     TTempDir dir;
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + "=ybegin size=z name=bad\r\n");
     TReportLog log;
-    EXPECT_EQ(ErrorOf(dir / "in.txt", log.Reports()), "'z' is not a valid integer value");
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt", log.Reports()), "'z' is not a valid integer value");
     EXPECT_EQ(log.Events, (std::vector<std::string>{"show a", "clear", "show bad"}));
 }
 
 TEST(DecodeFile, RaisesCannotOpenForAMissingInput) {
     TTempDir dir;
-    EXPECT_EQ(ErrorOf(dir / "gone.txt"), "Cannot open file " + (dir / "gone.txt"));
+    EXPECT_EQ(DecodeErrorOf(dir / "gone.txt"), "Cannot open file " + (dir / "gone.txt"));
 }
 
 TEST(DecodeFile, StopsAtAnOutputItCannotCreateAndKeepsEarlierSections) {
@@ -231,7 +214,7 @@ TEST(DecodeFile, StopsAtAnOutputItCannotCreateAndKeepsEarlierSections) {
     mkdir((dir / "taken").c_str(), 0755);
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + YEncodeSection("taken", "2", 1) +
                                   YEncodeSection("c", "3", 1));
-    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot create file " + (dir / "taken") + ": Is a directory");
     EXPECT_EQ(ReadFile(dir / "a"), "1");
     EXPECT_FALSE(FileExists(dir / "c"));
@@ -241,7 +224,7 @@ TEST(DecodeFile, NeverWritesOverItsInput) {
     TTempDir dir;
     const std::string text = YEncodeSection("in.txt", RandomBytes(100, 9), 100);
     WriteFile(dir / "in.txt", text);
-    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot create file " + (dir / "in.txt") + ": it is the input file");
     EXPECT_EQ(ReadFile(dir / "in.txt"), text);
 }
@@ -251,7 +234,7 @@ TEST(DecodeFile, NeverWritesThroughASymbolicLink) {
     WriteFile(elsewhere / "victim", "safe");
     symlink((elsewhere / "victim").c_str(), (dir / "out.bin").c_str());
     WriteFile(dir / "in.txt", YEncodeSection("out.bin", "evil", 4));
-    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot create file " + (dir / "out.bin") + ": it is a symbolic link");
     EXPECT_EQ(ReadFile(elsewhere / "victim"), "safe");
 }
@@ -262,7 +245,7 @@ TEST(DecodeFile, LeavesAnOutputLockedByAnotherProgramUntouched) {
     const int other = open((dir / "out.bin").c_str(), O_RDONLY);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     WriteFile(dir / "in.txt", YEncodeSection("out.bin", "mine", 4));
-    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot create file " + (dir / "out.bin") + ": it is in use by another program");
     close(other);
     EXPECT_EQ(ReadFile(dir / "out.bin"), "theirs");
@@ -275,7 +258,7 @@ TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
     // No file may grow past 1000 bytes: a fits, b's pre-fill does not.
     const std::string message = RunInChild([&] {
         LimitFileSize(1000);
-        return ErrorOf(dir / "in.txt");
+        return DecodeErrorOf(dir / "in.txt");
     });
     EXPECT_EQ(message, "Cannot write file " + (dir / "b") + ": File too large");
     EXPECT_EQ(ReadFile(dir / "a"), "first");
@@ -297,7 +280,7 @@ TEST(DecodeFile, KeepsTheLinesDecodedBeforeAReadErrorAndReportsIt) {
         }
         return ::read(fd, data, std::min(size, std::exchange(firstRead, 0)));
     };
-    EXPECT_EQ(ErrorOf(dir / "in.txt"),
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot read file " + (dir / "in.txt") + ": Input/output error");
     EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(5 * 128, 'x') + Fill(2000 - 5 * 128));
 }

@@ -17,27 +17,6 @@
 
 using namespace std::string_literals;
 
-namespace {
-
-std::string ErrorOf(const std::string& path) {
-    try {
-        DecodeFile(path);
-    } catch (const EDecodeError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-std::vector<std::string> FilesIn(const TTempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
     // "{dir}" in a message stands for the input's folder.
     const struct {
@@ -46,10 +25,10 @@ TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
         std::string file;    // the output it gives, or empty for none
         std::string content; // its bytes, or the error message when there is no file
     } cases[] = {
-        {"duplicated keys: the first of each counts", "=ybegin size=1 size=2 name=a name=b\r\nr\r\n=yend\r\n",
-         "a name=b", "H"},
-        {"keys glued to other text do not count", "=ybegin xsize=5 size=1 xname=q name=n\r\nr\r\n=yend\r\n",
-         "n", "H"},
+        {"duplicated keys: the first of each counts",
+         "=ybegin size=1 size=2 name=a name=b\r\nr\r\n=yend\r\n", "a name=b", "H"},
+        {"keys glued to other text do not count",
+         "=ybegin xsize=5 size=1 xname=q name=n\r\nr\r\n=yend\r\n", "n", "H"},
         {"text glued to the header mark", "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n", "g", "H"},
         {"only a glued name key", "=ybegin size=1 xname=a\r\nr\r\n=yend\r\n", "",
          "yEnc header without name: =ybegin size=1 xname=a"},
@@ -58,35 +37,41 @@ TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
         {"high-bit bytes in the name", "=ybegin size=1 name=\xe9t\xe9.bin\r\nr\r\n=yend\r\n",
          "\xe9t\xe9.bin", "H"},
         {"../ in the name", "=ybegin size=1 name=../../x\r\nr\r\n=yend\r\n", "..-..-x", "H"},
-        {"backslashes in the name", "=ybegin size=1 name=..\\..\\x\r\nr\r\n=yend\r\n", "..-..-x", "H"},
-        {"a 64-bit size", "=ybegin size=4294967296 name=x\r\n", "", "'4294967296' is not a valid integer value"},
-        {"a hexadecimal size", "=ybegin size=0x10 name=x\r\n", "", "'0x10' is not a valid integer value"},
-        {"a Pascal hexadecimal size", "=ybegin size=$10 name=x\r\n", "", "'$10' is not a valid integer value"},
+        {"backslashes in the name", "=ybegin size=1 name=..\\..\\x\r\nr\r\n=yend\r\n", "..-..-x",
+         "H"},
+        {"a 64-bit size", "=ybegin size=4294967296 name=x\r\n", "",
+         "'4294967296' is not a valid integer value"},
+        {"a hexadecimal size", "=ybegin size=0x10 name=x\r\n", "",
+         "'0x10' is not a valid integer value"},
+        {"a Pascal hexadecimal size", "=ybegin size=$10 name=x\r\n", "",
+         "'$10' is not a valid integer value"},
         {"a hexadecimal begin", "=ybegin part=1 size=9 name=x\r\n=ypart begin=0x1 end=9\r\n", "",
          "'0x1' is not a valid integer value"},
         {"spaces around = in the name key", "=ybegin size=1 name = x\r\n", "",
          "yEnc header without name: =ybegin size=1 name = x"},
         {"spaces around = in the size key", "=ybegin size = 1 name=x\r\n", "",
          "'' is not a valid integer value"},
-        {"a space after size=", "=ybegin size= 1 name=x\r\n", "", "'' is not a valid integer value"},
-        {"a space after name= belongs to the name", "=ybegin size=1 name= x\r\nr\r\n=yend\r\n", " x", "H"},
+        {"a space after size=", "=ybegin size= 1 name=x\r\n", "",
+         "'' is not a valid integer value"},
+        {"a space after name= belongs to the name", "=ybegin size=1 name= x\r\nr\r\n=yend\r\n",
+         " x", "H"},
         {"a CR-only file", "=ybegin size=2 name=c\rr\rr\r=yend\r", "c", "HH"},
         {"an LF-only file", "=ybegin size=2 name=l\nr\nr\n=yend\n", "l", "HH"},
-        {"an LF CR file has empty lines between", "=ybegin size=2 name=m\n\rr\n\rr\n\r=yend\n\r", "m",
-         "HH"},
+        {"an LF CR file has empty lines between", "=ybegin size=2 name=m\n\rr\n\rr\n\r=yend\n\r",
+         "m", "HH"},
     };
     for (const auto& c : cases) {
         TTempDir dir;
         WriteFile(dir / "in.txt", c.text);
-        const std::string error = ErrorOf(dir / "in.txt");
+        const std::string error = DecodeErrorOf(dir / "in.txt");
         if (c.file.empty()) {
             EXPECT_EQ(error, c.content) << c.what;
-            EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"in.txt"}) << c.what;
+            EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"in.txt"}) << c.what;
         } else {
             EXPECT_EQ(error, "no error") << c.what;
             std::vector<std::string> expected{c.file, "in.txt"};
             std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(FilesIn(dir), expected) << c.what;
+            EXPECT_EQ(FilesIn(dir.Path()), expected) << c.what;
             EXPECT_EQ(ReadFile(dir / c.file), c.content) << c.what;
         }
     }
@@ -110,18 +95,18 @@ TEST(FaultInjection, OutputNamesThatAreNotFilesOfTheFolder) {
     };
     for (const auto& c : cases) {
         WriteFile(dir / "in.txt", "=ybegin size=1 name=" + c.name + "\r\nr\r\n=yend\r\n");
-        EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot create file " + c.message) << c.name;
+        EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "Cannot create file " + c.message) << c.name;
     }
-    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.txt", "link", "sub"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"in.txt", "link", "sub"}));
 }
 
 TEST(FaultInjection, AnInputThatIsAFolderOrIsGone) {
     TTempDir dir;
-    EXPECT_EQ(ErrorOf(dir.Path()), "Cannot open file " + dir.Path());
+    EXPECT_EQ(DecodeErrorOf(dir.Path()), "Cannot open file " + dir.Path());
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1));
     unlink((dir / "in.txt").c_str()); // chosen, then removed before the run reached it
-    EXPECT_EQ(ErrorOf(dir / "in.txt"), "Cannot open file " + (dir / "in.txt"));
-    EXPECT_TRUE(FilesIn(dir).empty());
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "Cannot open file " + (dir / "in.txt"));
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
 TEST(FaultInjection, AnInputCutShortWhileReadKeepsWhatWasRead) {
@@ -137,18 +122,19 @@ TEST(FaultInjection, AnInputCutShortWhileReadKeepsWhatWasRead) {
         left -= static_cast<std::size_t>(std::max<ssize_t>(got, 0));
         return got;
     };
-    EXPECT_EQ(ErrorOf(dir / "in.txt"), "no error");
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
     EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(3 * 128, 'x') + Fill(2000 - 3 * 128));
 }
 
 TEST(FaultInjection, TheDiskFillsInTheMiddleOfASection) {
     TTempDir dir;
     // b declares 100 bytes but carries 5000: its data runs into the 1000-byte limit.
-    WriteFile(dir / "in.txt", YEncodeSection("a", "first", 5) + YEncodeSection("b", RandomBytes(5000, 8), 100) +
+    WriteFile(dir / "in.txt", YEncodeSection("a", "first", 5) +
+                                  YEncodeSection("b", RandomBytes(5000, 8), 100) +
                                   YEncodeSection("c", "third", 5));
     const std::string message = RunInChild([&] {
         LimitFileSize(1000);
-        return ErrorOf(dir / "in.txt");
+        return DecodeErrorOf(dir / "in.txt");
     });
     EXPECT_EQ(message, "Cannot write file " + (dir / "b") + ": File too large");
     EXPECT_EQ(ReadFile(dir / "a"), "first");
@@ -167,7 +153,8 @@ TEST(FaultInjection, DeclaredSizesAndBeginsAtTheirLimits) {
          "=ybegin part=1 size=3 name=f\r\n=ypart begin=6 end=7", "\xFF\xFF\xFF\0\0HH"s},
         {"the largest size, on a disk that takes 1 MiB", "=ybegin size=2147483647 name=f",
          "Cannot write file {dir}/f: File too large"},
-        {"begin 0", "=ybegin part=1 size=3 name=f\r\n=ypart begin=0 end=1", "'0' is not a valid begin position"},
+        {"begin 0", "=ybegin part=1 size=3 name=f\r\n=ypart begin=0 end=1",
+         "'0' is not a valid begin position"},
         {"begin -1", "=ybegin part=1 size=3 name=f\r\n=ypart begin=-1 end=1",
          "'-1' is not a valid begin position"},
     };
@@ -176,7 +163,7 @@ TEST(FaultInjection, DeclaredSizesAndBeginsAtTheirLimits) {
         WriteFile(dir / "in.txt", c.header + "\r\nrr\r\n=yend\r\n");
         const std::string outcome = RunInChild([&] {
             LimitFileSize(1 << 20);
-            const std::string error = ErrorOf(dir / "in.txt");
+            const std::string error = DecodeErrorOf(dir / "in.txt");
             return error != "no error" ? error : ReadFile(dir / "f");
         });
         std::string expected = c.result;
@@ -190,11 +177,11 @@ TEST(FaultInjection, ALineOf100MBWithoutABreak) {
     TTempDir dir;
     const std::string line(100'000'000, 'r');
     WriteFile(dir / "junk.txt", line);
-    EXPECT_EQ(ErrorOf(dir / "junk.txt"), "no error");
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"junk.txt"});
+    EXPECT_EQ(DecodeErrorOf(dir / "junk.txt"), "no error");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"junk.txt"});
 
     WriteFile(dir / "in.txt", "=ybegin size=10 name=big\r\n" + line);
-    EXPECT_EQ(ErrorOf(dir / "in.txt"), "no error");
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
     struct stat info {};
     ASSERT_EQ(stat((dir / "big").c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 100'000'000);

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "decoding/Errors.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -178,4 +181,21 @@ void LimitFileSize(std::size_t bytes) {
     const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("setrlimit failed");
+}
+
+std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports) {
+    try {
+        DecodeFile(path, reports);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoding/DecodeFile.h"
 #include "decoding/FileCalls.h"
 
 #include <cstdint>
@@ -58,3 +59,9 @@ std::string RunInChild(const std::function<std::string()>& body);
 
 // Within a child: no file may grow past bytes; a write beyond fails with EFBIG instead of a signal.
 void LimitFileSize(std::size_t bytes);
+
+// The message DecodeFile raises for path, or "no error".
+std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports = {});
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
