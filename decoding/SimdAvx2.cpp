@@ -131,24 +131,29 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 }
 
 // The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
-// together, an "=" right before a break becomes 0x96, and lines are counted on the way. Every
+// together, and lines are counted on the way. Every
 // header and trailer line holds "=y", and so does nothing an encoder writes in data, so a block
-// with "=y" in it (or "==") hands its line to YDecodeOneLine, which decides it as the line-by-line
-// path would; so do the lines near the end of the text or of the room.
+// with "=y" in it (or "==", or an "=" right before a break) hands its line to YDecodeOneLine, which
+// decides it as the line-by-line path would; so do the lines near the end of the text or of the
+// room.
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
     const char* end = text + len;
     for (;;) {
-        // done always stands at a line's start: the stream restarts there after each handed line.
-        const char* p = text + done.Consumed;
-        unsigned char* o = out + done.Written;
+        // The stream starts and stops at a line's start. Its state is kept in locals: the stores
+        // through o may alias anything in memory, done included.
+        const char* lineStart = text + done.Consumed;
+        unsigned char* lineOut = out + done.Written;
+        std::size_t lines = done.Lines;
+        const char* p = lineStart;
+        unsigned char* o = lineOut;
         std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
         bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
         for (;;) {
-            const char* lineStart = text + done.Consumed;
             // What the current line and every line the block ends may write, at the most.
-            const std::size_t reach = done.Written + static_cast<std::size_t>(p + 32 - lineStart);
+            const std::size_t reach = static_cast<std::size_t>(lineOut - out) +
+                                      static_cast<std::size_t>(p + 32 - lineStart);
             if (end - p < 64 || reach + YDecodeOverrun > room)
                 break;
             const __m256i v = TAvx2::Load(p);
@@ -156,9 +161,6 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             const std::uint32_t crs = TAvx2::Mask(v, '\r');
             const std::uint32_t lfs = TAvx2::Mask(v, '\n');
             const std::uint32_t breaks = crs | lfs;
-            const std::uint32_t yAfter = (TAvx2::Mask(v, 'y') >> 1) | (p[32] == 'y' ? 1u << 31 : 0);
-            if ((equals & ((equals << 1) | carry)) || (equals & yAfter))
-                break;
             if ((equals | breaks | carry) == 0) { // the common block: plain data
                 TAvx2::Store(o, TAvx2::Minus42(v));
                 afterCr = false;
@@ -166,33 +168,32 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                 p += 32;
                 continue;
             }
+            // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
+            const std::uint32_t yAfter = (TAvx2::Mask(v, 'y') >> 1) | (p[32] == 'y' ? 1u << 31 : 0);
             const std::uint32_t breakAfter =
                 (breaks >> 1) | (p[32] == '\r' || p[32] == '\n' ? 1u << 31 : 0);
-            const std::uint32_t dangling = equals & breakAfter;
-            const std::uint32_t escapes = equals & ~dangling;
-            const std::uint32_t escaped = (escapes << 1) | carry;
-            const __m256i decoded = _mm256_blendv_epi8(
-                DecodeBlock(v, escaped), _mm256_set1_epi8(static_cast<char>(DanglingEscapeByte)),
-                ExpandBits(dangling));
-            const std::uint32_t removed = escapes | breaks;
-            unsigned char* next = PackStore(decoded, removed, o);
+            if (equals & ((equals << 1) | carry | yAfter | breakAfter))
+                break;
+            const std::uint32_t removed = equals | breaks;
+            unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
             if (breaks != 0) {
                 const int last = 31 - __builtin_clz(breaks);
                 const std::uint32_t upToLast = last == 31 ? ~0u : (2u << last) - 1;
                 // A CR LF is one break, also when the LF opens this block.
-                done.Lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
-                                                       __builtin_popcount(crs & (lfs >> 1)) -
-                                                       (afterCr && (lfs & 1)));
+                lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
+                                                  __builtin_popcount(crs & (lfs >> 1)) -
+                                                  (afterCr && (lfs & 1)));
                 const bool pairOpen = last == 31 && (crs >> 31) && p[32] == '\n';
-                done.Consumed = static_cast<std::size_t>(p + last + 1 + (pairOpen ? 1 : 0) - text);
-                done.Written =
-                    static_cast<std::size_t>(o + __builtin_popcount(~removed & upToLast) - out);
+                lineStart = p + last + 1 + (pairOpen ? 1 : 0);
+                lineOut = o + __builtin_popcount(~removed & upToLast);
             }
             afterCr = (crs >> 31) != 0;
-            carry = escapes >> 31;
+            carry = equals >> 31;
             o = next;
             p += 32;
         }
+        done = {static_cast<std::size_t>(lineStart - text), lines,
+                static_cast<std::size_t>(lineOut - out)};
         if (!YDecodeOneLine(text, len, out, room, done))
             return done;
     }
