@@ -8,13 +8,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 bash scripts/setup.sh
+targets=(Lines Fields DecodeLine DecodeFile RoundTrip)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target "${targets[@]/%/Fuzz}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
-targets=(Lines Fields DecodeLine DecodeFile RoundTrip)
 for target in "${targets[@]}"; do
     work=build/fuzz/findings/$target
     rm -rf "$work" && mkdir -p "$work/corpus"
