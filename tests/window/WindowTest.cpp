@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,11 @@ class TWindowTest : public QObject {
         QCOMPARE(Form1->font().family(), QString("MS Sans Serif"));
         QCOMPARE(Form1->font().pixelSize(), 11);
         QVERIFY(!Form1->windowIcon().isNull());
+        // Centred on the screen when first shown.
+        const QPoint offset =
+            Form1->frameGeometry().center() - Form1->screen()->availableGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+                 qPrintable(QString("%1,%2 off centre").arg(offset.x()).arg(offset.y())));
     }
 
     void components_data() {
