@@ -36,9 +36,11 @@ namespace {
 // shuffle that packs a group's decoded bytes together.
 struct TPackTable {
     alignas(64) std::uint64_t Shuffle[256];
+    // The same for the upper 8 bytes of a 16-byte lane.
+    alignas(64) std::uint64_t ShuffleHigh[256];
     unsigned char Kept[256];
 
-    constexpr TPackTable() : Shuffle{}, Kept{} {
+    constexpr TPackTable() : Shuffle{}, ShuffleHigh{}, Kept{} {
         for (unsigned removed = 0; removed < 256; ++removed) {
             std::uint64_t shuffle = 0;
             unsigned kept = 0;
@@ -48,6 +50,7 @@ struct TPackTable {
             for (unsigned i = kept; i < 8; ++i)
                 shuffle |= std::uint64_t{0x80} << (8 * i);
             Shuffle[removed] = shuffle;
+            ShuffleHigh[removed] = shuffle | 0x0808080808080808ull;
             Kept[removed] = static_cast<unsigned char>(kept);
         }
     }
@@ -70,12 +73,16 @@ __m256i ExpandBits(std::uint32_t mask) {
 unsigned char* PackStore(__m256i decoded, std::uint32_t removed, unsigned char* out) {
     const unsigned g0 = removed & 0xFF, g1 = (removed >> 8) & 0xFF, g2 = (removed >> 16) & 0xFF,
                    g3 = removed >> 24;
-    const long long upper = 0x0808080808080808ll;
-    const __m256i packed = _mm256_shuffle_epi8(
-        decoded, _mm256_setr_epi64x(static_cast<long long>(PackTable.Shuffle[g0]),
-                                    static_cast<long long>(PackTable.Shuffle[g1]) | upper,
-                                    static_cast<long long>(PackTable.Shuffle[g2]),
-                                    static_cast<long long>(PackTable.Shuffle[g3]) | upper));
+    // Each lane's shuffle from two 8-byte table entries, loaded straight into its halves.
+    auto laneShuffle = [](unsigned lowGroup, unsigned highGroup) {
+        const __m128i low =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&PackTable.Shuffle[lowGroup]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(low),
+                         reinterpret_cast<const double*>(&PackTable.ShuffleHigh[highGroup])));
+    };
+    const __m256i packed =
+        _mm256_shuffle_epi8(decoded, _mm256_setr_m128i(laneShuffle(g0, g1), laneShuffle(g2, g3)));
     const __m128i low = _mm256_castsi256_si128(packed);
     const __m128i high = _mm256_extracti128_si256(packed, 1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
@@ -131,7 +138,8 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 }
 
 // The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
-// together, and lines are counted on the way. Every
+// together, and lines are counted on the way. Every block takes the same path, as a branch on the
+// data (is there an "=" in it?) would be mispredicted too often to pay. Every
 // header and trailer line holds "=y", and so does nothing an encoder writes in data, so a block
 // with "=y" in it (or "==", or an "=" right before a break) hands its line to YDecodeOneLine, which
 // decides it as the line-by-line path would; so do the lines near the end of the text or of the
@@ -161,13 +169,6 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             const std::uint32_t crs = TAvx2::Mask(v, '\r');
             const std::uint32_t lfs = TAvx2::Mask(v, '\n');
             const std::uint32_t breaks = crs | lfs;
-            if ((equals | breaks | carry) == 0) { // the common block: plain data
-                TAvx2::Store(o, TAvx2::Minus42(v));
-                afterCr = false;
-                o += 32;
-                p += 32;
-                continue;
-            }
             // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
             const std::uint32_t yAfter = (TAvx2::Mask(v, 'y') >> 1) | (p[32] == 'y' ? 1u << 31 : 0);
             const std::uint32_t breakAfter =
@@ -178,7 +179,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
             if (breaks != 0) {
                 const int last = 31 - __builtin_clz(breaks);
-                const std::uint32_t upToLast = last == 31 ? ~0u : (2u << last) - 1;
+                const std::uint32_t upToLast = (2u << last) - 1; // all 32 bits for the last one
                 // A CR LF is one break, also when the LF opens this block.
                 lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
                                                   __builtin_popcount(crs & (lfs >> 1)) -
