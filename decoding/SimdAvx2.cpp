@@ -139,11 +139,10 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 
 // The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
 // together, and lines are counted on the way. Every block takes the same path, as a branch on the
-// data (is there an "=" in it?) would be mispredicted too often to pay. Every
-// header and trailer line holds "=y", and so does nothing an encoder writes in data, so a block
-// with "=y" in it (or "==", or an "=" right before a break) hands its line to YDecodeOneLine, which
-// decides it as the line-by-line path would; so do the lines near the end of the text or of the
-// room.
+// data (is there an "=" in it?) would be mispredicted too often to pay. Every header and trailer
+// line holds "=y", and nothing an encoder writes in data does, so a block with "=y" in it (or "==",
+// or an "=" right before a break) hands its line to YDecodeOneLine, which decides it as the
+// line-by-line path would; so do the lines near the end of the text or of the room.
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
