@@ -5,6 +5,8 @@
 #ifdef QUARLIN_X86_SIMD
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -157,21 +159,26 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         unsigned char* o = lineOut;
         std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
         bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
-        for (;;) {
-            // What the current line and every line the block ends may write, at the most.
-            const std::size_t reach = static_cast<std::size_t>(lineOut - out) +
-                                      static_cast<std::size_t>(p + 32 - lineStart);
-            if (end - p < 64 || reach + YDecodeOverrun > room)
-                break;
+        // The last block start that leaves 64 bytes to read and keeps what the current line, and
+        // every line the block ends, may write within room: a line writes at most its length.
+        auto lastBlock = [&] {
+            const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
+                                            static_cast<std::ptrdiff_t>(YDecodeOverrun) -
+                                            (lineOut - out);
+            return std::min(static_cast<std::ptrdiff_t>(len) - 64,
+                            (lineStart - text) + roomLeft - 32);
+        };
+        std::ptrdiff_t limit = lastBlock();
+        while (p - text <= limit) {
             const __m256i v = TAvx2::Load(p);
+            const __m256i after = TAvx2::Load(p + 1);
             const std::uint32_t equals = TAvx2::Mask(v, '=');
             const std::uint32_t crs = TAvx2::Mask(v, '\r');
             const std::uint32_t lfs = TAvx2::Mask(v, '\n');
             const std::uint32_t breaks = crs | lfs;
             // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
-            const std::uint32_t yAfter = (TAvx2::Mask(v, 'y') >> 1) | (p[32] == 'y' ? 1u << 31 : 0);
-            const std::uint32_t breakAfter =
-                (breaks >> 1) | (p[32] == '\r' || p[32] == '\n' ? 1u << 31 : 0);
+            const std::uint32_t yAfter = TAvx2::Mask(after, 'y');
+            const std::uint32_t breakAfter = TAvx2::Mask(after, '\r') | TAvx2::Mask(after, '\n');
             if (equals & ((equals << 1) | carry | yAfter | breakAfter))
                 break;
             const std::uint32_t removed = equals | breaks;
@@ -186,6 +193,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                 const bool pairOpen = last == 31 && (crs >> 31) && p[32] == '\n';
                 lineStart = p + last + 1 + (pairOpen ? 1 : 0);
                 lineOut = o + __builtin_popcount(~removed & upToLast);
+                limit = lastBlock();
             }
             afterCr = (crs >> 31) != 0;
             carry = equals >> 31;
