@@ -20,6 +20,42 @@ struct TSse2 {
 
 #include "decoding/SimdKernels.inc"
 
+// Each step subtracts 42 from a whole vector and stores it. Without an "=" in it, all of it counts;
+// otherwise only the bytes before the first "=" do, that escape is decoded on its own, and the next
+// step starts right after it. The store may run up to one vector past the result.
+template <class V>
+std::size_t DecodeVectors(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+    unsigned char* out = dst;
+    const char* p = src;
+    const char* end = src + len;
+    if (escape && p < end) {
+        *out++ = static_cast<unsigned char>(*p++ - 106);
+        escape = false;
+    }
+    while (end - p >= V::Width) {
+        const typename V::Type v = V::Load(p);
+        V::Store(out, V::Minus42(v));
+        const unsigned mask = V::Mask(v, '=');
+        if (mask == 0) {
+            p += V::Width;
+            out += V::Width;
+            continue;
+        }
+        const int first = __builtin_ctz(mask);
+        p += first;
+        out += first;
+        if (end - p >= 2) {
+            *out++ = static_cast<unsigned char>(p[1] - 106);
+            p += 2;
+        } else {
+            escape = true;
+            ++p;
+        }
+    }
+    return static_cast<std::size_t>(out - dst) +
+           YDecodeScalar(p, static_cast<std::size_t>(end - p), out, escape);
+}
+
 } // namespace
 
 std::size_t YDecodeSse2(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
