@@ -11,6 +11,7 @@ int OpenFile(const char* path, int flags, mode_t mode) {
 
 } // namespace
 
-const TFileCalls SystemFileCalls = {OpenFile, ::read, ::write, ::lseek, ::ftruncate, ::close};
+const TFileCalls SystemFileCalls = {OpenFile,    ::read,      ::write, ::lseek,
+                                    ::ftruncate, ::fallocate, ::close};
 
 TFileCalls FileCalls = SystemFileCalls;

@@ -12,6 +12,7 @@ struct TFileCalls {
     ssize_t (*Write)(int fd, const void* data, std::size_t size);
     off_t (*Seek)(int fd, off_t offset, int whence);
     int (*Truncate)(int fd, off_t length);
+    int (*Allocate)(int fd, int mode, off_t offset, off_t length);
     int (*Close)(int fd);
 };
 

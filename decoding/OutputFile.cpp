@@ -120,7 +120,8 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     // and a full disk shows before anything is written. Where it is not supported, writing does it.
     off_t position = FileCalls.Seek(FHandle, 0, SEEK_CUR);
     if (position >= 0 &&
-        fallocate(FHandle, FALLOC_FL_KEEP_SIZE, position, static_cast<off_t>(count)) != 0 &&
+        FileCalls.Allocate(FHandle, FALLOC_FL_KEEP_SIZE, position, static_cast<off_t>(count)) !=
+            0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         FFailed = true;
         throw WriteError(FPath, errno);
