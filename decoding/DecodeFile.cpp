@@ -17,7 +17,38 @@ std::string OutputDirectory(const std::string& path) {
 
 } // namespace
 
+std::string DescribeCheck(const TCheck& check) {
+    std::string text = check.Name;
+    if (check.Part != 0)
+        text += ", part " + std::to_string(check.Part);
+    text += ": ";
+    if (check.Problems.empty())
+        return text + "ok";
+    for (std::size_t i = 0; i < check.Problems.size(); ++i)
+        text += (i > 0 ? "; " : "") + check.Problems[i];
+    return text;
+}
+
+struct TDecodeRun::TState {
+    TDecodeReports Reports;
+};
+
+TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
+    F->Reports = std::move(reports);
+}
+
+TDecodeRun::~TDecodeRun() = default;
+
+void TDecodeRun::Finish() {}
+
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
+    TDecodeRun run(reports);
+    run.Decode(path);
+    run.Finish();
+}
+
+void TDecodeRun::Decode(const std::string& path) {
+    const TDecodeReports& reports = F->Reports;
     TLineReader lines(path);
     const std::string directory = OutputDirectory(path);
     std::string_view line;

@@ -1,17 +1,66 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-// How a scan tells the window which section it is decoding. Either may be left empty.
+// What checking one section against its trailer found, or one output file against what the run
+// wrote into it.
+struct TCheck {
+    // The output file's name as it is on disk, without its folder.
+    std::string Name;
+    // The section's part number, or 0 for a section that is not a part and for a whole file.
+    std::int64_t Part = 0;
+    // Whether this is about a whole output file rather than one section.
+    bool WholeFile = false;
+    // What is wrong, each as "CRC-32 is 1a2b3c4d, the trailer says aca76043"; empty when all is
+    // well or nothing could be checked.
+    std::vector<std::string> Problems;
+};
+
+// The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ..." or
+// "joystick.jpg: ok".
+std::string DescribeCheck(const TCheck& check);
+
+// How a run tells its caller what it is doing. Any of them may be left empty.
 struct TDecodeReports {
     // A section starts: shows its name and lets the window catch up on its events.
     std::function<void(const std::string& name)> ShowName;
     // The section is written and closed.
     std::function<void()> ClearName;
+    // A section has been checked, once it is written; and, when the run ends, each output file
+    // that has data missing or a whole-file checksum that does not match.
+    std::function<void(const TCheck& check)> Checked;
+    // Called every 50 ms or so while a long section or a long fill goes on, so that a window can
+    // handle its events meanwhile.
+    std::function<void()> Pulse;
 };
 
-// Decodes every yEnc section of the text file at path into a file of the section's name, in the
-// input's directory. Parts of one file meet in one output, each at its begin offset. Throws an
-// EDecodeError on the first failure; sections finished before it stay written.
+// One or more input files decoded in turn, as one run: the parts of a file may come in any of
+// them. A file the run creates holds its declared size, and every range that no section of the run
+// wrote reads as 0xFF once the run ends, whether it ends with Finish or with an error.
+class TDecodeRun {
+  public:
+    explicit TDecodeRun(TDecodeReports reports = {});
+    // A run left without Finish or an error (the caller's own exception) still completes its files;
+    // what fails then is not reported.
+    ~TDecodeRun();
+    TDecodeRun(const TDecodeRun&) = delete;
+    TDecodeRun& operator=(const TDecodeRun&) = delete;
+
+    // Decodes every yEnc section of the text file at path into a file of the section's name, in the
+    // input's directory. Throws an EDecodeError on the first failure, which ends the run: sections
+    // finished before it stay written, and the run's files are completed before the error goes on.
+    void Decode(const std::string& path);
+    // Ends the run: completes the files it created and reports the ones with data missing.
+    void Finish();
+
+  private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};
+
+// A run of the one file at path.
 void DecodeFile(const std::string& path, const TDecodeReports& reports = {});
