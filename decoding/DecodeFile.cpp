@@ -1,5 +1,7 @@
 #include "decoding/DecodeFile.h"
 
+#include "decoding/Checks.h"
+#include "decoding/Crc32.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/Fields.h"
@@ -7,12 +9,108 @@
 #include "decoding/OutputFile.h"
 #include "decoding/StrToInt.h"
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
 
 std::string OutputDirectory(const std::string& path) {
     return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string FileName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Calls the caller's pulse when its interval has passed since the last one.
+class TPulse {
+  public:
+    explicit TPulse(const std::function<void()>& pulse) : FPulse(pulse) {}
+    void operator()() {
+        if (!FPulse)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < FNext)
+            return;
+        FPulse();
+        Restart();
+    }
+    // Events were just handled anyway.
+    void Restart() { FNext = std::chrono::steady_clock::now() + std::chrono::milliseconds(50); }
+
+  private:
+    const std::function<void()>& FPulse;
+    std::chrono::steady_clock::time_point FNext{};
+};
+
+// One section's bytes in its output file, with their checksum.
+struct TPiece {
+    std::int64_t Offset, Size;
+    std::uint32_t Crc;
+    auto operator<=>(const TPiece&) const = default;
+};
+
+// An output file that the run created: what its sections wrote, and what they said of the whole.
+struct TRunFile {
+    std::string Path;
+    TFileId Identity;
+    std::int64_t Size = 0;
+    TRanges Written;
+    std::vector<TPiece> Pieces;
+    std::optional<std::uint32_t> FileCrc; // a part trailer's crc32=
+    std::optional<std::int64_t> Total;    // a part header's total=
+    std::set<std::int64_t> Parts;
+};
+
+// The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
+// nothing left out or written twice; pieces that are the same piece decoded again count once.
+std::optional<std::uint32_t> WholeCrc(std::vector<TPiece> pieces, std::int64_t size) {
+    std::sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+    std::uint32_t crc = 0;
+    std::int64_t at = 0;
+    for (const TPiece& piece : pieces) {
+        if (piece.Size == 0)
+            continue;
+        if (piece.Offset != at)
+            return std::nullopt;
+        crc = Crc32Combine(crc, piece.Crc, static_cast<std::uint64_t>(piece.Size));
+        at += piece.Size;
+    }
+    if (at != size)
+        return std::nullopt;
+    return crc;
+}
+
+// What is wrong with a file that the run created, now that the run has written all it will.
+std::vector<std::string> CheckRunFile(const TRunFile& file) {
+    std::vector<std::string> problems;
+    const auto gaps = file.Written.Gaps(file.Size);
+    if (!gaps.empty()) {
+        std::vector<std::int64_t> missing;
+        std::int64_t missingCount = 0;
+        if (file.Total && *file.Total > 0) {
+            missingCount = *file.Total;
+            for (const std::int64_t part : file.Parts)
+                if (part >= 1 && part <= *file.Total)
+                    --missingCount;
+            for (std::int64_t part = 1; part <= *file.Total && missing.size() < ListedItems &&
+                                        static_cast<std::int64_t>(missing.size()) < missingCount;
+                 ++part)
+                if (!file.Parts.contains(part))
+                    missing.push_back(part);
+        }
+        problems.push_back(
+            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0)));
+    } else if (file.FileCrc) {
+        if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
+            problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
+    }
+    return problems;
 }
 
 } // namespace
@@ -31,15 +129,55 @@ std::string DescribeCheck(const TCheck& check) {
 
 struct TDecodeRun::TState {
     TDecodeReports Reports;
+    TPulse Pulse{Reports.Pulse};
+    // The files this run created, in the order it created them.
+    std::vector<std::unique_ptr<TRunFile>> Files;
+    bool Ended = false;
+
+    void Scan(const std::string& path);
+    TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
+    // Writes 0xFF wherever no section wrote in the files the run created. With quiet set, as an
+    // error is already on its way, a file that cannot be completed is passed over.
+    void Complete(bool quiet);
 };
 
 TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
     F->Reports = std::move(reports);
 }
 
-TDecodeRun::~TDecodeRun() = default;
+TDecodeRun::~TDecodeRun() {
+    try {
+        if (!F->Ended)
+            F->Complete(true);
+    } catch (...) {
+    }
+}
 
-void TDecodeRun::Finish() {}
+void TDecodeRun::Decode(const std::string& path) {
+    if (F->Ended)
+        throw std::logic_error("the decode run has ended");
+    try {
+        F->Scan(path);
+    } catch (...) {
+        F->Ended = true;
+        F->Complete(true);
+        throw;
+    }
+}
+
+void TDecodeRun::Finish() {
+    if (F->Ended)
+        throw std::logic_error("the decode run has ended");
+    F->Ended = true;
+    F->Complete(false);
+    if (!F->Reports.Checked)
+        return;
+    for (const auto& file : F->Files) {
+        TCheck check{FileName(file->Path), 0, true, CheckRunFile(*file)};
+        if (!check.Problems.empty())
+            F->Reports.Checked(check);
+    }
+}
 
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
     TDecodeRun run(reports);
@@ -47,8 +185,49 @@ void DecodeFile(const std::string& path, const TDecodeReports& reports) {
     run.Finish();
 }
 
-void TDecodeRun::Decode(const std::string& path) {
-    const TDecodeReports& reports = F->Reports;
+TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t size) {
+    if (output.Created()) {
+        Files.push_back(std::make_unique<TRunFile>());
+        TRunFile& file = *Files.back();
+        file.Path = output.Path();
+        file.Identity = output.Identity();
+        file.Size = size;
+        return &file;
+    }
+    for (const auto& file : Files)
+        if (file->Identity == output.Identity())
+            return file.get();
+    return nullptr; // there before the run: its other parts are not this run's to check
+}
+
+void TDecodeRun::TState::Complete(bool quiet) {
+    // A fill goes in pieces, so that the caller's window stays alive through a large one.
+    constexpr std::int64_t Piece = 64 << 20;
+    std::exception_ptr first;
+    for (const auto& file : Files) {
+        const auto gaps = file->Written.Gaps(file->Size);
+        if (gaps.empty())
+            continue;
+        try {
+            TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
+            for (const auto& [start, end] : gaps) {
+                output.Seek(start);
+                for (std::int64_t at = start; at < end; at += Piece) {
+                    output.Fill(0xFF, std::min(Piece, end - at));
+                    Pulse();
+                }
+            }
+            output.Close();
+        } catch (const EDecodeError&) {
+            if (!first && !quiet)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void TDecodeRun::TState::Scan(const std::string& path) {
     TLineReader lines(path);
     const std::string directory = OutputDirectory(path);
     std::string_view line;
@@ -56,34 +235,66 @@ void TDecodeRun::Decode(const std::string& path) {
     while (more) {
         if (!IsHeader(line)) {
             more = lines.Next(line);
+            Pulse();
             continue;
         }
         const TSectionHeader header = ReadHeader(line);
-        if (reports.ShowName)
-            reports.ShowName(header.Name);
+        if (Reports.ShowName) {
+            Reports.ShowName(header.Name);
+            Pulse.Restart();
+        }
         const std::int64_t size = StrToInt(header.SizeText);
-        std::int64_t begin = 1;
+        TSectionFacts facts;
+        facts.IsPart = header.IsPart;
         if (header.IsPart) {
             if (!lines.Next(line))
                 throw EListError("List index out of bounds (" + std::to_string(lines.Count()) +
                                  ")");
-            begin = ReadBegin(line);
+            facts.Begin = ReadBegin(line);
+            // Any readable end= is far shorter than this; longer ones are shown cut anyway.
+            if (const auto end = CheckField(line, " end="))
+                facts.EndText = std::string(end->substr(0, 100));
         }
 
-        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity());
-        output.Seek(begin - 1);
+        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity(), false);
+        TRunFile* file = FileOf(output, size);
+        if (file)
+            output.TrackWrites(&file->Written);
+        output.Seek(facts.Begin - 1);
         // A section ends at its trailer, or where the next header shows that its trailer was lost.
         for (;;) {
             DecodeDataLines(lines, output);
+            Pulse();
             more = lines.Next(line);
             if (!more || IsHeader(line) || IsTrailer(line))
                 break;
             DecodeLine(line, output);
         }
         output.Close();
-        if (reports.ClearName)
-            reports.ClearName();
+        if (Reports.ClearName)
+            Reports.ClearName();
+
         if (more && !IsHeader(line))
+            facts.Trailer = line;
+        facts.DataSize = output.DataSize();
+        facts.DataCrc = output.DataCrc();
+        const std::optional<std::int64_t> part =
+            header.PartText ? TryStrToInt(*header.PartText) : std::nullopt;
+        if (file && header.IsPart) {
+            file->Pieces.push_back({facts.Begin - 1, facts.DataSize, facts.DataCrc});
+            if (facts.Trailer && !file->FileCrc)
+                if (const auto crc = CheckField(*facts.Trailer, " crc32="))
+                    file->FileCrc = ReadChecksum(*crc);
+            if (header.TotalText && !file->Total)
+                file->Total = TryStrToInt(*header.TotalText);
+            if (part)
+                file->Parts.insert(*part);
+        }
+        if (Reports.Checked)
+            Reports.Checked(
+                {FileName(output.Path()), part.value_or(0), false, CheckSection(facts)});
+
+        if (facts.Trailer)
             more = lines.Next(line);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // Every failure of a decode run is one of these. what() is the exact text the user sees.
 class EDecodeError : public std::runtime_error {
@@ -45,3 +46,9 @@ class EWriteError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;
 };
+
+// Text from the input as a message shows it: whole when short, else its first 64 bytes and "…",
+// so that a huge field cannot make a huge message.
+std::string ShortenInput(std::string_view text);
+// The same in single quotes, as a value is quoted.
+std::string QuoteInput(std::string_view text);

@@ -11,6 +11,7 @@ constexpr std::string_view TrailerMark = "=yend";
 constexpr std::string_view NameKey = " name=";
 constexpr std::string_view SizeKey = " size=";
 constexpr std::string_view PartKey = " part=";
+constexpr std::string_view TotalKey = " total=";
 constexpr std::string_view BeginKey = " begin=";
 constexpr std::size_t MaxNameLength = 22222;
 
@@ -45,28 +46,44 @@ bool IsTrailer(std::string_view line) {
 TSectionHeader ReadHeader(std::string_view line) {
     const std::size_t namePos = line.find(NameKey);
     if (namePos == std::string_view::npos)
-        throw EFormatError("yEnc header without name: " + std::string(line));
-    TSectionHeader header;
-    header.Name = line.substr(namePos + NameKey.size(), MaxNameLength);
-    for (char& c : header.Name)
+        throw EFormatError("yEnc header without name: " + ShortenInput(line));
+    std::string name(line.substr(namePos + NameKey.size(), MaxNameLength));
+    for (char& c : name)
         if (c == '\\' || c == '/')
             c = '-';
+    TSectionHeader header;
+    header.Name = DesktopName(name);
 
+    // The fields stand before the name; the space of " name=" ends the last of them.
     const std::string_view fields = line.substr(0, namePos);
+    auto field = [&](std::string_view key) -> std::optional<std::string> {
+        const std::size_t at = fields.find(key);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        return std::string(ValueAfter(line, at + key.size()));
+    };
     header.IsPart = fields.find(PartKey) != std::string_view::npos;
-    const std::size_t sizePos = fields.find(SizeKey);
-    if (sizePos != std::string_view::npos)
-        header.SizeText = ValueAfter(line, sizePos + SizeKey.size());
+    header.SizeText = field(SizeKey).value_or("");
+    header.PartText = field(PartKey);
+    header.TotalText = field(TotalKey);
     return header;
 }
 
-std::int32_t ReadBegin(std::string_view line) {
+std::int64_t ReadBegin(std::string_view line) {
     const std::size_t beginPos = line.find(BeginKey);
     if (beginPos == std::string_view::npos)
-        throw EFormatError("yEnc part line without begin: " + std::string(line));
+        throw EFormatError("yEnc part line without begin: " + ShortenInput(line));
     const std::string_view text = ValueAfter(line, beginPos + BeginKey.size());
-    const std::int32_t begin = StrToInt(text);
+    const std::int64_t begin = StrToInt(text);
     if (begin < 1)
-        throw EFormatError("'" + std::string(text) + "' is not a valid begin position");
+        throw EFormatError(QuoteInput(text) + " is not a valid begin position");
     return begin;
+}
+
+std::optional<std::string_view> CheckField(std::string_view line, std::string_view key) {
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view value = line.substr(at + key.size());
+    return value.substr(0, value.find(' '));
 }

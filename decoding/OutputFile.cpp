@@ -1,5 +1,6 @@
 #include "decoding/OutputFile.h"
 
+#include "decoding/Crc32.h"
 #include "decoding/Errors.h"
 #include "decoding/FileCalls.h"
 #include "decoding/YDecode.h"
@@ -53,6 +54,45 @@ std::string DiskName(const std::string& name) {
 
 } // namespace
 
+void TRanges::Add(std::int64_t start, std::int64_t end) {
+    if (start >= end)
+        return;
+    // Data mostly comes in order: the common case only extends the last range.
+    if (!FRanges.empty()) {
+        auto last = std::prev(FRanges.end());
+        if (last->first <= start && start <= last->second) {
+            last->second = std::max(last->second, end);
+            return;
+        }
+    }
+    auto next = FRanges.upper_bound(start);
+    if (next != FRanges.begin() && std::prev(next)->second >= start) {
+        --next;
+        start = next->first;
+        end = std::max(end, next->second);
+    }
+    while (next != FRanges.end() && next->first <= end) {
+        end = std::max(end, next->second);
+        next = FRanges.erase(next);
+    }
+    FRanges[start] = end;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> TRanges::Gaps(std::int64_t size) const {
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+    std::int64_t at = 0;
+    for (const auto& [start, end] : FRanges) {
+        if (start >= size)
+            break;
+        if (start > at)
+            gaps.emplace_back(at, start);
+        at = std::max(at, end);
+    }
+    if (at < size)
+        gaps.emplace_back(at, size);
+    return gaps;
+}
+
 TOutputFile::TOutputFile(int handle, std::string path)
     : FHandle(handle), FPath(std::move(path)),
       FBuffer(std::make_unique_for_overwrite<unsigned char[]>(BufferSize)) {}
@@ -60,7 +100,9 @@ TOutputFile::TOutputFile(int handle, std::string path)
 TOutputFile::TOutputFile(TOutputFile&& other) noexcept
     : FHandle(std::exchange(other.FHandle, -1)), FPath(std::move(other.FPath)),
       FBuffer(std::move(other.FBuffer)), FUsed(std::exchange(other.FUsed, 0)),
-      FFailed(other.FFailed) {}
+      FFailed(other.FFailed), FIdentity(other.FIdentity), FCreated(other.FCreated),
+      FPosition(other.FPosition), FDataSize(other.FDataSize), FDataCrc(other.FDataCrc),
+      FWritten(other.FWritten) {}
 
 TOutputFile::~TOutputFile() {
     if (FHandle < 0)
@@ -85,12 +127,30 @@ void TOutputFile::WriteOut(const unsigned char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        FPosition += written;
     }
+}
+
+void TOutputFile::WriteData(const unsigned char* data, std::size_t size) {
+    // Checked here, where every decoded byte passes while it is still in the cache.
+    FDataCrc = Crc32(FDataCrc, data, size);
+    FDataSize += static_cast<std::int64_t>(size);
+    const std::int64_t start = FPosition;
+    try {
+        WriteOut(data, size);
+    } catch (const EWriteError&) {
+        if (FWritten)
+            FWritten->Add(start, FPosition);
+        throw;
+    }
+    if (FWritten)
+        FWritten->Add(start, FPosition);
 }
 
 void TOutputFile::Flush() {
     const std::size_t used = std::exchange(FUsed, 0);
-    WriteOut(FBuffer.get(), used);
+    if (used > 0)
+        WriteData(FBuffer.get(), used);
 }
 
 void TOutputFile::Write(const void* data, std::size_t size) {
@@ -98,7 +158,7 @@ void TOutputFile::Write(const void* data, std::size_t size) {
     if (FUsed + size > BufferSize) {
         Flush();
         if (size > BufferSize) {
-            WriteOut(bytes, size);
+            WriteData(bytes, size);
             return;
         }
     }
@@ -112,19 +172,29 @@ unsigned char* TOutputFile::Reserve(std::size_t size) {
     return FBuffer.get() + FUsed;
 }
 
+namespace {
+
+// Reserving the blocks first spares the file system the work of finding them write by write, and
+// a full disk shows before anything is written. Where it is not supported, writing does it.
+void Allocate(int handle, const std::string& path, std::int64_t position, std::int64_t count) {
+    if (count > 0 &&
+        FileCalls.Allocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(position),
+                           static_cast<off_t>(count)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        throw WriteError(path, errno);
+}
+
+} // namespace
+
 void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     if (count <= 0)
         return;
     Flush();
-    // Reserving the blocks first spares the file system the work of finding them write by write,
-    // and a full disk shows before anything is written. Where it is not supported, writing does it.
-    off_t position = FileCalls.Seek(FHandle, 0, SEEK_CUR);
-    if (position >= 0 &&
-        FileCalls.Allocate(FHandle, FALLOC_FL_KEEP_SIZE, position, static_cast<off_t>(count)) !=
-            0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
+    try {
+        Allocate(FHandle, FPath, FPosition, count);
+    } catch (const EWriteError&) {
         FFailed = true;
-        throw WriteError(FPath, errno);
+        throw;
     }
     std::memset(FBuffer.get(), value, BufferSize);
     for (; count > 0; count -= static_cast<std::int64_t>(BufferSize))
@@ -136,6 +206,7 @@ void TOutputFile::Seek(std::int64_t offset) {
     Flush();
     if (FileCalls.Seek(FHandle, static_cast<off_t>(offset), SEEK_SET) < 0)
         throw WriteError(FPath, errno);
+    FPosition = offset;
 }
 
 void TOutputFile::Close() {
@@ -146,38 +217,73 @@ void TOutputFile::Close() {
         throw WriteError(FPath, errno);
 }
 
-TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input) {
-    const std::string path = DiskName(name);
-    // O_NONBLOCK keeps a FIFO of that name from hanging the open; it is refused below.
-    constexpr int Flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    bool created = false;
-    int handle = FileCalls.Open(path.c_str(), O_WRONLY | Flags, 0);
-    if (handle < 0) {
-        // No O_TRUNC here: a file that appeared meanwhile is emptied only once it is ours.
-        handle = FileCalls.Open(path.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-        if (handle < 0)
-            throw CreateError(path, errno);
-        created = true;
-    }
-    TOutputFile file(handle, path);
+namespace {
 
+// O_NONBLOCK keeps a FIFO of that name from hanging the open; it is refused below.
+constexpr int OpenFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// Makes sure that an output's descriptor is a regular file, not the input, and ours alone; gives
+// which file it is.
+TFileId TakeOutput(int handle, const std::string& path, TFileId input) {
     struct stat info {};
     if (fstat(handle, &info) != 0)
         throw CreateError(path, errno);
     if (!S_ISREG(info.st_mode))
         throw CreateError(path,
                           S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
-    if (input.Valid && input == TFileId{info.st_dev, info.st_ino, true})
+    const TFileId identity{info.st_dev, info.st_ino, true};
+    if (input.Valid && input == identity)
         throw CreateError(path, "it is the input file");
     if (flock(handle, LOCK_EX | LOCK_NB) != 0)
         throw CreateError(path,
                           errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
+    return identity;
+}
 
+} // namespace
+
+TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input,
+                           bool fillNew) {
+    const std::string path = DiskName(name);
+    bool created = false;
+    int handle = FileCalls.Open(path.c_str(), O_WRONLY | OpenFlags, 0);
+    if (handle < 0) {
+        // No O_TRUNC here: a file that appeared meanwhile is emptied only once it is ours.
+        handle = FileCalls.Open(path.c_str(), O_RDWR | O_CREAT | OpenFlags, 0666);
+        if (handle < 0)
+            throw CreateError(path, errno);
+        created = true;
+    }
+    TOutputFile file(handle, path);
+    // The file owns the descriptor from here, so every refusal below closes it.
+    file.FIdentity = TakeOutput(handle, path, input);
+    file.FCreated = created;
     if (created) {
         if (FileCalls.Truncate(handle, 0) != 0)
             throw WriteError(path, errno);
-        file.Fill(0xFF, size);
+        if (fillNew) {
+            file.Fill(0xFF, size);
+        } else {
+            try {
+                Allocate(handle, path, 0, size);
+            } catch (const EWriteError&) {
+                // What the file system found before it ran out goes back to it.
+                FileCalls.Truncate(handle, 0);
+                throw;
+            }
+        }
     }
+    return file;
+}
+
+TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
+    const int handle = FileCalls.Open(path.c_str(), O_WRONLY | OpenFlags, 0);
+    if (handle < 0)
+        throw CreateError(path, errno);
+    TOutputFile file(handle, path);
+    file.FIdentity = TakeOutput(handle, path, {});
+    if (!(file.FIdentity == identity))
+        throw CreateError(path, "another file has taken its place");
     return file;
 }
 

@@ -3,9 +3,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Which file a descriptor refers to, so that an output can be told apart from the input it came
 // from.
@@ -15,6 +18,17 @@ struct TFileId {
     bool Valid = false;
 
     bool operator==(const TFileId&) const = default;
+};
+
+// Byte ranges of a file, each [start, end), merged where they meet or overlap.
+class TRanges {
+  public:
+    void Add(std::int64_t start, std::int64_t end);
+    // The pieces of [0, size) that no range covers, in order.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Gaps(std::int64_t size) const;
+
+  private:
+    std::map<std::int64_t, std::int64_t> FRanges; // start -> end
 };
 
 // An output file, open for writing and held under an exclusive lock until it is closed. What is
@@ -38,16 +52,28 @@ class TOutputFile {
     // YDecode may write past them; Commit says how many of them became the file's.
     unsigned char* Reserve(std::size_t size);
     void Commit(std::size_t size) { FUsed += size; }
-    // Writes count bytes of value in large blocks, for the pre-fill of a new file.
+    // Writes count bytes of value in large blocks, for the 0xFF that stands where no data is.
     void Fill(unsigned char value, std::int64_t count);
     // Sets the position from the start of the file.
     void Seek(std::int64_t offset);
     void Close();
 
     const std::string& Path() const { return FPath; }
+    TFileId Identity() const { return FIdentity; }
+    // Whether opening created the file.
+    bool Created() const { return FCreated; }
+    // The data given through Write and Commit so far, and its CRC-32, once it has reached the file.
+    std::int64_t DataSize() const { return FDataSize; }
+    std::uint32_t DataCrc() const { return FDataCrc; }
+    // Adds every range of data that reaches the file to written, which must outlive this file.
+    void TrackWrites(TRanges* written) { FWritten = written; }
 
   private:
+    friend TOutputFile OpenOutputFile(const std::string&, std::int64_t, TFileId, bool);
+    friend TOutputFile ReopenOutputFile(const std::string&, TFileId);
+
     void Flush();
+    void WriteData(const unsigned char* data, std::size_t size);
     void WriteOut(const unsigned char* data, std::size_t size);
 
     int FHandle = -1;
@@ -55,13 +81,25 @@ class TOutputFile {
     std::unique_ptr<unsigned char[]> FBuffer;
     std::size_t FUsed = 0;
     bool FFailed = false;
+    TFileId FIdentity;
+    bool FCreated = false;
+    std::int64_t FPosition = 0; // where the buffer's bytes go
+    std::int64_t FDataSize = 0;
+    std::uint32_t FDataCrc = 0;
+    TRanges* FWritten = nullptr;
 };
 
-// Opens the existing file at name without truncating it, or else creates it and fills it with size
-// bytes of 0xFF. Trailing spaces and dots of the file's name are not used on disk. Throws
-// EFCreateError when the file is the one identified by input, is locked by another opener, is not a
-// regular file, is reached through a symbolic link, or can be neither opened nor created.
-TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input = {});
+// Opens the existing file at name without truncating it, or else creates it with room for size
+// bytes, filled with 0xFF when fillNew is set; a run that fills later leaves it empty. Trailing
+// spaces and dots of the file's name are not used on disk. Throws EFCreateError when the file is
+// the one identified by input, is locked by another opener, is not a regular file, is reached
+// through a symbolic link, or can be neither opened nor created; EWriteError when there is no room.
+TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input = {},
+                           bool fillNew = true);
+
+// Opens again, at the end of a run, a file that the run created at path. Throws EFCreateError when
+// the file there is no longer that one or cannot be opened and locked.
+TOutputFile ReopenOutputFile(const std::string& path, TFileId identity);
 
 // Decodes one yEnc data line and writes the bytes at the file's position.
 void DecodeLine(std::string_view line, TOutputFile& file);

@@ -2,12 +2,7 @@
 
 #include "decoding/Errors.h"
 
-#include <string>
-
-std::int32_t StrToInt(std::string_view text) {
-    auto fail = [text] {
-        return EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    };
+std::optional<std::int64_t> TryStrToInt(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -15,21 +10,22 @@ std::int32_t StrToInt(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     if (i == text.size())
-        throw fail();
-    // Accumulate as a negative number so that INT32_MIN fits.
+        return std::nullopt;
+    // Accumulate as a negative number so that INT64_MIN fits.
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9')
-            throw fail();
-        value = value * 10 - (c - '0');
-        if (value < INT32_MIN)
-            throw fail();
+        if (c < '0' || c > '9' || __builtin_mul_overflow(value, 10, &value) ||
+            __builtin_sub_overflow(value, c - '0', &value))
+            return std::nullopt;
     }
-    if (!negative) {
-        value = -value;
-        if (value > INT32_MAX)
-            throw fail();
-    }
-    return static_cast<std::int32_t>(value);
+    if (!negative && __builtin_sub_overflow(std::int64_t{0}, value, &value))
+        return std::nullopt;
+    return value;
+}
+
+std::int64_t StrToInt(std::string_view text) {
+    if (const auto value = TryStrToInt(text))
+        return *value;
+    throw EConvertError(QuoteInput(text) + " is not a valid integer value");
 }

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    libisal-dev
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
     clang libclang-rt-14-dev
     "$@"

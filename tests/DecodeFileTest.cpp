@@ -168,7 +168,8 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
         std::string message;
     } cases[] = {
         {"=ybegin line=128 size=12x name=f\r\n", "'12x' is not a valid integer value"},
-        {"=ybegin size=99999999999 name=f\r\n", "'99999999999' is not a valid integer value"},
+        {"=ybegin size=99999999999999999999 name=f\r\n",
+         "'99999999999999999999' is not a valid integer value"},
         {"=ybegin size=0x10 name=f\r\n", "'0x10' is not a valid integer value"},
         {"=ybegin line=128 name=f\r\n", "'' is not a valid integer value"},
         {"=ybegin name=f size=10\r\n", "'' is not a valid integer value"},

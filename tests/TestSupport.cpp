@@ -178,6 +178,11 @@ std::string RunInChild(const std::function<std::string()>& body) {
 
 void LimitFileSize(std::size_t bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
+    // Space reserved beyond a file's end does not count against the limit, so it is not reserved.
+    FileCalls.Allocate = [](int, int, off_t, off_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
     const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("setrlimit failed");

@@ -57,7 +57,8 @@ struct TFileCallsGuard {
 // process-wide limits without touching the rest of the suite.
 std::string RunInChild(const std::function<std::string()>& body);
 
-// Within a child: no file may grow past bytes; a write beyond fails with EFBIG instead of a signal.
+// Within a child: no file may grow past bytes; a write beyond fails with EFBIG instead of a signal,
+// and no space is reserved ahead.
 void LimitFileSize(std::size_t bytes);
 
 // The message DecodeFile raises for path, or "no error".
