@@ -64,6 +64,8 @@ struct TRunFile {
     std::optional<std::uint32_t> FileCrc; // a part trailer's crc32=
     std::optional<std::int64_t> Total;    // a part header's total=
     std::set<std::int64_t> Parts;
+    // A section of it failed its own check: the whole file's CRC would only say so again.
+    bool Damaged = false;
 };
 
 // The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
@@ -106,7 +108,7 @@ std::vector<std::string> CheckRunFile(const TRunFile& file) {
         }
         problems.push_back(
             MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0)));
-    } else if (file.FileCrc) {
+    } else if (file.FileCrc && !file.Damaged) {
         if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
             problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
     }
@@ -290,9 +292,11 @@ void TDecodeRun::TState::Scan(const std::string& path) {
             if (part)
                 file->Parts.insert(*part);
         }
+        TCheck check{FileName(output.Path()), part.value_or(0), false, CheckSection(facts)};
+        if (file && !check.Problems.empty())
+            file->Damaged = true;
         if (Reports.Checked)
-            Reports.Checked(
-                {FileName(output.Path()), part.value_or(0), false, CheckSection(facts)});
+            Reports.Checked(check);
 
         if (facts.Trailer)
             more = lines.Next(line);

@@ -63,7 +63,8 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed) {
     return bytes;
 }
 
-std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
+std::string YEncodeLines(std::string_view data, std::size_t lineLength,
+                         std::string_view lineBreak) {
     std::string out;
     std::size_t column = 0;
     for (const char byte : data) {
@@ -78,12 +79,12 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength) {
             ++column;
         }
         if (column >= lineLength) {
-            out += "\r\n";
+            out += lineBreak;
             column = 0;
         }
     }
     if (column > 0)
-        out += "\r\n";
+        out += lineBreak;
     return out;
 }
 
@@ -96,7 +97,7 @@ std::string YEncodeOneLine(std::string_view data) {
 
 namespace {
 
-// The CRC-32 that yEnc trailers carry (IEEE, reflected), which other decoders insist on.
+// The CRC-32 that yEnc trailers carry (IEEE, reflected), bit by bit: the tests' own reference.
 std::uint32_t Crc32(std::string_view data) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (const char byte : data) {
@@ -107,36 +108,45 @@ std::uint32_t Crc32(std::string_view data) {
     return ~crc;
 }
 
-std::string Hex8(std::uint32_t value) {
+} // namespace
+
+std::string Crc32Hex(std::string_view data) {
     char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
+    std::snprintf(text, sizeof text, "%08x", Crc32(data));
     return text;
 }
 
-} // namespace
+std::string YEncodePost(std::string_view name, std::string_view data, std::int64_t totalSize,
+                        const TPostStyle& style) {
+    const std::string& eol = style.LineBreak;
+    std::string text = "=ybegin";
+    if (style.Part != 0)
+        text += " part=" + std::to_string(style.Part);
+    if (style.Total != 0)
+        text += " total=" + std::to_string(style.Total);
+    text += " line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) + eol;
+    if (style.Part != 0)
+        text += "=ypart begin=" + std::to_string(style.Begin) +
+                " end=" + std::to_string(style.Begin + static_cast<std::int64_t>(data.size()) - 1) +
+                eol;
+    text += YEncodeLines(data, 128, eol);
+    text += "=yend size=" + std::to_string(data.size());
+    if (style.Part != 0)
+        text += " part=" + std::to_string(style.Part);
+    if (style.Crc != "-")
+        text += (style.Part != 0 ? " pcrc32=" : " crc32=") +
+                (style.Crc.empty() ? Crc32Hex(data) : style.Crc);
+    if (!style.FileCrc.empty())
+        text += " crc32=" + style.FileCrc;
+    return text + eol;
+}
 
 std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
                            int part, std::int64_t begin) {
-    std::string text;
-    if (part == 0) {
-        text = "=ybegin line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) +
-               "\r\n";
-    } else {
-        text = "=ybegin part=" + std::to_string(part) +
-               " line=128 size=" + std::to_string(totalSize) + " name=" + std::string(name) +
-               "\r\n";
-        text += "=ypart begin=" + std::to_string(begin) +
-                " end=" + std::to_string(begin + static_cast<std::int64_t>(data.size()) - 1) +
-                "\r\n";
-    }
-    text += YEncodeLines(data);
-    text += "=yend size=" + std::to_string(data.size());
-    if (part != 0)
-        text += " part=" + std::to_string(part) + " pcrc32=" + Hex8(Crc32(data));
-    else
-        text += " crc32=" + Hex8(Crc32(data));
-    text += "\r\n";
-    return text;
+    TPostStyle style;
+    style.Part = part;
+    style.Begin = begin;
+    return YEncodePost(name, data, totalSize, style);
 }
 
 std::string RunInChild(const std::function<std::string()>& body) {

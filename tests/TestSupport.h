@@ -34,17 +34,38 @@ std::string Fill(std::size_t n);
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(std::size_t n, std::uint32_t seed);
 
-// yEnc encoding of data as data lines, each ended by CR LF: every byte plus 42, with NUL, LF, CR
-// and
-// "=" escaped (and a "." that opens a line), in lines of lineLength characters (one more when an
-// escape falls at the end).
-std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128);
+// yEnc encoding of data as data lines, each ended by lineBreak: every byte plus 42, with NUL, LF,
+// CR and "=" escaped (and a "." that opens a line), in lines of lineLength characters (one more
+// when an escape falls at the end).
+std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128,
+                         std::string_view lineBreak = "\r\n");
 
 // The encoding of data as one single line, without a line break.
 std::string YEncodeOneLine(std::string_view data);
 
-// One whole section. part 0 gives a single-part section; otherwise begin is the one-based offset of
-// data within a file of totalSize bytes.
+// The CRC-32 of data as a trailer gives it, in 8 lower-case hexadecimal digits.
+std::string Crc32Hex(std::string_view data);
+
+// How a poster wrote a section around its data.
+struct TPostStyle {
+    int Part = 0; // 0: a single-part section
+    std::int64_t Begin = 1;
+    int Total = 0; // total= in the header; 0 leaves it out
+    std::string LineBreak = "\r\n";
+    // The trailer's own checksum, pcrc32= for a part and crc32= for a single section, as written;
+    // "" gives the right one, "-" leaves it out.
+    std::string Crc;
+    // crc32= of the whole file in a part's trailer, as written; empty leaves it out.
+    std::string FileCrc;
+};
+
+// One whole section: header, part line for a part, data lines and trailer with size= and the
+// checksums.
+std::string YEncodePost(std::string_view name, std::string_view data, std::int64_t totalSize,
+                        const TPostStyle& style);
+
+// One whole section as most posters write it. part 0 gives a single-part section; otherwise begin
+// is the one-based offset of data within a file of totalSize bytes.
 std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
                            int part = 0, std::int64_t begin = 1);
 
