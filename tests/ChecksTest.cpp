@@ -270,6 +270,8 @@ TEST(Checks, ReadChecksumsInEveryFormPostersUse) {
         {"aca76043", 0xaca76043},
         {"ACA76043", 0xaca76043},
         {"AcA76043", 0xaca76043},
+        {"FEDCBA98", 0xfedcba98},
+        {"fedcba98", 0xfedcba98},
         {"0000beef", 0xbeef},
         {"beef", 0xbeef},
         {"0", 0},
