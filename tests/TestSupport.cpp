@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
 #include "decoding/Errors.h"
+#include "decoding/Fields.h"
+#include "decoding/LineReader.h"
+#include "decoding/OutputFile.h"
+#include "decoding/StrToInt.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -201,6 +205,55 @@ void LimitFileSize(std::size_t bytes) {
 std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports) {
     try {
         DecodeFile(path, reports);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
+    try {
+        for (const std::string& path : paths) {
+            TLineReader lines(path);
+            const std::string directory = path.substr(0, path.rfind('/') + 1);
+            std::string_view line;
+            bool more = lines.Next(line);
+            while (more) {
+                if (!IsHeader(line)) {
+                    more = lines.Next(line);
+                    continue;
+                }
+                const TSectionHeader header = ReadHeader(line);
+                const std::int64_t size = StrToInt(header.SizeText);
+                std::int64_t begin = 1;
+                if (header.IsPart) {
+                    if (!lines.Next(line))
+                        throw EListError("List index out of bounds (" +
+                                         std::to_string(lines.Count()) + ")");
+                    begin = ReadBegin(line);
+                }
+                TOutputFile output =
+                    OpenOutputFile(directory + header.Name, size, lines.Identity(), true);
+                output.Seek(begin - 1);
+                while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
+                    DecodeLine(line, output);
+                output.Close();
+                if (more && !IsHeader(line))
+                    more = lines.Next(line);
+            }
+        }
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string DecodeRunErrorOf(const std::vector<std::string>& paths, const TDecodeReports& reports) {
+    try {
+        TDecodeRun run(reports);
+        for (const std::string& path : paths)
+            run.Decode(path);
+        run.Finish();
     } catch (const EDecodeError& error) {
         return error.what();
     }

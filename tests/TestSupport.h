@@ -85,5 +85,14 @@ void LimitFileSize(std::size_t bytes);
 // The message DecodeFile raises for path, or "no error".
 std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports = {});
 
+// Decodes the files at paths one after another in the order that fills a new file with 0xFF before
+// any data reaches it, one line at a time: the reference for what a run leaves on disk. Returns the
+// error that ended it, or "no error".
+std::string DecodePreFillFirst(const std::vector<std::string>& paths);
+
+// Decodes the files at paths as one run; returns the error that ended it, or "no error".
+std::string DecodeRunErrorOf(const std::vector<std::string>& paths,
+                             const TDecodeReports& reports = {});
+
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);

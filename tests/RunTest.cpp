@@ -1,0 +1,205 @@
+// A run writes each byte of a new file once and fills what no section wrote when it ends: the files
+// it leaves must be byte for byte what filling each new file with 0xFF first gives.
+#include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string Data = RandomBytes(3000, 31);
+
+std::string PartOf(const std::string& name, std::size_t from, std::size_t size, int part,
+                   std::int64_t total = 3000) {
+    return YEncodeSection(name, Data.substr(from, size), total, part,
+                          static_cast<std::int64_t>(from) + 1);
+}
+
+// Every file in a folder with its bytes.
+std::map<std::string, std::string> Contents(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FilesIn(dir.Path()))
+        files[name] = ReadFile(dir / name);
+    return files;
+}
+
+struct TLayoutCase {
+    const char* What;
+    std::vector<std::string> Inputs;
+    std::map<std::string, std::string> Existing; // files there before the run
+};
+
+} // namespace
+
+TEST(Run, LeavesWhatFillingNewFilesFirstLeaves) {
+    const TLayoutCase cases[] = {
+        {"single sections",
+         {YEncodeSection("a.bin", Data.substr(0, 700), 700) +
+          YEncodeSection("b.bin", Data.substr(700, 5), 5)}},
+        {"parts in order",
+         {PartOf("m", 0, 1000, 1) + PartOf("m", 1000, 1000, 2) + PartOf("m", 2000, 1000, 3)}},
+        {"parts out of order in one input",
+         {PartOf("m", 2000, 1000, 3) + PartOf("m", 0, 1000, 1) + PartOf("m", 1000, 1000, 2)}},
+        {"parts out of order across inputs, one of them missing",
+         {PartOf("m", 2000, 1000, 3), "no yEnc here\r\n", PartOf("m", 0, 700, 1)}},
+        {"overlapping parts", {PartOf("m", 1000, 1500, 2), PartOf("m", 0, 1200, 1)}},
+        {"a part inside another", {PartOf("m", 0, 2000, 1), PartOf("m", 500, 500, 2)}},
+        {"the same part twice", {PartOf("m", 1000, 1000, 2) + PartOf("m", 1000, 1000, 2)}},
+        {"a begin past the size", {"=ybegin part=1 size=3 name=f\r\n=ypart begin=6\r\nrr\r\n"}},
+        {"data past the size", {YEncodeSection("f", Data.substr(0, 900), 100)}},
+        {"sizes 0 and below",
+         {YEncodeSection("zero", "ab", 0) + YEncodeSection("minus", "ab", -9)}},
+        {"a second header gives another size",
+         {PartOf("m", 0, 10, 1, 50) + PartOf("m", 10, 10, 2, 90)}},
+        {"an existing output file",
+         {PartOf("m", 1000, 1000, 2), PartOf("n", 0, 10, 1)},
+         {{"m", "an older and shorter file"}}},
+        {"an error between input files",
+         {PartOf("m", 0, 500, 1), "=ybegin size=x name=bad\r\n", PartOf("m", 500, 500, 2)}},
+        {"an error after a section of the same file",
+         {PartOf("m", 2000, 300, 3) + "=ybegin part=1 size=3000 name=m\r\n=ypart begin=0\r\n"}},
+    };
+    for (const TLayoutCase& c : cases) {
+        TTempDir run, reference;
+        std::vector<std::string> runPaths, referencePaths;
+        for (std::size_t i = 0; i < c.Inputs.size(); ++i) {
+            const std::string name = "in" + std::to_string(i) + ".txt";
+            WriteFile(run / name, c.Inputs[i]);
+            WriteFile(reference / name, c.Inputs[i]);
+            runPaths.push_back(run / name);
+            referencePaths.push_back(reference / name);
+        }
+        for (const auto& [name, bytes] : c.Existing) {
+            WriteFile(run / name, bytes);
+            WriteFile(reference / name, bytes);
+        }
+        EXPECT_EQ(DecodeRunErrorOf(runPaths), DecodePreFillFirst(referencePaths)) << c.What;
+        EXPECT_TRUE(Contents(run) == Contents(reference)) << c.What;
+    }
+}
+
+TEST(Run, CompletesItsFilesWhenAReadErrorEndsIt) {
+    TTempDir dir;
+    // Part 1 of m, then part 3 of m, whose data runs into an input that can no longer be read.
+    WriteFile(dir / "1.txt", PartOf("m", 0, 1000, 1));
+    // "x" needs no escape, so each 128-character line carries 128 bytes.
+    const std::string text = YEncodeSection("m", std::string(1000, 'x'), 3000, 3, 2001);
+    WriteFile(dir / "2.txt", text);
+    static std::size_t firstRead;
+    firstRead = text.find('\n', text.find('\n') + 1) + 1 + 3 * 130; // header, part line, 3 lines
+    static int secondInput;
+    secondInput = -1;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        const int handle = SystemFileCalls.Open(path, flags, mode);
+        if (std::string_view(path).ends_with("/2.txt"))
+            secondInput = handle;
+        return handle;
+    };
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        if (fd != secondInput)
+            return ::read(fd, data, size);
+        if (firstRead == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, data, std::min(size, std::exchange(firstRead, 0)));
+    };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "1.txt", dir / "2.txt"}),
+              "Cannot read file " + (dir / "2.txt") + ": Input/output error");
+    // What the lines before the error carried is kept, and everything else of m reads as 0xFF.
+    EXPECT_TRUE(ReadFile(dir / "m") ==
+                Data.substr(0, 1000) + Fill(1000) + std::string(3 * 128, 'x') + Fill(616));
+}
+
+TEST(Run, CompletesItsFilesWhenAWriteErrorEndsIt) {
+    TTempDir dir;
+    WriteFile(dir / "1.txt", PartOf("m", 0, 300, 1, 900));
+    WriteFile(dir / "2.txt", YEncodeSection("full.bin", Data, 3000));
+    WriteFile(dir / "3.txt", PartOf("m", 300, 300, 2, 900));
+    static int fullOutput;
+    fullOutput = -1;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        const int handle = SystemFileCalls.Open(path, flags, mode);
+        if (std::string_view(path).ends_with("/full.bin"))
+            fullOutput = handle;
+        return handle;
+    };
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (fd == fullOutput) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "1.txt", dir / "2.txt", dir / "3.txt"}),
+              "Cannot write file " + (dir / "full.bin") + ": No space left on device");
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 300) + Fill(600));
+}
+
+TEST(Run, CompletesItsFilesWhenTheDiskFills) {
+    TTempDir dir;
+    // b declares 100 bytes but carries 5000: its data runs into the 1000-byte limit.
+    WriteFile(dir / "in.txt", PartOf("a", 0, 300, 1, 900) + YEncodeSection("b", Data, 100));
+    const std::string outcome = RunInChild([&] {
+        LimitFileSize(1000);
+        return DecodeRunErrorOf({dir / "in.txt"});
+    });
+    EXPECT_EQ(outcome, "Cannot write file " + (dir / "b") + ": File too large");
+    EXPECT_TRUE(ReadFile(dir / "a") == Data.substr(0, 300) + Fill(600));
+    // The bytes of b that reached the disk before it filled stay; none of them turns to 0xFF.
+    EXPECT_TRUE(ReadFile(dir / "b") == Data.substr(0, 1000));
+}
+
+TEST(Run, ReportsTheErrorThatEndedItWhenCompletingAFileFailsToo) {
+    TTempDir dir;
+    WriteFile(dir / "1.txt", PartOf("m", 0, 300, 1, 900));
+    WriteFile(dir / "2.txt", YEncodeSection("full.bin", Data, 3000));
+    static bool diskFull;
+    diskFull = false;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        if (std::string_view(path).ends_with("/full.bin"))
+            diskFull = true;
+        return SystemFileCalls.Open(path, flags, mode);
+    };
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (diskFull) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "1.txt", dir / "2.txt"}),
+              "Cannot write file " + (dir / "full.bin") + ": No space left on device");
+}
+
+TEST(Run, RefusesToGoOnOnceItHasEnded) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+    TDecodeRun run;
+    run.Decode(dir / "in.txt");
+    run.Finish();
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10));
+    EXPECT_THROW(run.Decode(dir / "in.txt"), std::logic_error);
+    EXPECT_THROW(run.Finish(), std::logic_error);
+}
+
+TEST(Run, CompletesItsFilesWhenLeftWithoutFinish) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+    {
+        TDecodeRun run;
+        run.Decode(dir / "in.txt");
+    } // as when the caller's own exception leaves it
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10));
+}
