@@ -161,9 +161,11 @@ void TDecodeRun::Decode(const std::string& path) {
     try {
         F->Scan(path);
     } catch (...) {
+        // Held apart: completing the files may raise and handle errors of its own meanwhile.
+        const std::exception_ptr error = std::current_exception();
         F->Ended = true;
         F->Complete(true);
-        throw;
+        std::rethrow_exception(error);
     }
 }
 
