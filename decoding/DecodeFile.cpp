@@ -206,7 +206,7 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
 
 void TDecodeRun::TState::Complete(bool quiet) {
     // A fill goes in pieces, so that the caller's window stays alive through a large one.
-    constexpr std::int64_t Piece = 64 << 20;
+    constexpr std::int64_t Piece = 8 << 20;
     std::exception_ptr first;
     for (const auto& file : Files) {
         const auto gaps = file->Written.Gaps(file->Size);

@@ -203,3 +203,79 @@ TEST(Run, CompletesItsFilesWhenLeftWithoutFinish) {
     } // as when the caller's own exception leaves it
     EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10));
 }
+
+namespace {
+
+// Each read or write of the files that delay names takes 60 ms, as on a slow network share.
+struct TSlowFiles {
+    static inline std::string Delayed;
+    static inline int Handle = -1;
+    TFileCallsGuard Restore;
+    explicit TSlowFiles(std::string name) {
+        Delayed = std::move(name);
+        Handle = -1;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            if (std::string_view(path).ends_with("/" + Delayed))
+                Handle = handle;
+            return handle;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle) {
+                usleep(60'000);
+                size = std::min<std::size_t>(size, 64 << 10);
+            }
+            return ::read(fd, data, size);
+        };
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle)
+                usleep(60'000 / 16); // a fill piece of 16 writes takes 60 ms
+            return ::write(fd, data, size);
+        };
+    }
+};
+
+// The reports of a run, in order; pulses in a row count as one "pulse N".
+std::vector<std::string> ReportsOf(const std::vector<std::string>& paths) {
+    std::vector<std::string> events;
+    int pulses = 0;
+    auto endPulses = [&] {
+        if (pulses > 0)
+            events.push_back("pulse " + std::to_string(std::exchange(pulses, 0)));
+    };
+    TDecodeReports reports;
+    reports.ShowName = [&](const std::string& name) {
+        endPulses();
+        events.push_back("show " + name);
+    };
+    reports.ClearName = [&] {
+        endPulses();
+        events.push_back("clear");
+    };
+    reports.Pulse = [&] { ++pulses; };
+    EXPECT_EQ(DecodeRunErrorOf(paths, reports), "no error");
+    endPulses();
+    return events;
+}
+
+} // namespace
+
+TEST(Run, PulsesDuringALongSection) {
+    TTempDir dir;
+    // Five slow reads of 64 KiB: 300 ms between its name and its end, so one pulse after each
+    // read that follows the name.
+    WriteFile(dir / "slow.txt", YEncodeSection("big.bin", RandomBytes(300 << 10, 4), 300 << 10));
+    TSlowFiles slow("slow.txt");
+    EXPECT_EQ(ReportsOf({dir / "slow.txt"}),
+              (std::vector<std::string>{"show big.bin", "pulse 4", "clear"}));
+}
+
+TEST(Run, PulsesDuringALongFill) {
+    TTempDir dir;
+    // 24 MiB with only its first bytes posted: three fill pieces of 60 ms each, with a pulse
+    // after each.
+    WriteFile(dir / "in.txt", YEncodeSection("gap.bin", "start", 24 << 20, 1, 1));
+    TSlowFiles slow("gap.bin");
+    EXPECT_EQ(ReportsOf({dir / "in.txt"}),
+              (std::vector<std::string>{"show gap.bin", "clear", "pulse 3"}));
+}
