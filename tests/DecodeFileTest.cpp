@@ -185,6 +185,12 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
          "yEnc part line without begin: =ypart end=10"},
         {"=ybegin size=10 line=128\r\nrr\r\n=yend\r\n",
          "yEnc header without name: =ybegin size=10 line=128"},
+        {"=ybegin size=10 line=" + std::string(100000, '1') + "\r\n",
+         "yEnc header without name: =ybegin size=10 line=" + std::string(43, '1') + "…"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart end=" + std::string(100000, '9') + "\r\n",
+         "yEnc part line without begin: =ypart end=" + std::string(53, '9') + "…"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=-" + std::string(70, '0') + "1 end=1\r\n",
+         "'-" + std::string(63, '0') + "…' is not a valid begin position"},
         {"=ybegin part=1 size=10 name=f", "List index out of bounds (5)"},
         {"=ybegin part=1 size=10 name=f\r\n", "List index out of bounds (5)"},
     };

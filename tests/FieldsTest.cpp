@@ -44,3 +44,42 @@ TEST(ReadBegin, ReadsTheValueUpToTheNextSpace) {
     EXPECT_THROW(ReadBegin("=ypart xbegin=7 end=9"), EFormatError);
     EXPECT_THROW(ReadBegin("=ypart begin=7"), EConvertError);
 }
+
+TEST(DesktopName, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"ASCII", "joystick.jpg", "joystick.jpg"},
+        {"UTF-8", "caf\xc3\xa9.jpg", "caf\xc3\xa9.jpg"},
+        {"UTF-8 of four bytes", "\xf0\x9f\x98\x80.png", "\xf0\x9f\x98\x80.png"},
+        {"Latin-1", "caf\xe9.jpg", "caf\xc3\xa9.jpg"},
+        {"Windows-1252 quotes and euro", "\x93q\x94 \x80",
+         "\xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac"},
+        {"bytes Windows-1252 leaves undefined", "\x81\x8d\x8f\x90\x9d",
+         "\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d"},
+        {"UTF-8 with one stray byte is not UTF-8", "\xc3\xa9\xe9", "\xc3\x83\xc2\xa9\xc3\xa9"},
+        {"an overlong form", "\xc0\xaf", "\xc3\x80\xc2\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"},
+        {"a sequence cut short", "a\xe2\x82", "a\xc3\xa2\xe2\x80\x9a"},
+        {"control bytes stay", "a\x01\x7f", "a\x01\x7f"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopName(c.bytes), c.shown) << c.what;
+}
+
+TEST(ReadHeader, GivesTheNameAsTheDesktopShowsIt) {
+    EXPECT_EQ(ReadHeader("=ybegin size=1 name=caf\xe9\\x.jpg").Name, "caf\xc3\xa9-x.jpg");
+    // The 22222-byte limit is on what is read, before the name grows into UTF-8.
+    const std::string latin(30000, '\xe9');
+    EXPECT_EQ(ReadHeader("=ybegin size=1 name=" + latin).Name.size(), 2u * 22222);
+}
+
+TEST(ReadHeader, ReadsPartAndTotalBeforeTheName) {
+    const TSectionHeader header = ReadHeader("=ybegin part=3 total=9 size=99 name=a total=7");
+    EXPECT_EQ(header.PartText, "3");
+    EXPECT_EQ(header.TotalText, "9");
+    EXPECT_FALSE(ReadHeader("=ybegin size=9 name=x part=1 total=2").TotalText);
+}
