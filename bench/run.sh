@@ -12,7 +12,7 @@ runs=${3:-5}
 bash scripts/setup.sh uudeview python3-sabyenc time bc
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target kernel_bench decode_files make_corpus >/dev/null
+cmake --build --preset release --target kernel_bench quarlin-decode make_corpus >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarlin-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -62,7 +62,7 @@ run_layout() {
 
     record "$layout cp" cp "${inputs[@]}" "$work/out/copy/"
     output["$layout cp"]="-"
-    record "$layout quarlin" build/release/bench/decode_files "${links[@]}"
+    record "$layout quarlin" build/release/command/quarlin-decode --quiet "${links[@]}"
     output["$layout quarlin"]=$(check)
     record "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
     output["$layout uudeview"]=$(check)
