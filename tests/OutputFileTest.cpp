@@ -207,3 +207,21 @@ TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
     file.Close();
     EXPECT_TRUE(ReadFile(dir / "out.bin") == data + "\x96" + "H"); // too long to print
 }
+
+TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
+    TTempDir dir;
+    // The "=" at every offset around where one Reserve ends and the next begins, escaping a byte
+    // or dangling at the line's end.
+    for (std::size_t at = TOutputFile::MaxReserve - 4; at <= TOutputFile::MaxReserve + 2; ++at)
+        for (const bool dangling : {false, true}) {
+            const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
+            const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");
+            TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+            DecodeLine(line, file);
+            file.Close();
+            const std::string written = ReadFile(dir / "out.bin");
+            EXPECT_EQ(written.size(), bytes.size()) << "= at " << at;
+            EXPECT_TRUE(written == bytes) << "= at " << at; // too long to print
+            unlink((dir / "out.bin").c_str());
+        }
+}
