@@ -4,8 +4,11 @@
 
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -93,6 +96,23 @@ TEST(LineReader, ReportsAReadErrorInsteadOfEndingEarly) {
     };
     EXPECT_EQ(ErrorOf(dir / "in.txt"),
               "Cannot read file " + (dir / "in.txt") + ": Input/output error");
+}
+
+TEST(LineReader, RetriesAReadInterruptedByASignal) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "one\r\ntwo\nthree");
+    TFileCallsGuard restore;
+    // Every other read is interrupted before it reads anything; the others read one byte.
+    static int calls;
+    calls = 0;
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        if (++calls % 2 == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::read(fd, data, std::min<std::size_t>(size, 1));
+    };
+    EXPECT_EQ(LoadLines(dir / "in.txt"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST(FindLineBreak, EveryKernelFindsTheFirstBreakAtEveryOffset) {
