@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -172,6 +174,7 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
         {"=ybegin size=0x10 name=f\r\n", "'0x10' is not a valid integer value"},
         {"=ybegin line=128 name=f\r\n", "'' is not a valid integer value"},
         {"=ybegin name=f size=10\r\n", "'' is not a valid integer value"},
+        {"=ybegin line=128 name=a size=3 b\r\n", "'' is not a valid integer value"},
         {"=ybegin size= 10 name=f\r\n", "'' is not a valid integer value"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart begin=x end=2\r\n",
          "'x' is not a valid integer value"},
@@ -334,6 +337,28 @@ TEST(DecodeFile, LeavesAnOutputLockedByAnotherProgramUntouched) {
               "Cannot create file " + (dir / "out.bin") + ": it is in use by another program");
     close(other);
     EXPECT_EQ(ReadFile(dir / "out.bin"), "theirs");
+}
+
+TEST(DecodeFile, EmptiesAFileThatAppearsWhileTheOutputIsCreated) {
+    TTempDir dir;
+    WriteFile(dir / "out.bin", std::string(5000, 'o'));
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", "abc", 10));
+    // The file is not there when the output is first looked for, and is there when it is made.
+    static std::string output;
+    static bool missed;
+    output = dir / "out.bin";
+    missed = false;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        if (path == output && !std::exchange(missed, true)) {
+            errno = ENOENT;
+            return -1;
+        }
+        return SystemFileCalls.Open(path, flags, mode);
+    };
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
+    EXPECT_TRUE(missed);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "abc" + Fill(7));
 }
 
 TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
