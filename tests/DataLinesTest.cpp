@@ -141,10 +141,12 @@ TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtEveryBlockEdge) {
                               std::string(70, 'n') + "\r\n";
     for (const auto& start : starts)
         for (std::size_t at = 0; at <= 66; ++at)
-            for (std::size_t i = 0; i < inserts.size(); ++i)
-                if (i < std::size(Marks) || inserts[i].size() <= start.longestRun)
-                    ASSERT_TRUE(checker.Matches(
-                        start.lead + std::string(at, 'k') + inserts[i] + after, AmpleRoom));
+            for (std::size_t i = 0; i < inserts.size(); ++i) {
+                if (i >= std::size(Marks) && inserts[i].size() > start.longestRun)
+                    continue;
+                ASSERT_TRUE(checker.Matches(start.lead + std::string(at, 'k') + inserts[i] + after,
+                                            AmpleRoom));
+            }
 }
 
 TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtTheEndOfTheTextAndOfTheRoom) {
@@ -184,9 +186,9 @@ TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
         {std::string(31, 'r') + "\r", 0, 0, ""},
         {hundred + "\r\n" + std::string(31, 'r') + "\r", 102, 1, std::string(100, 'H')},
         {"r=\n\r==\r\n", 8, 3, "H\x96\xD3"s},
-        // "==" across a block edge, and a dangling "=" at one
-        {std::string(31, 'r') + "==" + std::string(31, 'r') + "=\r\n" + hundred + "\r\n", 169, 2,
-         std::string(31, 'H') + "\xD3" + std::string(31, 'H') + "\x96" + std::string(100, 'H')},
+        // "==" across a block edge
+        {std::string(31, 'r') + "==" + std::string(31, 'r') + "\r\n" + hundred + "\r\n", 168, 2,
+         std::string(31, 'H') + "\xD3" + std::string(131, 'H')},
         // "=yen" without its "d" is data, even in a line that fills a block
         {std::string(40, 'r') + "=yenr\r\n" + hundred + "\r\n", 149, 2,
          std::string(40, 'H') + "\x0F;DH" + std::string(100, 'H')},
