@@ -106,7 +106,7 @@ class TLinesChecker {
     std::vector<unsigned char> FExpected;
 };
 
-constexpr std::size_t AmpleRoom = 1 << 12;
+constexpr std::size_t AmpleRoom = 1 << 16;
 
 // The marks of header and trailer lines, whole and cut short, next to other "=y" and escapes.
 const std::string Marks[] = {"=ybegin ", "=ybegi",  "=yend", "=yen",   "=ypart ",
