@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,34 +59,120 @@ std::string MixedText(std::mt19937& random, std::size_t lines) {
     return text;
 }
 
+struct TLinesKernel {
+    const char* Name;
+    TLinesDecoded (*Decode)(const char* text, std::size_t len, unsigned char* out,
+                            std::size_t room);
+};
+
+// Every many-lines kernel this CPU runs; YDecodeLinesGeneric, the line-by-line path, is the
+// reference for them all.
+std::vector<TLinesKernel> LinesKernels() {
+    std::vector<TLinesKernel> kernels{{"YDecodeLines", YDecodeLines}};
+#ifdef QUARLIN_X86_SIMD
+    if (HasAvx2())
+        kernels.push_back({"YDecodeLinesAvx2", YDecodeLinesAvx2});
+#endif
+    return kernels;
+}
+
+// Runs every kernel on a text and a room that both end at a guard page, so that reading past the
+// text or writing past the room faults, and compares each with the line-by-line path.
+class TLinesChecker {
+  public:
+    testing::AssertionResult Matches(const std::string& text, std::size_t room) {
+        FExpected.resize(room);
+        const TLinesDecoded want =
+            YDecodeLinesGeneric(text.data(), text.size(), FExpected.data(), room);
+        const char* source = FText.Place(text);
+        unsigned char* out = FOut.Last(room);
+        for (const TLinesKernel& kernel : FKernels) {
+            const TLinesDecoded have = kernel.Decode(source, text.size(), out, room);
+            if (have.Consumed != want.Consumed || have.Lines != want.Lines ||
+                have.Written != want.Written ||
+                !std::equal(out, out + want.Written, FExpected.begin()))
+                return testing::AssertionFailure()
+                       << kernel.Name << " took " << have.Lines << " lines, " << have.Consumed
+                       << " bytes, wrote " << have.Written << "; line by line takes " << want.Lines
+                       << ", " << want.Consumed << ", writes " << want.Written << "; on "
+                       << testing::PrintToString(text) << " with room " << room;
+        }
+        return testing::AssertionSuccess();
+    }
+
+  private:
+    std::vector<TLinesKernel> FKernels = LinesKernels();
+    TGuardedBytes FText{1 << 16}, FOut{1 << 16};
+    std::vector<unsigned char> FExpected;
+};
+
+constexpr std::size_t AmpleRoom = 1 << 16;
+
+// The marks of header and trailer lines, whole and cut short, next to other "=y" and escapes.
+const std::string Marks[] = {"=ybegin ", "=ybegi",  "=yend", "=yen",   "=ypart ",
+                             "=y=yend",  "=yend=y", "==y",   "=y\r\n", "\r\n\r\n"};
+
 } // namespace
 
-TEST(DataLines, TheFusedKernelStopsAndDecodesAsTheLineByLinePath) {
-#ifdef QUARLIN_X86_SIMD
-    if (!HasAvx2())
-        GTEST_SKIP() << "this CPU has no AVX2";
+TEST(DataLines, EveryKernelStopsAndDecodesAsTheLineByLinePathOnRandomText) {
+    TLinesChecker checker;
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
         std::string text = MixedText(random, 1 + random() % 12);
         text.resize(random() % (text.size() + 1)); // the reader's buffer may end anywhere
-        const std::size_t room = random() % 2 ? 1 << 16 : random() % 400;
-        std::vector<unsigned char> expected(room + 64), got(room + 64);
-        const TLinesDecoded want =
-            YDecodeLinesGeneric(text.data(), text.size(), expected.data(), room);
-        const TLinesDecoded have = YDecodeLinesAvx2(text.data(), text.size(), got.data(), room);
-        ASSERT_EQ(have.Consumed, want.Consumed) << testing::PrintToString(text) << " room " << room;
-        ASSERT_EQ(have.Lines, want.Lines);
-        ASSERT_EQ(have.Written, want.Written);
-        expected.resize(want.Written);
-        got.resize(have.Written);
-        ASSERT_EQ(got, expected) << testing::PrintToString(text);
+        const std::size_t room = random() % 2 ? AmpleRoom : random() % 400;
+        ASSERT_TRUE(checker.Matches(text, room));
     }
-#else
-    GTEST_SKIP() << "no vector kernels on this architecture";
-#endif
+}
+
+TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtEveryBlockEdge) {
+    TLinesChecker checker;
+    std::vector<std::string> inserts(std::begin(Marks), std::end(Marks));
+    for (const std::string& run : ShortRuns())
+        inserts.push_back(run);
+    // The bytes sit at every offset across two block edges, with enough text after them for the
+    // vector path: every run at the text's start, and the shorter ones also in a line that starts
+    // mid-block, after a CR LF or a lone LF.
+    const struct {
+        std::string lead;
+        std::size_t longestRun;
+    } starts[] = {{"", 3}, {std::string(40, 'k') + "\r\n", 2}, {std::string(12, 'k') + "\n", 2}};
+    const std::string after = std::string(20, 'k') + "\r\n" + std::string(70, 'm') + "\r\n" +
+                              std::string(70, 'n') + "\r\n";
+    for (const auto& start : starts)
+        for (std::size_t at = 0; at <= 66; ++at)
+            for (std::size_t i = 0; i < inserts.size(); ++i) {
+                if (i >= std::size(Marks) && inserts[i].size() > start.longestRun)
+                    continue;
+                ASSERT_TRUE(checker.Matches(start.lead + std::string(at, 'k') + inserts[i] + after,
+                                            AmpleRoom));
+            }
+}
+
+TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtTheEndOfTheTextAndOfTheRoom) {
+    TLinesChecker checker;
+    const std::string inserts[] = {"=", "\r", "\n", "\r\n", "\n\r", "==", "=\r", "=y", "=yend"};
+    std::string lines;
+    for (int i = 0; i < 4; ++i)
+        lines += std::string(20, 'k') + "\r\n";
+    // The text as the reader's buffer may end: at every byte up to 66 past the insert.
+    for (const std::string& insert : inserts)
+        for (std::size_t at = 0; at <= 66; ++at) {
+            const std::string text = std::string(at, 'k') + insert + lines;
+            for (std::size_t cut = at; cut <= at + insert.size() + 66; ++cut)
+                ASSERT_TRUE(checker.Matches(text.substr(0, cut), AmpleRoom));
+        }
+    // Lines around the block size, with escapes and a dangling "=", given every room up to more
+    // than they need.
+    std::string text;
+    for (const std::size_t length : {0, 1, 31, 32, 33, 63, 64, 65, 97})
+        text += std::string(length, 'k') + "=}" + std::string(length % 7, 'k') + "=\r\n";
+    for (std::size_t room = 0; room <= text.size() + YDecodeOverrun + 64; ++room)
+        ASSERT_TRUE(checker.Matches(text, room));
 }
 
 TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
+    const std::string hundred(100, 'r');
     const struct {
         std::string text;
         std::size_t consumed, lines;
@@ -96,16 +183,33 @@ TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
         {"r\rx=yendx\r", 2, 1, "H"},
         {"r\n\nr", 3, 2, "H"}, // the last line has no break yet
         {"r\nr\r", 2, 1, "H"}, // a CR at the end may be half of a CR LF
+        {std::string(31, 'r') + "\r", 0, 0, ""},
+        {hundred + "\r\n" + std::string(31, 'r') + "\r", 102, 1, std::string(100, 'H')},
         {"r=\n\r==\r\n", 8, 3, "H\x96\xD3"s},
+        // "==" across a block edge
+        {std::string(31, 'r') + "==" + std::string(31, 'r') + "\r\n" + hundred + "\r\n", 168, 2,
+         std::string(31, 'H') + "\xD3" + std::string(131, 'H')},
+        // "=yen" without its "d" is data, even in a line that fills a block
+        {std::string(40, 'r') + "=yenr\r\n" + hundred + "\r\n", 149, 2,
+         std::string(40, 'H') + "\x0F;DH" + std::string(100, 'H')},
+        // "=yend" after another "=y" of its block still makes a trailer
+        {"rr\r\n" + std::string(8, 'r') + "=yr=yend" + hundred + "\r\n" + hundred + "\r\n", 4, 1,
+         "HH"},
         {"", 0, 0, ""},
     };
-    for (const auto& c : cases) {
-        std::vector<unsigned char> out(1024);
-        const TLinesDecoded done =
-            YDecodeLinesGeneric(c.text.data(), c.text.size(), out.data(), 1024);
-        EXPECT_EQ(done.Consumed, c.consumed) << testing::PrintToString(c.text);
-        EXPECT_EQ(done.Lines, c.lines) << testing::PrintToString(c.text);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(done.Written)), c.bytes)
-            << testing::PrintToString(c.text);
-    }
+    std::vector<TLinesKernel> kernels = LinesKernels();
+    kernels.insert(kernels.begin(), {"YDecodeLinesGeneric", YDecodeLinesGeneric});
+    for (const TLinesKernel& kernel : kernels)
+        for (const auto& c : cases) {
+            std::vector<unsigned char> out(1024);
+            const TLinesDecoded done =
+                kernel.Decode(c.text.data(), c.text.size(), out.data(), 1024);
+            EXPECT_EQ(done.Consumed, c.consumed)
+                << kernel.Name << " on " << testing::PrintToString(c.text);
+            EXPECT_EQ(done.Lines, c.lines)
+                << kernel.Name << " on " << testing::PrintToString(c.text);
+            EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(done.Written)),
+                      c.bytes)
+                << kernel.Name << " on " << testing::PrintToString(c.text);
+        }
 }

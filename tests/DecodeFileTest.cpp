@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -173,6 +175,7 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
         {"=ybegin size=0x10 name=f\r\n", "'0x10' is not a valid integer value"},
         {"=ybegin line=128 name=f\r\n", "'' is not a valid integer value"},
         {"=ybegin name=f size=10\r\n", "'' is not a valid integer value"},
+        {"=ybegin line=128 name=a size=3 b\r\n", "'' is not a valid integer value"},
         {"=ybegin size= 10 name=f\r\n", "'' is not a valid integer value"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart begin=x end=2\r\n",
          "'x' is not a valid integer value"},
@@ -216,6 +219,91 @@ TEST(DecodeFile, RaisesCannotOpenForAMissingInput) {
     EXPECT_EQ(DecodeErrorOf(dir / "gone.txt"), "Cannot open file " + (dir / "gone.txt"));
 }
 
+namespace {
+
+// How many descriptors this process has open.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Whether another opener could take the file for itself now.
+bool CanLockExclusively(const std::string& path) {
+    const int other = open(path.c_str(), O_RDONLY);
+    const bool locked = other >= 0 && flock(other, LOCK_EX | LOCK_NB) == 0;
+    if (other >= 0)
+        close(other);
+    return locked;
+}
+
+} // namespace
+
+TEST(DecodeFile, RefusesAFifoAndAnInputAnotherProgramHoldsForWriting) {
+    TTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
+    WriteFile(dir / "locked.txt", YEncodeSection("out.bin", "data", 4));
+    const int other = open((dir / "locked.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    for (const std::string name : {"fifo.txt", "locked.txt"}) {
+        // In a child with an alarm, so that an open that blocks on the FIFO fails the test.
+        const std::string outcome = RunInChild([&] {
+            alarm(5);
+            const std::size_t before = OpenDescriptors();
+            const std::string error = DecodeErrorOf(dir / name);
+            return OpenDescriptors() == before ? error : error + ", and a descriptor left open";
+        });
+        EXPECT_EQ(outcome, "Cannot open file " + (dir / name));
+    }
+    close(other);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"fifo.txt", "locked.txt"}));
+}
+
+TEST(DecodeFile, DecodesAnInputAnotherReaderHolds) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", "data", 4));
+    const int other = open((dir / "in.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_SH), 0);
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
+    close(other);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "data");
+}
+
+TEST(DecodeFile, ReleasesTheInputWhetherItReturnsOrThrows) {
+    const struct {
+        std::string text;
+        bool readFails;
+        std::string message;
+    } cases[] = {
+        {YEncodeSection("out.bin", "data", 4), false, "no error"},
+        {"=ybegin size=x name=out.bin\r\n", false, "'x' is not a valid integer value"},
+        {"=ybegin part=1 size=4 name=out.bin\r\n", false, "List index out of bounds (1)"},
+        {YEncodeSection("sub", "data", 4), false, "Cannot create file {dir}/sub: Is a directory"},
+        {YEncodeSection("out.bin", "data", 4), true,
+         "Cannot read file {dir}/in.txt: Input/output error"},
+    };
+    TFileCallsGuard restore;
+    for (const auto& c : cases) {
+        TTempDir dir;
+        mkdir((dir / "sub").c_str(), 0755);
+        WriteFile(dir / "in.txt", c.text);
+        FileCalls.Read = SystemFileCalls.Read;
+        if (c.readFails)
+            FileCalls.Read = [](int, void*, std::size_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            };
+        const std::size_t before = OpenDescriptors();
+        std::string expected = c.message;
+        if (const auto at = expected.find("{dir}"); at != std::string::npos)
+            expected.replace(at, 5, dir.Path());
+        EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), expected);
+        EXPECT_EQ(OpenDescriptors(), before) << c.message;
+        EXPECT_TRUE(CanLockExclusively(dir / "in.txt")) << c.message;
+    }
+}
+
 TEST(DecodeFile, StopsAtAnOutputItCannotCreateAndKeepsEarlierSections) {
     TTempDir dir;
     mkdir((dir / "taken").c_str(), 0755);
@@ -256,6 +344,28 @@ TEST(DecodeFile, LeavesAnOutputLockedByAnotherProgramUntouched) {
               "Cannot create file " + (dir / "out.bin") + ": it is in use by another program");
     close(other);
     EXPECT_EQ(ReadFile(dir / "out.bin"), "theirs");
+}
+
+TEST(DecodeFile, EmptiesAFileThatAppearsWhileTheOutputIsCreated) {
+    TTempDir dir;
+    WriteFile(dir / "out.bin", std::string(5000, 'o'));
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", "abc", 10));
+    // The file is not there when the output is first looked for, and is there when it is made.
+    static std::string output;
+    static bool missed;
+    output = dir / "out.bin";
+    missed = false;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        if (path == output && !std::exchange(missed, true)) {
+            errno = ENOENT;
+            return -1;
+        }
+        return SystemFileCalls.Open(path, flags, mode);
+    };
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
+    EXPECT_TRUE(missed);
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "abc" + Fill(7));
 }
 
 TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {

@@ -1,9 +1,13 @@
 #include "decoding/Fields.h"
 #include "decoding/Errors.h"
+#include "decoding/Simd.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(ReadHeader, TakesTheNameToTheEndOfTheLineAndTheFieldsBeforeIt) {
     const struct {
@@ -82,4 +86,32 @@ TEST(ReadHeader, ReadsPartAndTotalBeforeTheName) {
     EXPECT_EQ(header.PartText, "3");
     EXPECT_EQ(header.TotalText, "9");
     EXPECT_FALSE(ReadHeader("=ybegin size=9 name=x part=1 total=2").TotalText);
+}
+
+TEST(IsTrailer, EveryKernelFindsTheMarkAtEveryOffset) {
+    struct TKernel {
+        const char* Name;
+        bool (*HasMark)(const char* text, const char* end);
+    };
+    std::vector<TKernel> kernels{{"scalar", HasTrailerMarkScalar}};
+#ifdef QUARLIN_X86_SIMD
+    kernels.push_back({"sse2", HasTrailerMarkSse2});
+    if (HasAvx2())
+        kernels.push_back({"avx2", HasTrailerMarkAvx2});
+#endif
+    // Whole marks, marks cut short or broken, and marks after another "=y" of the same block.
+    const std::string marks[] = {"=yend",  "=yen",   "=yenx",  "=ye",       "=y=yend", "=yx=yend",
+                                 "==yend", "=yyend", "=ye=nd", "=yen=yend", "=ybegin", "=yend=y"};
+    TGuardedBytes guarded(1 << 12);
+    for (const std::string& mark : marks)
+        for (std::size_t at = 0; at <= 66; ++at)
+            for (std::size_t after = 0; after <= 34; ++after) {
+                const std::string line = std::string(at, 'k') + mark + std::string(after, 'k');
+                const bool expected = line.find("=yend") != std::string::npos;
+                ASSERT_EQ(IsTrailer(line), expected) << line;
+                const char* text = guarded.Place(line);
+                for (const TKernel& kernel : kernels)
+                    ASSERT_EQ(kernel.HasMark(text, text + line.size()), expected)
+                        << kernel.Name << " on " << line;
+            }
 }

@@ -1,10 +1,14 @@
 #include "decoding/LineReader.h"
 #include "decoding/Errors.h"
+#include "decoding/Simd.h"
 
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -92,4 +96,46 @@ TEST(LineReader, ReportsAReadErrorInsteadOfEndingEarly) {
     };
     EXPECT_EQ(ErrorOf(dir / "in.txt"),
               "Cannot read file " + (dir / "in.txt") + ": Input/output error");
+}
+
+TEST(LineReader, RetriesAReadInterruptedByASignal) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "one\r\ntwo\nthree");
+    TFileCallsGuard restore;
+    // Every other read is interrupted before it reads anything; the others read one byte.
+    static int calls;
+    calls = 0;
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        if (++calls % 2 == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::read(fd, data, std::min<std::size_t>(size, 1));
+    };
+    EXPECT_EQ(LoadLines(dir / "in.txt"), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(FindLineBreak, EveryKernelFindsTheFirstBreakAtEveryOffset) {
+    struct TKernel {
+        const char* Name;
+        const char* (*Find)(const char* text, const char* end);
+    };
+    std::vector<TKernel> kernels{{"FindLineBreak", FindLineBreak}, {"scalar", FindLineBreakScalar}};
+#ifdef QUARLIN_X86_SIMD
+    kernels.push_back({"sse2", FindLineBreakSse2});
+    if (HasAvx2())
+        kernels.push_back({"avx2", FindLineBreakAvx2});
+#endif
+    TGuardedBytes guarded(1 << 12);
+    for (const std::string breaks : {"", "\r", "\n", "\r\n", "\n\r", "=\n"})
+        for (std::size_t at = 0; at <= 66; ++at)
+            for (std::size_t after = 0; after <= 34; ++after) {
+                const std::string line = std::string(at, 'k') + breaks + std::string(after, 'k');
+                const std::size_t expected = std::min(line.find_first_of("\r\n"), line.size());
+                const char* text = guarded.Place(line);
+                for (const TKernel& kernel : kernels)
+                    ASSERT_EQ(kernel.Find(text, text + line.size()) - text,
+                              static_cast<std::ptrdiff_t>(expected))
+                        << kernel.Name << " on " << testing::PrintToString(line);
+            }
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -92,8 +94,14 @@ TEST(OpenOutputFile, RefusesNamesThatAreNotAFileOfTheDirectory) {
         {"fifo", dir / "fifo: it is not a regular file"},
         {"missing-dir/x", dir / "missing-dir/x: No such file or directory"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CreateErrorOf(dir / c.name), "Cannot create file " + c.message) << c.name;
+    for (const auto& c : cases) {
+        // In a child with an alarm, so that an open that waits for the FIFO's reader fails.
+        const std::string error = RunInChild([&] {
+            alarm(5);
+            return CreateErrorOf(dir / c.name);
+        });
+        EXPECT_EQ(error, "Cannot create file " + c.message) << c.name;
+    }
 }
 
 TEST(OpenOutputFile, NeverFollowsASymbolicLink) {
@@ -120,12 +128,36 @@ TEST(OpenOutputFile, RefusesTheInputFile) {
 TEST(OpenOutputFile, LeavesAFileLockedByAnotherOpenerAlone) {
     TTempDir dir;
     WriteFile(dir / "busy.bin", "busy");
-    const int other = open((dir / "busy.bin").c_str(), O_RDONLY);
-    ASSERT_EQ(flock(other, LOCK_EX), 0);
-    EXPECT_EQ(CreateErrorOf(dir / "busy.bin"),
-              "Cannot create file " + (dir / "busy.bin") + ": it is in use by another program");
-    close(other);
-    EXPECT_EQ(ReadFile(dir / "busy.bin"), "busy");
+    // A reader's shared lock keeps the file from being written just as an exclusive one does.
+    for (const int lock : {LOCK_EX, LOCK_SH}) {
+        const int other = open((dir / "busy.bin").c_str(), O_RDONLY);
+        ASSERT_EQ(flock(other, lock), 0);
+        EXPECT_EQ(CreateErrorOf(dir / "busy.bin"),
+                  "Cannot create file " + (dir / "busy.bin") + ": it is in use by another program")
+            << (lock == LOCK_EX ? "exclusive" : "shared");
+        close(other);
+        EXPECT_EQ(ReadFile(dir / "busy.bin"), "busy");
+    }
+}
+
+TEST(OpenOutputFile, CreatesFilesWithTheModeTheUmaskLeaves) {
+    TTempDir dir;
+    // The umask is the process's, so it is changed in a child only.
+    const std::string modes = RunInChild([&] {
+        std::string result;
+        for (const mode_t mask : {0000, 0022, 0077, 0027}) {
+            umask(mask);
+            const std::string path = dir / ("out" + std::to_string(mask));
+            OpenOutputFile(path, 1).Close();
+            struct stat info {};
+            stat(path.c_str(), &info);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%03o ", static_cast<unsigned>(info.st_mode & 0777));
+            result += mode;
+        }
+        return result;
+    });
+    EXPECT_EQ(modes, "666 644 600 640 ");
 }
 
 TEST(OpenOutputFile, HoldsTheLockUntilClosed) {
@@ -168,6 +200,39 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     FileCalls.Write = diskFull;
     expectError([](TOutputFile& f) { f.Fill(0xFF, 10); }, "No space left on device");
 
+    // A write that takes nothing would never end; one that takes nothing for long is a full disk,
+    // so that a loop shows as the wrong message rather than a hang.
+    static int zeroWrites;
+    zeroWrites = 0;
+    FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+        if (++zeroWrites > 1000) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return 0;
+    };
+    expectError(
+        [](TOutputFile& f) {
+            f.Write("x", 1);
+            f.Close();
+        },
+        "Input/output error");
+
+    // A disk too full for the pre-fill says so before a byte of it is written.
+    static bool wrote;
+    wrote = false;
+    FileCalls.Allocate = [](int, int, off_t, off_t) {
+        errno = ENOSPC;
+        return -1;
+    };
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) {
+        wrote = true;
+        return ::write(fd, data, size);
+    };
+    expectError([](TOutputFile& f) { f.Fill(0xFF, 1000); }, "No space left on device");
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(ReadFile(path), "");
+
     expectError([](TOutputFile& f) { f.Seek(-1); }, "Invalid argument");
 
     FileCalls.Close = [](int fd) {
@@ -178,7 +243,26 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     expectError([](TOutputFile& f) { f.Close(); }, "Input/output error");
 }
 
-TEST(TOutputFile, CompletesShortAndInterruptedWrites) {
+TEST(TOutputFile, FillsByWritingWhereTheFileSystemCannotReserve) {
+    TTempDir dir;
+    TFileCallsGuard restore;
+    static int error;
+    FileCalls.Allocate = [](int, int, off_t, off_t) {
+        errno = error;
+        return -1;
+    };
+    for (const int notThere : {EOPNOTSUPP, ENOSYS}) {
+        error = notThere;
+        const std::string path = dir / ("out" + std::to_string(notThere));
+        TOutputFile file = OpenOutputFile(path, 0);
+        file.Fill(0xFF, 1000);
+        file.Write("end", 3);
+        file.Close();
+        EXPECT_EQ(ReadFile(path), Fill(1000) + "end") << std::strerror(notThere);
+    }
+}
+
+TEST(TOutputFile, CompletesShortAndInterruptedWritesAndAnInterruptedClose) {
     TTempDir dir;
     TFileCallsGuard restore;
     static int calls;
@@ -190,9 +274,15 @@ TEST(TOutputFile, CompletesShortAndInterruptedWrites) {
         }
         return ::write(fd, data, size > 3 ? 3 : size);
     };
+    // A signal during close leaves the descriptor closed and the data written.
+    FileCalls.Close = [](int fd) {
+        ::close(fd);
+        errno = EINTR;
+        return -1;
+    };
     TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
     file.Write("0123456789", 10);
-    file.Close();
+    EXPECT_NO_THROW(file.Close());
     EXPECT_EQ(ReadFile(dir / "out.bin"), "0123456789");
 }
 
@@ -206,4 +296,22 @@ TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
     DecodeLine("r", file);
     file.Close();
     EXPECT_TRUE(ReadFile(dir / "out.bin") == data + "\x96" + "H"); // too long to print
+}
+
+TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
+    TTempDir dir;
+    // The "=" at every offset around where one Reserve ends and the next begins, escaping a byte
+    // or dangling at the line's end.
+    for (std::size_t at = TOutputFile::MaxReserve - 4; at <= TOutputFile::MaxReserve + 2; ++at)
+        for (const bool dangling : {false, true}) {
+            const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
+            const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");
+            TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+            DecodeLine(line, file);
+            file.Close();
+            const std::string written = ReadFile(dir / "out.bin");
+            EXPECT_EQ(written.size(), bytes.size()) << "= at " << at;
+            EXPECT_TRUE(written == bytes) << "= at " << at; // too long to print
+            unlink((dir / "out.bin").c_str());
+        }
 }

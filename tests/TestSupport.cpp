@@ -6,6 +6,7 @@
 #include "decoding/OutputFile.h"
 #include "decoding/StrToInt.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -97,6 +99,20 @@ std::string YEncodeOneLine(std::string_view data) {
     if (!line.empty())
         line.resize(line.size() - 2);
     return line;
+}
+
+std::vector<std::string> ShortRuns() {
+    const std::string alphabet = "=\r\nyenda.";
+    std::vector<std::string> runs;
+    for (const char a : alphabet) {
+        runs.push_back({a});
+        for (const char b : alphabet) {
+            runs.push_back({a, b});
+            for (const char c : alphabet)
+                runs.push_back({a, b, c});
+        }
+    }
+    return runs;
 }
 
 namespace {
@@ -266,4 +282,36 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TGuardedBytes::TGuardedBytes(std::size_t capacity) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t usable = (capacity + page - 1) / page * page;
+    FLength = usable + page;
+    void* base = mmap(nullptr, FLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        throw std::runtime_error("mmap failed");
+    FBase = static_cast<char*>(base);
+    FGuard = FBase + usable;
+    if (mprotect(FGuard, page, PROT_NONE) != 0)
+        throw std::runtime_error("mprotect failed");
+}
+
+TGuardedBytes::~TGuardedBytes() {
+    munmap(FBase, FLength);
+}
+
+const char* TGuardedBytes::Place(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(FGuard - FBase))
+        throw std::runtime_error("guarded bytes too small");
+    char* start = FGuard - bytes.size();
+    if (!bytes.empty())
+        std::memcpy(start, bytes.data(), bytes.size());
+    return start;
+}
+
+unsigned char* TGuardedBytes::Last(std::size_t size) {
+    if (size > static_cast<std::size_t>(FGuard - FBase))
+        throw std::runtime_error("guarded bytes too small");
+    return reinterpret_cast<unsigned char*>(FGuard - size);
 }

@@ -69,6 +69,10 @@ std::string YEncodePost(std::string_view name, std::string_view data, std::int64
 std::string YEncodeSection(std::string_view name, std::string_view data, std::int64_t totalSize,
                            int part = 0, std::int64_t begin = 1);
 
+// Every sequence of one to three bytes over those that mean something to a kernel: "=", CR, LF,
+// the letters of the "=yend" mark, a data letter and ".".
+std::vector<std::string> ShortRuns();
+
 // Restores the real file calls when a test that replaced some of them ends, however it ends.
 struct TFileCallsGuard {
     ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
@@ -96,3 +100,23 @@ std::string DecodeRunErrorOf(const std::vector<std::string>& paths,
 
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);
+
+// Memory followed by a page that faults when touched, so that a kernel reading or writing one byte
+// too far crashes the test in every build, not only under the address sanitizer.
+class TGuardedBytes {
+  public:
+    explicit TGuardedBytes(std::size_t capacity);
+    ~TGuardedBytes();
+    TGuardedBytes(const TGuardedBytes&) = delete;
+    TGuardedBytes& operator=(const TGuardedBytes&) = delete;
+
+    // Copies bytes so that they end right at the guard, and returns where they start.
+    const char* Place(std::string_view bytes);
+    // The last size bytes before the guard.
+    unsigned char* Last(std::size_t size);
+
+  private:
+    char* FBase = nullptr;
+    std::size_t FLength = 0;
+    char* FGuard = nullptr;
+};

@@ -107,6 +107,13 @@ std::vector<std::string> AdversarialLines() {
     for (int c = 0; c < 256; ++c)
         everyByte += "="s + static_cast<char>(c) + static_cast<char>(c);
     lines.push_back(everyByte);
+    // Built, not drawn: every short run of the bytes that matter, at every offset across two block
+    // edges, both ending the line and with a block's worth after it.
+    for (const std::string& run : ShortRuns())
+        for (std::size_t at = 0; at <= 66; ++at) {
+            lines.push_back(std::string(at, 'k') + run);
+            lines.push_back(std::string(at, 'k') + run + std::string(66, 'k'));
+        }
     return lines;
 }
 
@@ -116,17 +123,24 @@ TEST(YDecode, EveryKernelGivesTheScalarBytes) {
     const auto kernels = YDecodeKernels();
     ASSERT_STREQ(kernels.front().Name, "scalar");
     const auto reference = kernels.front().Decode;
-    for (const std::string& line : AdversarialLines())
+    // The line and the room it may write both end at a guard page: a read or write past them
+    // faults.
+    TGuardedBytes source(1 << 16), target(1 << 16);
+    for (const std::string& line : AdversarialLines()) {
+        const char* src = source.Place(line);
+        unsigned char* dst = target.Last(line.size() + YDecodeOverrun);
         for (const bool escapeIn : {false, true}) {
             std::vector<unsigned char> expected(line.size() + YDecodeOverrun);
             bool expectedEscape = escapeIn;
             expected.resize(reference(line.data(), line.size(), expected.data(), expectedEscape));
             for (const TYDecodeKernel& kernel : kernels.subspan(1)) {
-                std::vector<unsigned char> got(line.size() + YDecodeOverrun);
                 bool gotEscape = escapeIn;
-                got.resize(kernel.Decode(line.data(), line.size(), got.data(), gotEscape));
-                ASSERT_EQ(got, expected) << kernel.Name << " on " << testing::PrintToString(line);
+                const std::size_t n = kernel.Decode(src, line.size(), dst, gotEscape);
+                ASSERT_EQ(std::vector<unsigned char>(dst, dst + n), expected)
+                    << kernel.Name << " on " << testing::PrintToString(line) << " escape in "
+                    << escapeIn;
                 ASSERT_EQ(gotEscape, expectedEscape) << kernel.Name;
             }
         }
+    }
 }
