@@ -8,10 +8,8 @@
 
 namespace {
 
-constexpr std::string_view EndKey = " end=";
 constexpr std::string_view SizeKey = " size=";
 constexpr std::string_view PartCrcKey = " pcrc32=";
-constexpr std::string_view FileCrcKey = " crc32=";
 
 std::string Hex(std::uint32_t value) {
     char text[9];

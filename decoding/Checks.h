@@ -12,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+// The fields that the run reads itself: a part line's end, and the whole file's checksum in a part's
+// trailer.
+inline constexpr std::string_view EndKey = " end=";
+inline constexpr std::string_view FileCrcKey = " crc32=";
+
 // A trailer's checksum: hexadecimal in either case, leading zeros optional; longer than 8 digits,
 // as some posters write it, it is read by its last 8. Absent when it is anything else.
 std::optional<std::uint32_t> ReadChecksum(std::string_view text);

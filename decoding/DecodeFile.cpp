@@ -256,7 +256,7 @@ void TDecodeRun::TState::Scan(const std::string& path) {
                                  ")");
             facts.Begin = ReadBegin(line);
             // Any readable end= is far shorter than this; longer ones are shown cut anyway.
-            if (const auto end = CheckField(line, " end="))
+            if (const auto end = CheckField(line, EndKey))
                 facts.EndText = std::string(end->substr(0, 100));
         }
 
@@ -287,7 +287,7 @@ void TDecodeRun::TState::Scan(const std::string& path) {
         if (file && header.IsPart) {
             file->Pieces.push_back({facts.Begin - 1, facts.DataSize, facts.DataCrc});
             if (facts.Trailer && !file->FileCrc)
-                if (const auto crc = CheckField(*facts.Trailer, " crc32="))
+                if (const auto crc = CheckField(*facts.Trailer, FileCrcKey))
                     file->FileCrc = ReadChecksum(*crc);
             if (header.TotalText && !file->Total)
                 file->Total = TryStrToInt(*header.TotalText);

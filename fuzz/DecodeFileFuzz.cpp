@@ -1,14 +1,19 @@
-// DecodeFile on an arbitrary input in a private folder: it may refuse the input with one of its
-// errors, but never crashes, and writes nothing outside the input's folder.
+// Arbitrary text split over one to three input files and decoded as one run in a private folder:
+// it may end in one of its errors, but never crashes, writes nothing outside the inputs' folder,
+// and leaves every file as decoding the same inputs in the order that fills new files first does.
 #include "FuzzSupport.h"
 #include "TempFiles.h"
 
 #include "decoding/DecodeFile.h"
-#include "decoding/Errors.h"
+#include "decoding/FileCalls.h"
+
+#include "TestSupport.h"
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <map>
 
 namespace {
 
@@ -19,24 +24,56 @@ std::size_t EntriesIn(const std::filesystem::path& path) {
     return count;
 }
 
+std::map<std::string, std::string> Contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FilesIn(folder.string()))
+        files[name] = ReadFile((folder / name).string());
+    return files;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Declared sizes go up to 2 GiB: no file may grow past 16 MiB, and a write beyond fails.
+    // Declared sizes go up to 2^63: no file may grow past 16 MiB, a write beyond fails, and no
+    // space is reserved ahead, which the limit would not see.
     static const bool limited = [] {
         std::signal(SIGXFSZ, SIG_IGN);
+        FileCalls.Allocate = [](int, int, off_t, off_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
         const rlimit limit{16 << 20, 16 << 20};
         return setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }();
     FUZZ_CHECK(limited);
+    if (size < 2)
+        return 0;
+    // The first two bytes say where the text is cut into input files.
+    const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::size_t cuts[] = {std::min<std::size_t>(data[0] * 4u, text.size()),
+                                std::min<std::size_t>(data[0] * 4u + data[1] * 4u, text.size())};
+    const std::string_view inputs[] = {
+        text.substr(0, cuts[0]), text.substr(cuts[0], cuts[1] - cuts[0]), text.substr(cuts[1])};
     TFuzzDir outer;
-    std::filesystem::create_directory(outer.Path / "in");
-    const std::string path = (outer.Path / "in" / "article.txt").string();
-    outer.Write("in/article.txt", std::string_view(reinterpret_cast<const char*>(data), size));
-    try {
-        DecodeFile(path);
-    } catch (const EDecodeError&) {
+    std::vector<std::string> runPaths, referencePaths;
+    for (const char* folder : {"run", "reference"}) {
+        std::filesystem::create_directory(outer.Path / folder);
+        for (std::size_t i = 0; i < std::size(inputs); ++i) {
+            if (i > 0 && inputs[i].empty())
+                continue;
+            const std::string name = std::string(folder) + "/in" + std::to_string(i) + ".txt";
+            (folder[0] == 'r' && folder[1] == 'u' ? runPaths : referencePaths)
+                .push_back(outer.Write(name, inputs[i]));
+        }
     }
-    FUZZ_CHECK(EntriesIn(outer.Path) == 1); // only the input's folder
+    const std::string runError = DecodeRunErrorOf(runPaths);
+    const std::string referenceError = DecodePreFillFirst(referencePaths);
+    FUZZ_CHECK(EntriesIn(outer.Path) == 2); // only the inputs' folders
+    // Where the disk refused a write, the two orders meet it at different bytes.
+    if (runError.starts_with("Cannot write file") ||
+        referenceError.starts_with("Cannot write file"))
+        return 0;
+    FUZZ_CHECK(runError == referenceError);
+    FUZZ_CHECK(Contents(outer.Path / "run") == Contents(outer.Path / "reference"));
     return 0;
 }

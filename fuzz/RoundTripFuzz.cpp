@@ -1,5 +1,6 @@
-// Arbitrary bytes, encoded by the tests' encoder in parts, shuffled over input files and decoded,
-// must come back as they were.
+// Arbitrary bytes, encoded by the tests' encoder in parts, shuffled over input files and decoded as
+// one run, must come back as they were, with every trailer checking out. With some parts left out,
+// the file must be what filling it first gives, and only its missing bytes reported.
 #include "FuzzSupport.h"
 #include "TempFiles.h"
 
@@ -8,8 +9,6 @@
 #include "TestSupport.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,25 +16,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t partSize = 1 + data[0] * 7u;
     const std::size_t files = 1 + data[1] % 3;
+    const bool leaveSomeOut = data[1] & 0x80;
     const std::string original(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::vector<std::string> sections;
     int part = 1;
     for (std::size_t at = 0; at < original.size(); at += partSize, ++part)
-        sections.push_back(YEncodeSection(
-            "out.bin", std::string_view(original).substr(at, partSize),
-            static_cast<std::int64_t>(original.size()), part, static_cast<std::int64_t>(at) + 1));
+        if (!leaveSomeOut || part % 3 != 2)
+            sections.push_back(YEncodeSection("out.bin",
+                                              std::string_view(original).substr(at, partSize),
+                                              static_cast<std::int64_t>(original.size()), part,
+                                              static_cast<std::int64_t>(at) + 1));
+    const bool complete = part <= 2 || !leaveSomeOut;
     if (sections.empty())
         sections.push_back(YEncodeSection("out.bin", "", 0));
     std::reverse(sections.begin(), sections.end());
+
     TFuzzDir dir;
+    std::filesystem::create_directory(dir.Path / "run");
+    std::filesystem::create_directory(dir.Path / "reference");
+    std::vector<std::string> runPaths, referencePaths;
     std::vector<std::string> inputs(files);
     for (std::size_t i = 0; i < sections.size(); ++i)
         inputs[i % files] += "noise\r\n" + sections[i];
-    for (std::size_t i = 0; i < files; ++i)
-        DecodeFile(dir.Write("in" + std::to_string(i) + ".txt", inputs[i]));
-    std::ifstream in(dir.Path / "out.bin", std::ios::binary);
-    std::ostringstream decoded;
-    decoded << in.rdbuf();
-    FUZZ_CHECK(decoded.str() == original);
+    for (std::size_t i = 0; i < files; ++i) {
+        runPaths.push_back(dir.Write("run/in" + std::to_string(i) + ".txt", inputs[i]));
+        referencePaths.push_back(dir.Write("reference/in" + std::to_string(i) + ".txt", inputs[i]));
+    }
+    std::vector<TCheck> problems;
+    TDecodeReports reports;
+    reports.Checked = [&problems](const TCheck& check) {
+        if (!check.Problems.empty())
+            problems.push_back(check);
+    };
+    FUZZ_CHECK(DecodeRunErrorOf(runPaths, reports) == "no error");
+    FUZZ_CHECK(DecodePreFillFirst(referencePaths) == "no error");
+    const std::string decoded = ReadFile((dir.Path / "run/out.bin").string());
+    FUZZ_CHECK(decoded == ReadFile((dir.Path / "reference/out.bin").string()));
+    if (complete) {
+        FUZZ_CHECK(decoded == original);
+        FUZZ_CHECK(problems.empty());
+    } else {
+        FUZZ_CHECK(problems.size() == 1 && problems[0].WholeFile);
+        FUZZ_CHECK(problems[0].Problems.size() == 1 &&
+                   problems[0].Problems[0].starts_with("bytes "));
+    }
     return 0;
 }

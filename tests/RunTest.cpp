@@ -34,7 +34,7 @@ std::map<std::string, std::string> Contents(const TTempDir& dir) {
 struct TLayoutCase {
     const char* What;
     std::vector<std::string> Inputs;
-    std::map<std::string, std::string> Existing; // files there before the run
+    std::map<std::string, std::string> Existing = {}; // files there before the run
 };
 
 } // namespace
