@@ -11,6 +11,8 @@ else
     packages+=(
         pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev
+        # The package test: building the package, its validators and a display to start it on.
+        dpkg-dev file desktop-file-utils appstream xvfb
     )
 fi
 packages+=("$@")

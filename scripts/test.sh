@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: in the normal build, under the address and
-# undefined-behaviour sanitizers and in a clang build, each failing on any compiler warning.
+# undefined-behaviour sanitizers and in a clang build, each failing on any compiler warning; then
+# the Debian package's install test, where this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +12,5 @@ for preset in default asan clang; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+echo "== package"
+bash tests/package/install_test.sh
