@@ -4,12 +4,17 @@
 #   bash scripts/setup.sh [--program] [PACKAGE...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev fonts-liberation)
+# The program: its build, Qt, the checksum library of the decoding core, the window's icon and font.
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
+    libisal-dev
+)
 if [ "${1:-}" = --program ]; then
     shift
 else
     packages+=(
-        pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+        googletest libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev
         # The package test: building the package, its validators and a display to start it on.
         dpkg-dev file desktop-file-utils appstream xvfb
