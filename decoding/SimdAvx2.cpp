@@ -148,7 +148,6 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
-    const char* end = text + len;
     for (;;) {
         // The stream starts and stops at a line's start. Its state is kept in locals: the stores
         // through o may alias anything in memory, done included.

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the program need, and any more named
-# as arguments, only those missing.
-#   bash scripts/setup.sh [PACKAGE...]
+# Installs the Debian packages that are missing: by default all that the builds and tests need, with
+# --program only those that building and running the program needs; any more named as arguments.
+#   bash scripts/setup.sh [--program] [PACKAGE...]
 set -euo pipefail
 
+# The program: its build, Qt, the checksum library of the decoding core, the window's icon and font.
 packages=(
     cmake ninja-build g++ pkg-config
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libisal-dev
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
-    clang libclang-rt-14-dev
-    "$@"
+    libisal-dev
 )
+if [ "${1:-}" = --program ]; then
+    shift
+else
+    packages+=(
+        googletest libgtest-dev libgmock-dev libbenchmark-dev
+        clang libclang-rt-14-dev
+        # The package test: building the package, its validators and a display to start it on.
+        dpkg-dev file desktop-file-utils appstream xvfb
+    )
+fi
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,4 +34,4 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program.
+# Sets up, builds and starts the program: only the packages and the target that it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-cmake --preset release
-cmake --build --preset release
-if [ -x build/release/window/quarlin ]; then
-    exec build/release/window/quarlin
-fi
-echo "The decoding core is built; the window is not there yet."
+bash scripts/setup.sh --program
+cmake --preset program
+cmake --build --preset program --target quarlin
+exec build/program/window/quarlin "$@"

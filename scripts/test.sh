@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in the normal build and once under the address and
-# undefined-behaviour sanitizers.
+# Sets up, builds and runs every test: in the normal build, under the address and
+# undefined-behaviour sanitizers and in a clang build, each failing on any compiler warning; then
+# the Debian package's install test, where this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in default asan; do
+for preset in default asan clang; do
     echo "== $preset build"
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+echo "== package"
+bash tests/package/install_test.sh

@@ -26,8 +26,10 @@ namespace {
 struct TReportLog {
     std::vector<std::string> Events;
     TDecodeReports Reports() {
-        return {[this](const std::string& name) { Events.push_back("show " + name); },
-                [this] { Events.push_back("clear"); }};
+        TDecodeReports reports;
+        reports.ShowName = [this](const std::string& name) { Events.push_back("show " + name); };
+        reports.ClearName = [this] { Events.push_back("clear"); };
+        return reports;
     }
 };
 

@@ -97,8 +97,9 @@ void TForm1::Button1Click() {
     Button1->setEnabled(false);
     const QStringList files = OpenDialog1->Files();
     ProgressBar1->setMaximum(static_cast<int>(files.size()) - 1);
-    const TDecodeReports reports{[this](const std::string& name) { ShowSectionName(name); },
-                                 [this] { ClearSectionName(); }};
+    TDecodeReports reports;
+    reports.ShowName = [this](const std::string& name) { ShowSectionName(name); };
+    reports.ClearName = [this] { ClearSectionName(); };
     auto endRun = [this] {
         Button1->setEnabled(true);
         ProgressBar1->setValue(0);
