@@ -66,8 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 .push_back(outer.Write(name, inputs[i]));
         }
     }
-    const std::string runError = DecodeRunErrorOf(runPaths);
+    std::string runError = DecodeRunErrorOf(runPaths);
     const std::string referenceError = DecodePreFillFirst(referencePaths);
+    // Messages name the folder they are about.
+    const std::string runFolder = (outer.Path / "run/").string();
+    if (const auto at = runError.find(runFolder); at != std::string::npos)
+        runError.replace(at, runFolder.size(), (outer.Path / "reference/").string());
     FUZZ_CHECK(EntriesIn(outer.Path) == 2); // only the inputs' folders
     // Where the disk refused a write, the two orders meet it at different bytes.
     if (runError.starts_with("Cannot write file") ||

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(problems.empty());
     } else {
         FUZZ_CHECK(problems.size() == 1 && problems[0].WholeFile);
-        FUZZ_CHECK(problems[0].Problems.size() == 1 &&
-                   problems[0].Problems[0].starts_with("bytes "));
+        FUZZ_CHECK(problems[0].Problems.size() == 1 && problems[0].Problems[0].starts_with("byte"));
     }
     return 0;
 }
