@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -132,8 +133,9 @@ std::string DescribeCheck(const TCheck& check) {
 struct TDecodeRun::TState {
     TDecodeReports Reports;
     TPulse Pulse{Reports.Pulse};
-    // The files this run created, in the order it created them.
+    // The files this run created, in the order it created them, and by which file they are.
     std::vector<std::unique_ptr<TRunFile>> Files;
+    std::map<std::pair<dev_t, ino_t>, TRunFile*> FilesById;
     bool Ended = false;
 
     void Scan(const std::string& path);
@@ -196,12 +198,12 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
         file.Path = output.Path();
         file.Identity = output.Identity();
         file.Size = size;
+        FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
         return &file;
     }
-    for (const auto& file : Files)
-        if (file->Identity == output.Identity())
-            return file.get();
-    return nullptr; // there before the run: its other parts are not this run's to check
+    const auto known = FilesById.find({output.Identity().Device, output.Identity().Inode});
+    // A file there before the run has other parts that are not this run's to check.
+    return known != FilesById.end() ? known->second : nullptr;
 }
 
 void TDecodeRun::TState::Complete(bool quiet) {
