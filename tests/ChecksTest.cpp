@@ -193,14 +193,7 @@ TRunSeen DecodeAsOneRun(const std::vector<std::string>& paths) {
         if (!check.Problems.empty())
             seen.Problems.push_back(DescribeCheck(check));
     };
-    try {
-        TDecodeRun run(reports);
-        for (const std::string& path : paths)
-            run.Decode(path);
-        run.Finish();
-    } catch (const EDecodeError& error) {
-        seen.Error = error.what();
-    }
+    seen.Error = DecodeRunErrorOf(paths, reports);
     return seen;
 }
 
