@@ -4,6 +4,8 @@
 #include "decoding/Simd.h"
 #include "decoding/YDecode.h"
 
+#include <array>
+
 bool YDecodeOneLine(const char* text, std::size_t len, unsigned char* out, std::size_t room,
                     TLinesDecoded& done) {
     const char* start = text + done.Consumed;
@@ -36,13 +38,33 @@ TLinesDecoded YDecodeLinesGeneric(const char* text, std::size_t len, unsigned ch
     return done;
 }
 
+namespace {
+
+struct TLinesKernelList {
+    std::array<TYDecodeLinesKernel, 3> Kernels{};
+    std::size_t Count = 0;
+
+    TLinesKernelList() {
+        Kernels[Count++] = {"generic", YDecodeLinesGeneric};
+#ifdef QUARLIN_X86_SIMD
+        if (HasAvx2())
+            Kernels[Count++] = {"avx2", YDecodeLinesAvx2};
+        if (HasAvx512())
+            Kernels[Count++] = {"avx512", YDecodeLinesAvx512};
+#endif
+    }
+};
+
+} // namespace
+
+std::span<const TYDecodeLinesKernel> YDecodeLinesKernels() {
+    static const TLinesKernelList list;
+    return {list.Kernels.data(), list.Count};
+}
+
 TLinesDecoded YDecodeLines(const char* text, std::size_t len, unsigned char* out,
                            std::size_t room) {
-#ifdef QUARLIN_X86_SIMD
-    static const auto fastest = HasAvx2() ? YDecodeLinesAvx2 : YDecodeLinesGeneric;
-#else
-    constexpr auto fastest = YDecodeLinesGeneric;
-#endif
+    static const auto fastest = YDecodeLinesKernels().back().Decode;
     return fastest(text, len, out, room);
 }
 

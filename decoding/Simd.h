@@ -5,6 +5,7 @@
 // functions choose the fastest one the CPU runs.
 
 #include <cstddef>
+#include <span>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUARLIN_X86_SIMD 1
@@ -24,6 +25,16 @@ TLinesDecoded YDecodeLinesGeneric(const char* text, std::size_t len, unsigned ch
                                   std::size_t room);
 // The fastest of those this CPU runs.
 TLinesDecoded YDecodeLines(const char* text, std::size_t len, unsigned char* out, std::size_t room);
+
+// One implementation of YDecodeLines; all give the same result and bytes for every input.
+struct TYDecodeLinesKernel {
+    const char* Name;
+    TLinesDecoded (*Decode)(const char* text, std::size_t len, unsigned char* out,
+                            std::size_t room);
+};
+// YDecodeLinesGeneric first, the reference for the others, then every other kernel this CPU runs,
+// the fastest last.
+std::span<const TYDecodeLinesKernel> YDecodeLinesKernels();
 // One line of that: decodes the line at text + done.Consumed to out + done.Written and adds it to
 // done, or returns false where YDecodeLinesGeneric stops.
 bool YDecodeOneLine(const char* text, std::size_t len, unsigned char* out, std::size_t room,
@@ -46,4 +57,11 @@ bool HasTrailerMarkAvx2(const char* text, const char* end);
 
 // Whether this CPU runs the AVX2 kernels.
 bool HasAvx2();
+
+std::size_t YDecodeAvx512(const char* src, std::size_t len, unsigned char* dst, bool& escape);
+TLinesDecoded YDecodeLinesAvx512(const char* text, std::size_t len, unsigned char* out,
+                                 std::size_t room);
+
+// Whether this CPU and its system run the AVX-512 kernels (F, BW, VL and VBMI2).
+bool HasAvx512();
 #endif

@@ -30,12 +30,21 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+bool HasAvx512() {
+    // The compiler's check includes whether the system saves the 512-bit registers.
+    static const bool has =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("popcnt");
+    return has;
+}
 #endif
 
 namespace {
 
 struct TKernelList {
-    std::array<TYDecodeKernel, 3> Kernels{};
+    std::array<TYDecodeKernel, 4> Kernels{};
     std::size_t Count = 0;
 
     TKernelList() {
@@ -44,6 +53,8 @@ struct TKernelList {
         Kernels[Count++] = {"sse2", YDecodeSse2};
         if (HasAvx2())
             Kernels[Count++] = {"avx2", YDecodeAvx2};
+        if (HasAvx512())
+            Kernels[Count++] = {"avx512", YDecodeAvx512};
 #endif
     }
 };

@@ -1,5 +1,5 @@
 // Every decoding kernel on arbitrary bytes against a reference written here from the yEnc rules,
-// whole and in pieces, and the many-lines kernel against the line-by-line one.
+// whole and in pieces, and every many-lines kernel against the line-by-line one.
 #include "FuzzSupport.h"
 
 #include "decoding/Simd.h"
@@ -45,14 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(out == expected);
     }
 
-    // The same bytes as a buffer of many lines, with a room that may cut it short.
+    // The same bytes as a buffer of many lines, with a room that may cut it short, through every
+    // many-lines kernel against the line-by-line one.
     const std::size_t room = data[0] % 2 ? line.size() + 64 : data[0] * 3u;
-    std::vector<unsigned char> generic(room + 64), fast(room + 64);
+    std::vector<unsigned char> generic(room + 64);
     const TLinesDecoded want = YDecodeLinesGeneric(line.data(), line.size(), generic.data(), room);
-    const TLinesDecoded have = YDecodeLines(line.data(), line.size(), fast.data(), room);
-    FUZZ_CHECK(want.Consumed == have.Consumed && want.Lines == have.Lines &&
-               want.Written == have.Written);
-    FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written),
-                          fast.begin()));
+    for (const TYDecodeLinesKernel& kernel : YDecodeLinesKernels().subspan(1)) {
+        std::vector<unsigned char> fast(room + 64);
+        const TLinesDecoded have = kernel.Decode(line.data(), line.size(), fast.data(), room);
+        FUZZ_CHECK(want.Consumed == have.Consumed && want.Lines == have.Lines &&
+                   want.Written == have.Written);
+        FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written),
+                              fast.begin()));
+    }
     return 0;
 }
