@@ -59,20 +59,14 @@ std::string MixedText(std::mt19937& random, std::size_t lines) {
     return text;
 }
 
-struct TLinesKernel {
-    const char* Name;
-    TLinesDecoded (*Decode)(const char* text, std::size_t len, unsigned char* out,
-                            std::size_t room);
-};
+using TLinesKernel = TYDecodeLinesKernel;
 
-// Every many-lines kernel this CPU runs; YDecodeLinesGeneric, the line-by-line path, is the
-// reference for them all.
+// The many-lines kernel the scan uses and every other one this CPU runs; YDecodeLinesGeneric, the
+// line-by-line path, is the reference for them all.
 std::vector<TLinesKernel> LinesKernels() {
     std::vector<TLinesKernel> kernels{{"YDecodeLines", YDecodeLines}};
-#ifdef QUARLIN_X86_SIMD
-    if (HasAvx2())
-        kernels.push_back({"YDecodeLinesAvx2", YDecodeLinesAvx2});
-#endif
+    const auto others = YDecodeLinesKernels().subspan(1);
+    kernels.insert(kernels.end(), others.begin(), others.end());
     return kernels;
 }
 
@@ -169,6 +163,20 @@ TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtTheEndOfTheTextAndOfTheRoom
         text += std::string(length, 'k') + "=}" + std::string(length % 7, 'k') + "=\r\n";
     for (std::size_t room = 0; room <= text.size() + YDecodeOverrun + 64; ++room)
         ASSERT_TRUE(checker.Matches(text, room));
+}
+
+// Lines of lengths that put their breaks, CR LF pairs split across blocks included, at every place
+// in a block, given every room up to more than they need and cut at every byte.
+TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtEveryRoomAndEndOfLinesOfEachLength) {
+    TLinesChecker checker;
+    for (const std::size_t lineLength : {128, 127, 61, 64, 200}) {
+        const std::string text = YEncodeLines(RandomBytes(1500, 3), lineLength) + "=yend\r\n";
+        for (std::size_t room = 0; room <= text.size() + 100; ++room)
+            ASSERT_TRUE(checker.Matches(text, room)) << "lines of " << lineLength;
+        for (std::size_t end = 0; end <= text.size(); ++end)
+            ASSERT_TRUE(checker.Matches(text.substr(0, end), AmpleRoom))
+                << "lines of " << lineLength;
+    }
 }
 
 TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
