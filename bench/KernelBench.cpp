@@ -22,8 +22,8 @@ const std::string& SectionText() {
 }
 
 // What the scan does with a section's data lines, into a reused buffer the size of an output
-// file's: the fused kernel, many lines a call.
-void ScanSectionLines(benchmark::State& state) {
+// file's: a fused kernel, many lines a call. The last one listed is the one the scan uses.
+void ScanSectionLines(benchmark::State& state, const TYDecodeLinesKernel& kernel) {
     const std::string& text = SectionText();
     std::vector<unsigned char> out(TOutputFile::BufferSize);
     const std::size_t room = TOutputFile::MaxReserve + YDecodeOverrun;
@@ -31,7 +31,7 @@ void ScanSectionLines(benchmark::State& state) {
         std::size_t at = 0;
         for (;;) {
             const TLinesDecoded done =
-                YDecodeLines(text.data() + at, text.size() - at, out.data(), room);
+                kernel.Decode(text.data() + at, text.size() - at, out.data(), room);
             if (done.Lines == 0)
                 break;
             at += done.Consumed;
@@ -41,7 +41,6 @@ void ScanSectionLines(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ScanSectionLines)->Unit(benchmark::kMillisecond);
 
 // The same, one line at a time through the separate line break, trailer and decoding kernels.
 void ScanLineByLine(benchmark::State& state) {
@@ -84,6 +83,10 @@ void DecodeOnly(benchmark::State& state, const TYDecodeKernel& kernel) {
 }
 
 const bool KernelsRegistered = [] {
+    for (const TYDecodeLinesKernel& kernel : YDecodeLinesKernels())
+        benchmark::RegisterBenchmark((std::string("ScanSectionLines/") + kernel.Name).c_str(),
+                                     ScanSectionLines, kernel)
+            ->Unit(benchmark::kMillisecond);
     for (const TYDecodeKernel& kernel : YDecodeKernels())
         benchmark::RegisterBenchmark((std::string("DecodeOnly/") + kernel.Name).c_str(), DecodeOnly,
                                      kernel)
