@@ -10,14 +10,18 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// A section's data lines as a poster sends them, 128 characters and CR LF: about as much as the
-// line reader holds at a time.
+// The bytes of a section, and its data lines as a poster sends them, 128 characters and CR LF.
+const std::string& SectionData() {
+    static const std::string data = RandomBytes(4 << 20, 11);
+    return data;
+}
 const std::string& SectionText() {
-    static const std::string text = YEncodeLines(RandomBytes(4 << 20, 11));
+    static const std::string text = YEncodeLines(SectionData());
     return text;
 }
 
@@ -112,4 +116,20 @@ BENCHMARK(FindBreaksOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// With --write-section=PATH, writes those data lines as one whole section, for a peer decoder to
+// be timed on the same bytes, and runs nothing.
+int main(int argc, char** argv) {
+    const std::string_view flag = "--write-section=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(flag)) {
+        WriteFile(argv[1] + flag.size(),
+                  YEncodeSection("kernel.bin", SectionData(),
+                                 static_cast<std::int64_t>(SectionData().size())));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

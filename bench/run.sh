@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints the decoder's figures beside cp and the peer decoders Debian packages, from one run:
+# Prints the decoder's figures beside cp, dd and the peer decoders Debian packages, from one run:
 # throughput of encoded input (median of RUNS runs) and peak resident memory, for the corpus as one
-# text file and as one text file per part. Not a test: nothing here passes or fails.
+# text file and as one text file per part; then the kernels in memory beside sabyenc3's in-memory
+# decode. Not a test: nothing here passes or fails.
 #   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,6 +63,11 @@ run_layout() {
 
     record "$layout cp" cp "${inputs[@]}" "$work/out/copy/"
     output["$layout cp"]="-"
+    # The same bytes read into user memory and written from it, as cp may copy inside the kernel.
+    # One dd for each input file, so with one file per part its start-up counts for each part.
+    record "$layout dd" bash -c 'to=$1; shift; for f; do dd if="$f" of="$to/${f##*/}" bs=1M status=none; done' \
+        _ "$work/out/copy" "${inputs[@]}"
+    output["$layout dd"]="-"
     record "$layout quarlin" build/release/command/quarlin-decode --quiet "${links[@]}"
     output["$layout quarlin"]=$(check)
     record "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
@@ -74,7 +80,8 @@ run_layout one "$work/one.txt"
 run_layout parts "$work"/parts/*.txt
 
 mbs() { echo "$input_bytes / $1 / 1000000" | bc -l; }
-printf '%-6s %-9s %10s %10s %12s %12s  %s\n' layout decoder "MB/s" "peak MiB" "vs cp" "vs best peer" output
+printf '%-6s %-9s %10s %10s %12s %12s %12s  %s\n' layout decoder "MB/s" "peak MiB" "vs cp" "vs dd" "vs best peer" \
+    output
 for layout in one parts; do
     best=0
     for peer in uudeview sabyenc; do
@@ -82,15 +89,26 @@ for layout in one parts; do
         (($(echo "$r > $best" | bc -l))) && best=$r
     done
     cp_rate=$(mbs "${seconds[$layout cp]}")
-    for decoder in cp quarlin uudeview sabyenc; do
+    dd_rate=$(mbs "${seconds[$layout dd]}")
+    for decoder in cp dd quarlin uudeview sabyenc; do
         key="$layout $decoder"
         rate=$(mbs "${seconds[$key]}")
-        printf '%-6s %-9s %10.0f %10.1f %12.2f %12.2f  %s\n' "$layout" "$decoder" "$rate" \
+        printf '%-6s %-9s %10.0f %10.1f %12.2f %12.2f %12.2f  %s\n' "$layout" "$decoder" "$rate" \
             "$(echo "${memory[$key]} / 1024" | bc -l)" "$(echo "$rate / $cp_rate" | bc -l)" \
-            "$(echo "$rate / $best" | bc -l)" "${output[$key]}"
+            "$(echo "$rate / $dd_rate" | bc -l)" "$(echo "$rate / $best" | bc -l)" "${output[$key]}"
     done
 done
 echo
-echo "Kernel, in memory (line breaks, trailer test and decoding):"
-build/release/bench/kernel_bench --benchmark_min_time=0.5 --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "_median" | grep -E '^(Scan|Decode|Find)'
+# The kernels in memory, and sabyenc3's in-memory decode of the same data lines, both pinned to the
+# same core: GB/s of encoded data lines, median of 5.
+core=$(($(nproc) - 1))
+build/release/bench/kernel_bench --write-section="$work/section.txt"
+sabyenc_rate=$(taskset -c "$core" /usr/bin/python3 bench/sabyenc_kernel.py "$work/section.txt" 5)
+echo "Kernel, in memory (line breaks, trailer test and decoding; 4 MiB of 128-character lines):"
+printf '%-28s %8s %12s\n' kernel "GB/s" "vs sabyenc"
+taskset -c "$core" build/release/bench/kernel_bench --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, -v peer="$sabyenc_rate" '$1 ~ /_median"$/ {
+        name = $1; gsub(/"|_median/, "", name)
+        printf "%-28s %8.2f %12.2f\n", name, $6 / 1e9, $6 / peer }'
+printf '%-28s %8.2f %12.2f\n' "sabyenc3 (decode_usenet_chunks)" "$(echo "$sabyenc_rate / 1000000000" | bc -l)" 1
