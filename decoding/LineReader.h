@@ -15,9 +15,11 @@ const char* FindLineBreak(const char* text, const char* end);
 // break at the very end adds no empty line. Every other byte, NUL included, belongs to its line.
 class TLineReader {
   public:
-    // How much is read at a time: small enough to stay in the CPU cache while it is decoded. A
-    // longer line makes the buffer grow to hold it.
-    static constexpr std::size_t ChunkSize = 1 << 20;
+    // How much is read at a time: small enough to stay in the CPU's own cache, with the output's
+    // buffer, while it is decoded. That is as fast as mapping the input a window at a time, which
+    // would turn a read error or an input cut short by another program into a crash. A longer
+    // line makes the buffer grow to hold it.
+    static constexpr std::size_t ChunkSize = 256 << 10;
 
     // Throws EFOpenError when path is not a regular file that can be opened.
     explicit TLineReader(const std::string& path, std::size_t chunkSize = ChunkSize);
