@@ -38,28 +38,38 @@ std::size_t YDecodeAvx512(const char* src, std::size_t len, unsigned char* dst, 
     const char* p = src;
     const char* end = src + len;
     std::uint64_t carry = escape ? 1 : 0;
-    while (p < end) {
-        const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(end - p), 64);
-        const std::uint64_t valid = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-        const __m512i v = size == 64 ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(valid, p);
+    for (; end - p >= 64; p += 64) {
+        const __m512i v = _mm512_loadu_si512(p);
+        const std::uint64_t equals = Mask(v, '=');
+        const std::uint64_t escaped = (equals << 1) | carry;
+        if (equals & escaped) {
+            bool pending = carry != 0;
+            out += YDecodeScalar(p, 64, out, pending);
+            carry = pending ? 1 : 0;
+            continue;
+        }
+        _mm512_storeu_si512(out, Pack(DecodeBlock(v, escaped), ~equals));
+        out += std::popcount(~equals);
+        carry = equals >> 63;
+    }
+    const auto rest = static_cast<std::size_t>(end - p);
+    if (rest > 0) {
+        const std::uint64_t valid = (std::uint64_t{1} << rest) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
         const std::uint64_t equals = Mask(v, '=') & valid;
         const std::uint64_t escaped = ((equals << 1) | carry) & valid;
         if (equals & escaped) {
             bool pending = carry != 0;
-            out += YDecodeScalar(p, size, out, pending);
+            out += YDecodeScalar(p, rest, out, pending);
             carry = pending ? 1 : 0;
         } else {
             const std::uint64_t kept = valid & ~equals;
-            const __m512i packed = Pack(DecodeBlock(v, escaped), kept);
             const int count = std::popcount(kept);
-            if (size == 64)
-                _mm512_storeu_si512(out, packed);
-            else
-                _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << count) - 1, packed);
+            _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << count) - 1,
+                                    Pack(DecodeBlock(v, escaped), kept));
             out += count;
-            carry = (equals >> (size - 1)) & 1;
+            carry = (equals >> (rest - 1)) & 1;
         }
-        p += size;
     }
     escape = carry != 0;
     return static_cast<std::size_t>(out - dst);
