@@ -25,6 +25,10 @@ TLinesDecoded YDecodeLinesGeneric(const char* text, std::size_t len, unsigned ch
                                   std::size_t room);
 // The fastest of those this CPU runs.
 TLinesDecoded YDecodeLines(const char* text, std::size_t len, unsigned char* out, std::size_t room);
+// One line of that: decodes the line at text + done.Consumed to out + done.Written and adds it to
+// done, or returns false where YDecodeLinesGeneric stops.
+bool YDecodeOneLine(const char* text, std::size_t len, unsigned char* out, std::size_t room,
+                    TLinesDecoded& done);
 
 // One implementation of YDecodeLines; all give the same result and bytes for every input.
 struct TYDecodeLinesKernel {
@@ -35,10 +39,6 @@ struct TYDecodeLinesKernel {
 // YDecodeLinesGeneric first, the reference for the others, then every other kernel this CPU runs,
 // the fastest last.
 std::span<const TYDecodeLinesKernel> YDecodeLinesKernels();
-// One line of that: decodes the line at text + done.Consumed to out + done.Written and adds it to
-// done, or returns false where YDecodeLinesGeneric stops.
-bool YDecodeOneLine(const char* text, std::size_t len, unsigned char* out, std::size_t room,
-                    TLinesDecoded& done);
 
 std::size_t YDecodeScalar(const char* src, std::size_t len, unsigned char* dst, bool& escape);
 const char* FindLineBreakScalar(const char* text, const char* end);
