@@ -12,5 +12,9 @@ std::string ShortenInput(std::string_view text) {
 }
 
 std::string QuoteInput(std::string_view text) {
-    return "'" + ShortenInput(text) + "'";
+    // Built by appending: GCC 12 mistakes "'" + text + "'" for an overlapping copy.
+    std::string quoted = "'";
+    quoted += ShortenInput(text);
+    quoted += '\'';
+    return quoted;
 }
