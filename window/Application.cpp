@@ -1,7 +1,9 @@
 #include "window/Application.h"
 
+#include "window/MessageBox.h"
+
 #include <QFont>
-#include <QMessageBox>
+#include <QIcon>
 
 #include <cstdio>
 #include <stdexcept>
@@ -14,6 +16,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // width among the fonts a Linux desktop has.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Small Fonts", "Liberation Sans");
+    // Every window of the program, the dialog and the boxes too, shows the program's icon.
+    setWindowIcon(QIcon(":/quarlin.svg"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -34,6 +38,8 @@ void TApplication::ShowException(const std::exception& error) {
         return;
     }
     FShowingError = true;
-    QMessageBox::critical(activeWindow(), applicationName(), QString::fromLocal8Bit(error.what()));
+    TMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
+                    MainForm);
+    box.exec();
     FShowingError = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 
 #include <exception>
 
@@ -14,6 +15,9 @@ class TApplication : public QApplication {
 
     // Shows error's message in a modal error box titled with the application's title.
     void ShowException(const std::exception& error);
+
+    // The window that every box belongs to, whichever window is active when it opens.
+    QPointer<QWidget> MainForm;
 
   private:
     bool FShowingError = false;

@@ -1,6 +1,8 @@
 #include "window/OpenDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -8,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
+TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) {
     // Qt's own dialog, so that it can take typed names of missing files and the read-only box.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
@@ -21,24 +23,64 @@ TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(FReadOnly, grid->rowCount(), 0, 1, grid->columnCount());
 
+    FFileName = findChild<QLineEdit*>("fileNameEdit");
     // Qt disables Open while the typed text names no existing file; typed text is always allowed.
     if (auto* buttons = findChild<QDialogButtonBox*>()) {
         FOpenButton = buttons->button(QDialogButtonBox::Open);
         if (FOpenButton)
             FOpenButton->installEventFilter(this);
     }
-    if (auto* edit = findChild<QLineEdit*>("fileNameEdit"); edit && FOpenButton)
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (FFileName && FOpenButton)
+        connect(FFileName, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!text.trimmed().isEmpty())
                 FOpenButton->setEnabled(true);
         });
 }
 
+void TFileDialog::accept() {
+    QStringList files, folders;
+    for (const QString& path : selectedFiles())
+        (QFileInfo(path).isDir() ? folders : files) << path;
+    if (files.isEmpty()) {
+        // A folder alone is entered, as Qt does with a typed one.
+        if (folders.size() == 1) {
+            setDirectory(folders.first());
+            if (FFileName)
+                FFileName->clear();
+            HideCompletions();
+        }
+        return;
+    }
+    FFiles = files;
+    // QFileDialog::accept would refuse names of missing files; the run reports them instead.
+    QDialog::accept();
+}
+
+void TFileDialog::done(int result) {
+    // Qt leaves the completion list open after Enter, holding the mouse and keyboard: the next
+    // click anywhere would only close it.
+    HideCompletions();
+    QFileDialog::done(result);
+}
+
+void TFileDialog::HideCompletions() {
+    if (FFileName && FFileName->completer() && FFileName->completer()->popup())
+        FFileName->completer()->popup()->hide();
+}
+
+bool TFileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FOpenButton && event->type() == QEvent::EnabledChange &&
+        !FOpenButton->isEnabled()) {
+        if (FFileName && !FFileName->text().trimmed().isEmpty())
+            FOpenButton->setEnabled(true);
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
+
+TOpenDialog::TOpenDialog(QWidget* parent) : QObject(parent), FParent(parent) {}
+
 void TOpenDialog::SetFilter(const QString& filter) {
-    const QStringList filters = ConvertFilter(filter);
-    setNameFilters(filters);
-    if (!filters.isEmpty())
-        selectNameFilter(filters.first());
+    FFilters = ConvertFilter(filter);
 }
 
 QStringList TOpenDialog::ConvertFilter(const QString& filter) {
@@ -56,29 +98,34 @@ QStringList TOpenDialog::ConvertFilter(const QString& filter) {
 
 bool TOpenDialog::Execute() {
     FFiles.clear();
-    return exec() == QDialog::Accepted && !FFiles.isEmpty();
-}
-
-void TOpenDialog::accept() {
-    const QStringList files = selectedFiles();
-    if (files.isEmpty())
-        return;
-    // A typed directory is for Qt to open, not a file to decode.
-    if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
-        QFileDialog::accept();
-        return;
+    TFileDialog dialog(FParent);
+    dialog.setNameFilters(FFilters);
+    if (!FFilters.isEmpty())
+        dialog.selectNameFilter(FFilters.first());
+    if (!FState.isEmpty())
+        dialog.restoreState(FState);
+    if (!FDirectory.isEmpty())
+        dialog.setDirectory(FDirectory);
+    if (FGeometry.isValid()) {
+        dialog.resize(FGeometry.size());
+        dialog.move(FGeometry.topLeft());
     }
-    FFiles = files;
-    // QFileDialog::accept would refuse names of missing files; the run reports them instead.
-    QDialog::accept();
-}
-
-bool TOpenDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FOpenButton && event->type() == QEvent::EnabledChange &&
-        !FOpenButton->isEnabled()) {
-        const auto* edit = findChild<QLineEdit*>("fileNameEdit");
-        if (edit && !edit->text().trimmed().isEmpty())
-            FOpenButton->setEnabled(true);
+    dialog.ReadOnlyBox()->setChecked(FReadOnly);
+    // The last name stays, selected, so that typing replaces it.
+    if (QLineEdit* edit = dialog.FileNameEdit()) {
+        edit->setText(FFileName);
+        edit->selectAll();
     }
-    return QFileDialog::eventFilter(watched, event);
+
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+
+    FState = dialog.saveState();
+    FDirectory = dialog.directory().absolutePath();
+    FGeometry = QRect(dialog.pos(), dialog.size());
+    FReadOnly = dialog.ReadOnlyBox()->isChecked();
+    if (QLineEdit* edit = dialog.FileNameEdit())
+        FFileName = edit->text();
+    if (accepted)
+        FFiles = dialog.Files();
+    return !FFiles.isEmpty();
 }

@@ -1,21 +1,54 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDialog>
+#include <QObject>
 #include <QStringList>
 
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
+class QWidget;
 
-// The open-file dialog: several files at once, a filter in the "description|patterns|..." form, and
-// typed names of files that do not exist are let through for the run to report.
-class TOpenDialog : public QFileDialog {
+// The dialog that TOpenDialog shows: several files at once, and typed names of files that do not
+// exist are let through for the run to report. Folders are for finding files, never a choice.
+class TFileDialog : public QFileDialog {
     Q_OBJECT
 
   public:
-    explicit TOpenDialog(QWidget* parent = nullptr);
+    explicit TFileDialog(QWidget* parent = nullptr);
 
-    // Sets the entries from "description|pattern;pattern|description|pattern...", choosing the
-    // first.
+    // The chosen files' full paths, in the dialog's order.
+    const QStringList& Files() const { return FFiles; }
+    QCheckBox* ReadOnlyBox() const { return FReadOnly; }
+    QLineEdit* FileNameEdit() const { return FFileName; }
+
+  public slots:
+    void accept() override;
+    void done(int result) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QStringList FFiles;
+    QCheckBox* FReadOnly = nullptr;
+    QPushButton* FOpenButton = nullptr;
+    QLineEdit* FFileName = nullptr;
+
+    void HideCompletions();
+};
+
+// The open-file dialog as a component of the window: its settings, and what the user left in it
+// last time. Each Execute shows a new TFileDialog, so nothing watches folders while it is closed.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TOpenDialog(QWidget* parent);
+
+    // Sets the entries from "description|pattern;pattern|description|pattern...". The dialog opens
+    // with the first one chosen.
     void SetFilter(const QString& filter);
     // Shows the dialog modally; false when the user cancels.
     bool Execute();
@@ -26,16 +59,14 @@ class TOpenDialog : public QFileDialog {
     // "Text (*.txt) (*.txt *.ntx)". "*.*" means every file, as "*" does to Qt.
     static QStringList ConvertFilter(const QString& filter);
 
-    QCheckBox* ReadOnlyBox() const { return FReadOnly; }
-
-  public slots:
-    void accept() override;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
+    QWidget* FParent;
+    QStringList FFilters;
     QStringList FFiles;
-    QCheckBox* FReadOnly = nullptr;
-    QPushButton* FOpenButton = nullptr;
+    // Where the last dialog was left: its folder, layout, place and size, typed name and box.
+    QString FDirectory;
+    QByteArray FState;
+    QRect FGeometry;
+    QString FFileName;
+    bool FReadOnly = false;
 };

@@ -48,6 +48,8 @@ TForm1::TForm1(QWidget* parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
     setAutoFillBackground(true);
+    if (Application)
+        Application->MainForm = this;
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");

@@ -1,22 +1,38 @@
 #include "window/Application.h"
+#include "window/MessageBox.h"
 #include "window/OpenDialog.h"
 #include "window/Unit1.h"
 
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +58,7 @@ template <class T> void WhenModal(std::function<void(T*)> action) {
 
 // Types names into the dialog and confirms them, as a user would.
 void ChooseFiles(const QString& directory, const QStringList& names) {
-    WhenModal<TOpenDialog>([directory, names](TOpenDialog* dialog) {
+    WhenModal<TFileDialog>([directory, names](TFileDialog* dialog) {
         dialog->setDirectory(directory);
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         QStringList quoted;
@@ -53,19 +69,43 @@ void ChooseFiles(const QString& directory, const QStringList& names) {
     });
 }
 
-// What a box said, once it has been shown and closed with OK.
+// What a box said and how it looked, once it has been shown and closed with OK.
 struct TBoxSeen {
     int Count = 0;
     QString Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QWidget* Parent = nullptr;
+    bool HasIcon = false;
+    // The whole box with its frame, and the screen's room for windows.
+    QSize Size;
+    QRect Screen;
+    // The text as shown: how many lines it takes, whether each fits the width, whether it scrolls.
+    int Lines = 0;
+    bool FitsWidth = false;
+    bool Scrolls = false;
 };
+
+void Record(TBoxSeen& seen, QMessageBox* box) {
+    ++seen.Count;
+    seen.Title = box->windowTitle();
+    seen.Text = box->text();
+    seen.Icon = box->icon();
+    seen.Parent = box->parentWidget();
+    seen.HasIcon = !box->windowIcon().isNull();
+    seen.Size = box->frameGeometry().size();
+    seen.Screen = box->screen()->availableGeometry();
+    if (auto* view = box->findChild<QTextEdit*>("MessageText")) {
+        seen.Lines = 0;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            seen.Lines += block.layout()->lineCount();
+        seen.FitsWidth = view->document()->idealWidth() <= view->viewport()->width();
+        seen.Scrolls = view->verticalScrollBar()->isVisible();
+    }
+}
 
 void CloseNextBox(TBoxSeen& seen) {
     WhenModal<QMessageBox>([&seen](QMessageBox* box) {
-        ++seen.Count;
-        seen.Title = box->windowTitle();
-        seen.Text = box->text();
-        seen.Icon = box->icon();
+        Record(seen, box);
         box->button(QMessageBox::Ok)->click();
     });
 }
@@ -77,6 +117,18 @@ struct TRunState {
     bool OutputExists;
     bool operator==(const TRunState&) const = default;
 };
+
+// The folders this process watches for changes, over all its inotify handles.
+int WatchedFolders() {
+    int watches = 0;
+    const QDir fds("/proc/self/fdinfo");
+    for (const QString& fd : fds.entryList(QDir::Files)) {
+        QFile info(fds.filePath(fd));
+        if (info.open(QIODevice::ReadOnly))
+            watches += static_cast<int>(info.readAll().count("inotify wd:"));
+    }
+    return watches;
+}
 
 } // namespace
 
@@ -123,6 +175,23 @@ class TWindowTest : public QObject {
 
     void ClickButton() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
 
+    // Closes every box as it comes, recording each, until the test ends.
+    QList<TBoxSeen> FBoxes;
+    QTimer* FBoxCloser = nullptr;
+    void CloseEveryBox() {
+        FBoxes.clear();
+        FBoxCloser = new QTimer(this);
+        connect(FBoxCloser, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && QApplication::activeWindow() == box) {
+                FBoxes << TBoxSeen();
+                Record(FBoxes.last(), box);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        FBoxCloser->start(10);
+    }
+
   private slots:
     void init() {
         Form1 = new TForm1;
@@ -132,6 +201,7 @@ class TWindowTest : public QObject {
 
     void cleanup() {
         StopSampling();
+        delete std::exchange(FBoxCloser, nullptr);
         delete std::exchange(Form1, nullptr);
     }
 
@@ -210,20 +280,34 @@ class TWindowTest : public QObject {
     }
 
     void dialogSettings() {
-        TOpenDialog* dialog = Form1->OpenDialog1;
-        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-        QVERIFY(dialog->isSizeGripEnabled());
-        QCOMPARE(dialog->nameFilters(), QStringList({"Fitxers de text (*.txt, *.ntx) (*.txt *.ntx)",
-                                                     "Tots els fitxers (*)"}));
-        // The combo box shows the descriptions as they are written, the first one chosen.
-        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-        QVERIFY(types);
-        QCOMPARE(types->count(), 2);
-        QCOMPARE(types->itemText(0), QString("Fitxers de text (*.txt, *.ntx)"));
-        QCOMPARE(types->itemText(1), QString("Tots els fitxers"));
-        QCOMPARE(types->currentIndex(), 0);
-        QVERIFY(dialog->ReadOnlyBox() && !dialog->ReadOnlyBox()->text().isEmpty());
+        int opened = 0;
+        auto check = [&opened](TFileDialog* dialog) {
+            ++opened;
+            QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            QVERIFY(dialog->isSizeGripEnabled());
+            QCOMPARE(dialog->nameFilters(),
+                     QStringList(
+                         {"Fitxers de text (*.txt, *.ntx) (*.txt *.ntx)", "Tots els fitxers (*)"}));
+            // The combo box shows the descriptions as they are written, the first one chosen each
+            // time the dialog opens.
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            QVERIFY(types);
+            QCOMPARE(types->count(), 2);
+            QCOMPARE(types->itemText(0), QString("Fitxers de text (*.txt, *.ntx)"));
+            QCOMPARE(types->itemText(1), QString("Tots els fitxers"));
+            QCOMPARE(types->currentIndex(), 0);
+            QVERIFY(dialog->ReadOnlyBox() && !dialog->ReadOnlyBox()->text().isEmpty());
+            types->setCurrentIndex(1);
+        };
+        for (int time = 1; time <= 2; ++time) {
+            WhenModal<TFileDialog>([&check](TFileDialog* dialog) {
+                check(dialog);
+                dialog->reject();
+            });
+            ClickButton();
+            QCOMPARE(opened, time);
+        }
     }
 
     void filterConversion_data() {
@@ -246,7 +330,7 @@ class TWindowTest : public QObject {
 
     void cancellingChangesNothing() {
         bool shown = false;
-        WhenModal<TOpenDialog>([&shown](TOpenDialog* dialog) {
+        WhenModal<TFileDialog>([&shown](TFileDialog* dialog) {
             shown = true;
             dialog->reject();
         });
@@ -326,7 +410,7 @@ class TWindowTest : public QObject {
 
     void altDStartsARun() {
         bool shown = false;
-        WhenModal<TOpenDialog>([&shown](TOpenDialog* dialog) {
+        WhenModal<TFileDialog>([&shown](TFileDialog* dialog) {
             shown = true;
             dialog->reject();
         });
@@ -342,7 +426,7 @@ class TWindowTest : public QObject {
         auto* watcher = new QTimer(this);
         connect(watcher, &QTimer::timeout, this, [&] {
             if (attempts > 0)
-                if (auto* dialog = qobject_cast<TOpenDialog*>(QApplication::activeModalWidget())) {
+                if (auto* dialog = qobject_cast<TFileDialog*>(QApplication::activeModalWidget())) {
                     ++secondDialogs;
                     dialog->reject();
                 }
@@ -359,6 +443,199 @@ class TWindowTest : public QObject {
         QCOMPARE(attempts, 2);
         QCOMPARE(secondDialogs, 0);
         QCOMPARE(Read("a.bin") + Read("b.bin"), std::string("12"));
+    }
+
+    void aTypedNameLeavesNoCompletionListBehind() {
+        Write("typed.txt", YEncodeSection("typed.bin", "t", 1));
+        bool listShown = false;
+        WhenModal<TFileDialog>([this, &listShown](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            listShown =
+                QTest::qWaitFor([&] { return model->rowCount(model->index(FDir.path())) > 0; });
+            QLineEdit* edit = dialog->FileNameEdit();
+            edit->clear();
+            QTest::keyClicks(edit, "typed.tx");
+            QAbstractItemView* list = edit->completer()->popup();
+            listShown = listShown && QTest::qWaitFor([list] { return list->isVisible(); });
+            // With the list open, the keyboard goes to it, as it does on a desktop.
+            QWidget* keys =
+                QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
+            QTest::keyClick(keys, Qt::Key_T);
+            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : edit,
+                            Qt::Key_Return);
+        });
+        ClickButton();
+        QVERIFY(listShown);
+        QCOMPARE(Read("typed.bin"), std::string("t"));
+        // A list left open would hold the mouse and keyboard and eat the next click.
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        bool reopened = false;
+        WhenModal<TFileDialog>([&reopened](TFileDialog* dialog) {
+            reopened = true;
+            dialog->reject();
+        });
+        ClickButton();
+        QVERIFY(reopened);
+    }
+
+    void theReopenedDialogIsWhereItWasWithTheNameSelected() {
+        Write("first.txt", YEncodeSection("first.bin", "1", 1));
+        Write("second.txt", YEncodeSection("second.bin", "2", 1));
+        const QRect place(40, 30, 640, 420);
+        WhenModal<TFileDialog>([this, place](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            dialog->setGeometry(place);
+            dialog->FileNameEdit()->setText(Path("first.txt"));
+            QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+        });
+        ClickButton();
+        QCOMPARE(Read("first.bin"), std::string("1"));
+
+        QString keptName, selectedName;
+        QRect reopenedAt;
+        WhenModal<TFileDialog>([&, this](TFileDialog* dialog) {
+            QLineEdit* edit = dialog->FileNameEdit();
+            keptName = edit->text();
+            selectedName = edit->selectedText();
+            reopenedAt = dialog->geometry();
+            QTest::keyClicks(edit, Path("second.txt"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        CloseEveryBox();
+        ClickButton();
+        QCOMPARE(keptName, Path("first.txt"));
+        QCOMPARE(selectedName, keptName);
+        QCOMPARE(reopenedAt, place);
+        // Typing replaced the kept name instead of adding to it.
+        QCOMPARE(Read("second.bin"), std::string("2"));
+        QCOMPARE(FBoxes.size(), 0);
+    }
+
+    void foldersAreForFindingFiles_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("decoded");
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("a typed folder, then two files")
+            << "sub" << QStringList{"sub/b.txt", "sub/c.txt"}
+            << QStringList{"sub/b.bin", "sub/c.bin"} << QString();
+        QTest::newRow("a folder chosen with a file")
+            << "" << QStringList{"sub", "a.txt"} << QStringList{"a.bin"} << QString();
+        QTest::newRow("a folder alone") << "" << QStringList{"sub"} << QStringList{} << "sub";
+    }
+
+    void foldersAreForFindingFiles() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, decoded);
+        QFETCH(QString, entered);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("sub");
+        for (const QString name : {"a", "sub/b", "sub/c"})
+            WriteFile(dir.filePath(name + ".txt").toStdString(),
+                      YEncodeSection(name.section('/', -1).toStdString() + ".bin", "x", 1));
+        QString shown;
+        bool listed = false, open = false;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            dialog->setDirectory(dir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            listed = QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) > 0; });
+            if (!typed.isEmpty()) {
+                dialog->FileNameEdit()->clear();
+                QTest::keyClicks(dialog->FileNameEdit(), dir.filePath(typed));
+                QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+            }
+            // Added to what is chosen already, as Ctrl+click does.
+            auto* list = dialog->findChild<QAbstractItemView*>("listView");
+            for (const QString& name : chosen)
+                list->selectionModel()->select(model->index(dir.filePath(name)),
+                                               QItemSelectionModel::Select |
+                                                   QItemSelectionModel::Rows);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+            shown = dialog->directory().absolutePath();
+            open = dialog->isVisible();
+            if (open)
+                dialog->reject();
+        });
+        CloseEveryBox();
+        ClickButton();
+        QTest::qWait(50);
+        QVERIFY(listed);
+        QCOMPARE(FBoxes.size(), 0);
+        QCOMPARE(open, !entered.isEmpty());
+        if (!entered.isEmpty())
+            QCOMPARE(shown, dir.filePath(entered));
+        QStringList outputs;
+        for (const char* name : {"a.bin", "sub/b.bin", "sub/c.bin"})
+            if (QFile::exists(dir.filePath(name)))
+                outputs << name;
+        QCOMPARE(outputs, decoded);
+    }
+
+    void nothingWatchesFoldersWhileTheDialogIsClosed() {
+        int watchedWhileOpen = 0;
+        WhenModal<TFileDialog>([this, &watchedWhileOpen](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            if (!QTest::qWaitFor([&] { return (watchedWhileOpen = WatchedFolders()) > 0; }))
+                qWarning("no folder watched");
+            dialog->reject();
+        });
+        ClickButton();
+        QVERIFY(watchedWhileOpen > 0); // the count sees the dialog's watches
+        QCOMPARE(WatchedFolders(), 0);
+    }
+
+    void theErrorBoxWrapsWithinTheScreen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short") << "Cannot open file /tmp/a.txt" << false << false;
+        QTest::newRow("a long path") << "Cannot open file /" + QString(600, 'x') << true << false;
+        QTest::newRow("a long line of words")
+            << "Cannot open file /" + QString("a folder ").repeated(60) << true << false;
+        QTest::newRow("a 2 MB field")
+            << "'" + QString(2'000'000, '7') + "' is not a valid integer value" << true << true;
+    }
+
+    void theErrorBoxWrapsWithinTheScreen() {
+        QFETCH(QString, message);
+        QFETCH(bool, wraps);
+        QFETCH(bool, scrolls);
+        TBoxSeen box;
+        CloseNextBox(box);
+        Application->ShowException(std::runtime_error(message.toStdString()));
+        QCOMPARE(box.Count, 1);
+        QCOMPARE(box.Text, message);
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
+                 qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
+        QVERIFY(box.FitsWidth);
+        QCOMPARE(box.Lines > 1, wraps);
+        QCOMPARE(box.Scrolls, scrolls);
+    }
+
+    void everyBoxBelongsToTheMainWindow() {
+        QVERIFY(!QApplication::windowIcon().isNull());
+        // A run started from the keyboard.
+        TBoxSeen fromKeys;
+        ChooseFiles(FDir.path(), {"missing.txt"});
+        CloseNextBox(fromKeys);
+        QTest::keyClick(Form1, Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(fromKeys.Count, 1);
+        QCOMPARE(fromKeys.Parent, Form1);
+        QVERIFY(fromKeys.HasIcon);
+        // An error while another window of the program is the active one.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        TBoxSeen meanwhile;
+        CloseNextBox(meanwhile);
+        Application->ShowException(std::runtime_error("Cannot open file /x"));
+        QCOMPARE(meanwhile.Count, 1);
+        QCOMPARE(meanwhile.Parent, Form1);
     }
 };
 

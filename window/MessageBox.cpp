@@ -1,0 +1,78 @@
+#include "window/MessageBox.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The most of a text that the box lays out: about 10 ms of Qt's layout, and far more than fits.
+constexpr qsizetype ShownChars = 10000;
+
+} // namespace
+
+TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
+    : QMessageBox(icon, title, text, QMessageBox::Ok, parent) {
+    FText = new QTextEdit(this);
+    FText->setObjectName("MessageText");
+    FText->setReadOnly(true);
+    FText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FText->setFocusPolicy(Qt::NoFocus);
+    FText->setFrameShape(QFrame::NoFrame);
+    FText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    FText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FText->viewport()->setAutoFillBackground(false);
+    FText->document()->setDocumentMargin(0);
+    // Qt lays out a long line in a time that grows with its square, so a longer text shows its
+    // start; the whole of it stays the box's text, for copying.
+    FText->setPlainText(text.size() > ShownChars ? text.left(ShownChars) + QChar(0x2026) : text);
+
+    // The text takes the label's place; the label keeps the text for text() and for copying.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    auto* label = findChild<QLabel*>("qt_msgbox_label");
+    if (grid && label) {
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        label->hide();
+        grid->addWidget(FText, row, column, rows, columns, Qt::AlignTop);
+    }
+}
+
+void TMessageBox::showEvent(QShowEvent* event) {
+    FitText();
+    QMessageBox::showEvent(event);
+}
+
+void TMessageBox::FitText() {
+    const QRect screen = this->screen()->availableGeometry();
+    // Room for the icon, the margins and the window's frame beside the text.
+    const int maxWidth = std::max(100, std::min(560, screen.width() - 160));
+    const int maxHeight = std::max(60, screen.height() / 2);
+    const QString text = FText->toPlainText();
+    const QFontMetrics metrics(FText->font());
+
+    // The widest line sets the width; a line longer than 1000 characters is wider than any box.
+    int widest = 0;
+    for (const QString& line : text.split('\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line.left(1000)));
+        if (widest >= maxWidth)
+            break;
+    }
+    int width = std::min(maxWidth, widest + 2);
+    FText->document()->setTextWidth(width);
+    int height = static_cast<int>(std::ceil(FText->document()->size().height()));
+    if (height > maxHeight) {
+        height = maxHeight;
+        FText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        width += FText->verticalScrollBar()->sizeHint().width();
+    } else {
+        FText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    FText->setFixedSize(width, height);
+}
