@@ -3,7 +3,12 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
@@ -14,6 +19,13 @@ int main(int argc, char* argv[]) {
         application.installTranslator(&qtTexts);
     Form1 = new TForm1;
     Form1->show();
+    // Files named on the command line (Qt has taken its own options out) are decoded once the
+    // window is up, as if chosen in the dialog, which gives full paths.
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+        files.push_back(std::filesystem::absolute(argv[i]).string());
+    if (!files.empty())
+        QTimer::singleShot(0, Form1, [files] { Form1->DecodeFiles(files); });
     const int result = application.exec();
     delete Form1;
     return result;

@@ -2,13 +2,21 @@
 
 #include "decoding/DecodeFile.h"
 #include "window/Application.h"
+#include "window/MessageBox.h"
 #include "window/OpenDialog.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 TForm1* Form1 = nullptr;
 
@@ -33,6 +41,45 @@ QLabel* GreyLabel(QWidget* parent, const QString& text, QRect bounds) {
     return label;
 }
 
+// The local files among the dropped addresses, in their order; folders and remote files are not
+// decoded.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
+
+// Takes a drag of files while no run goes on, as a copy: a move would let the file manager delete
+// what it dropped.
+bool AcceptDrop(QDropEvent* event, bool idle) {
+    const Qt::DropActions actions = event->possibleActions();
+    if (!idle || DroppedFiles(event->mimeData()).empty() ||
+        !(actions & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(actions & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
+}
+
+// Gives a bar left at 0..0 by a one-file run the range 0..1 at 0. Qt's style keeps the busy
+// animation going until it draws the bar with some progress, so that is drawn once, off screen.
+void StopBusyBar(QProgressBar* bar) {
+    bar->setMaximum(1);
+    bar->setValue(1);
+    QPixmap scratch(bar->size());
+    bar->render(&scratch);
+    bar->setValue(0);
+}
+
+// The most of a damage report the box lists; the rest is counted.
+constexpr std::size_t DamageLines = 20;
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -48,6 +95,7 @@ TForm1::TForm1(QWidget* parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
     if (Application)
         Application->MainForm = this;
 
@@ -56,6 +104,8 @@ TForm1::TForm1(QWidget* parent)
     Label1->setGeometry(10, 39, 150, 10);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(PixelFont("Small Fonts", 9));
+    // Section names are the poster's bytes, never markup.
+    Label1->setTextFormat(Qt::PlainText);
 
     Label2 = GreyLabel(this, "Decodificador yEnc", {32, 72, 107, 13});
     Label2->setObjectName("Label2");
@@ -93,39 +143,102 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptDrop(event, Idle());
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptDrop(event, Idle());
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!AcceptDrop(event, Idle()))
+        return;
+    const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+    // The run starts once the drop is over, so that the program it came from is not kept waiting;
+    // the button is off meanwhile, so nothing else starts first.
+    Button1->setEnabled(false);
+    QTimer::singleShot(0, this, [this, paths] { DecodeFiles(paths); });
+}
+
+bool TForm1::Idle() const {
+    return Button1->isEnabled();
+}
+
 void TForm1::Button1Click() {
     if (!OpenDialog1->Execute())
         return;
+    std::vector<std::string> paths;
+    for (const QString& file : OpenDialog1->Files())
+        paths.push_back(QFile::encodeName(file).toStdString());
+    DecodeFiles(paths);
+}
+
+void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
     Button1->setEnabled(false);
-    const QStringList files = OpenDialog1->Files();
-    ProgressBar1->setMaximum(static_cast<int>(files.size()) - 1);
+    ProgressBar1->setMaximum(static_cast<int>(paths.size()) - 1);
+    std::vector<TCheck> damaged;
     TDecodeReports reports;
     reports.ShowName = [this](const std::string& name) { ShowSectionName(name); };
     reports.ClearName = [this] { ClearSectionName(); };
+    reports.Checked = [&damaged](const TCheck& check) {
+        if (!check.Problems.empty())
+            damaged.push_back(check);
+    };
+    reports.Pulse = [this] { Pulse(); };
     auto endRun = [this] {
         Button1->setEnabled(true);
         ProgressBar1->setValue(0);
+        // Qt draws a range of 0..0 as a busy bar that keeps moving; an idle bar is still and empty.
+        if (ProgressBar1->maximum() == 0)
+            StopBusyBar(ProgressBar1);
     };
     try {
-        for (qsizetype k = 0; k < files.size(); ++k) {
+        TDecodeRun run(std::move(reports));
+        for (std::size_t k = 0; k < paths.size(); ++k) {
             ProgressBar1->setValue(static_cast<int>(k));
-            DecodeFile(QFile::encodeName(files[k]).toStdString(), reports);
+            run.Decode(paths[k]);
         }
+        run.Finish();
     } catch (const std::exception& error) {
         // Qt's own frames are built without exceptions, so the run's error stops here.
         endRun();
         Application->ShowException(error);
+        ShowDamage(damaged);
         return;
     }
     endRun();
+    ShowDamage(damaged);
 }
 
 void TForm1::ShowSectionName(const std::string& name) {
-    Label1->setText(
-        QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    // Cut in the middle, so that the start and the extension stay in sight.
+    Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, Label1->width()));
+    Label1->setToolTip(text);
     QCoreApplication::processEvents();
 }
 
 void TForm1::ClearSectionName() {
     Label1->clear();
+    Label1->setToolTip(QString());
+}
+
+void TForm1::Pulse() {
+    QCoreApplication::processEvents();
+}
+
+void TForm1::ShowDamage(const std::vector<TCheck>& checks) {
+    if (checks.empty())
+        return;
+    QStringList lines;
+    for (std::size_t i = 0; i < checks.size() && i < DamageLines; ++i)
+        lines << QString::fromStdString(DescribeCheck(checks[i]));
+    if (checks.size() > DamageLines)
+        lines << QString("and %1 more").arg(checks.size() - DamageLines);
+    TMessageBox box(QMessageBox::Warning, QApplication::applicationName(), lines.join('\n'),
+                    Application ? Application->MainForm.data() : this);
+    box.exec();
 }

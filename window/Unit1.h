@@ -3,11 +3,13 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class TOpenDialog;
+struct TCheck;
 
 // The main window: one button that decodes the chosen files, a bar that follows them and a label
 // with the name of the section being decoded.
@@ -24,20 +26,31 @@ class TForm1 : public QWidget {
     QProgressBar* ProgressBar1;
     TOpenDialog* OpenDialog1;
 
-    // The decode run: asks for files and decodes them in turn. An error ends the run in the error
-    // box.
+    // The decode run: asks for files and decodes them in turn.
     void Button1Click();
+    // Decodes the files at paths in turn, as one run, moving the bar before each. An error ends the
+    // run in the error box; damage found shows in one box when the run is over.
+    void DecodeFiles(const std::vector<std::string>& paths);
+    // Whether no run is going on, so that a new one may start.
+    bool Idle() const;
 
-    // The scan's reports: a section starts (the window catches up on its events) and ends.
+    // The run's reports: a section starts (the window catches up on its events) and ends, and the
+    // window catches up during a long one.
     void ShowSectionName(const std::string& name);
     void ClearSectionName();
+    void Pulse();
+    // The box that lists what the run found damaged or missing; nothing when checks is empty.
+    void ShowDamage(const std::vector<TCheck>& checks);
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     bool FCentred = false;
 };
 
-// The one main window, for the scan's reports.
+// The one main window, for the run's reports.
 extern TForm1* Form1;

@@ -118,6 +118,42 @@ struct TRunState {
     bool operator==(const TRunState&) const = default;
 };
 
+// Counts the style's animation steps that reach a widget.
+class TAnimationSteps : public QObject {
+  public:
+    explicit TAnimationSteps(QWidget* widget) : FWidget(widget) {
+        widget->installEventFilter(this);
+    }
+    ~TAnimationSteps() override { FWidget->removeEventFilter(this); }
+    int Count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleAnimationUpdate)
+            ++Count;
+        return false;
+    }
+
+  private:
+    QWidget* FWidget;
+};
+
+// Whether a bar shows the same picture over a while and no animation keeps redrawing it.
+bool BarIsStill(QProgressBar* bar) {
+    TAnimationSteps steps(bar);
+    const QImage before = bar->grab().toImage();
+    QTest::qWait(300);
+    return steps.Count == 0 && bar->grab().toImage() == before;
+}
+
+// What a widget draws of itself on white.
+QImage Drawn(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
 // The folders this process watches for changes, over all its inotify handles.
 int WatchedFolders() {
     int watches = 0;
@@ -190,6 +226,27 @@ class TWindowTest : public QObject {
             }
         });
         FBoxCloser->start(10);
+    }
+
+    // Drags data onto the window and drops it there, as a file manager would; whether the window
+    // took the drag and the drop, and as what.
+    struct TDropSeen {
+        bool Entered = false, Dropped = false;
+        Qt::DropAction Action = Qt::IgnoreAction;
+    };
+    TDropSeen Drop(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = Form1->rect().center();
+        TDropSeen seen;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &enter);
+        seen.Entered = enter.isAccepted();
+        QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form1, &drop);
+        seen.Dropped = drop.isAccepted();
+        seen.Action = drop.dropAction();
+        return seen;
     }
 
   private slots:
@@ -351,9 +408,11 @@ class TWindowTest : public QObject {
         QCOMPARE(Read("one.bin"), std::string("data"));
         QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 0, false}}));
         QVERIFY(Form1->Button1->isEnabled());
-        QCOMPARE(Form1->ProgressBar1->value(), 0);
-        QCOMPARE(Form1->ProgressBar1->maximum(), 0);
         QCOMPARE(Form1->Label1->text(), QString());
+        // The idle bar is empty and still: 0..0 would be Qt's endless busy animation.
+        QCOMPARE(Form1->ProgressBar1->value(), 0);
+        QCOMPARE(Form1->ProgressBar1->maximum(), 1);
+        QVERIFY(BarIsStill(Form1->ProgressBar1));
     }
 
     void threeFilesMoveTheBarAndShowEachSection() {
@@ -587,6 +646,50 @@ class TWindowTest : public QObject {
         QCOMPARE(WatchedFolders(), 0);
     }
 
+    void sectionNamesArePlainTextCutInTheMiddle_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("joystick.jpg") << "joystick.jpg";
+        QTest::newRow("an entity") << QByteArray("Tom &amp; Jerry.avi") << "Tom &amp; Jerry.avi";
+        QTest::newRow("markup") << QByteArray("<font color=red>Red</font>.avi")
+                                << "<font color=red>Red</font>.avi";
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9.jpg")
+                               << QString::fromUtf8("caf\xC3\xA9.jpg");
+        QTest::newRow("longer than the label")
+            << QByteArray("A very long name of a film from a poster who likes long names.avi")
+            << QString();
+    }
+
+    void sectionNamesArePlainTextCutInTheMiddle() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const QString full = QString::fromUtf8(name);
+        Form1->ShowSectionName(name.toStdString());
+        QLabel* label = Form1->Label1;
+        if (!shown.isEmpty()) {
+            QCOMPARE(label->text(), shown);
+        } else {
+            // The start and the extension stay in sight.
+            QVERIFY2(label->text().startsWith("A very") && label->text().endsWith("names.avi") &&
+                         label->text().contains(QChar(0x2026)),
+                     qPrintable(label->text()));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        }
+        QCOMPARE(label->toolTip(), full);
+        // Drawn as a plain-text label with the same settings draws it.
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setAlignment(label->alignment());
+        plain.resize(label->size());
+        plain.setText(label->text());
+        QCOMPARE(Drawn(label), Drawn(&plain));
+        Form1->ClearSectionName();
+        QCOMPARE(label->text(), QString());
+        QCOMPARE(label->toolTip(), QString());
+    }
+
     void theErrorBoxWrapsWithinTheScreen_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("wraps");
@@ -636,6 +739,132 @@ class TWindowTest : public QObject {
         Application->ShowException(std::runtime_error("Cannot open file /x"));
         QCOMPARE(meanwhile.Count, 1);
         QCOMPARE(meanwhile.Parent, Form1);
+    }
+
+    void damageIsListedInOneBox_data() {
+        QTest::addColumn<int>("damaged");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("one")
+            << 1 << 1 << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043";
+        QTest::newRow("twenty") << 20 << 20
+                                << "joystick.jpg, part 20: CRC-32 is 1a2b3c4d, the trailer says "
+                                   "aca76043";
+        QTest::newRow("twenty-one") << 21 << 21 << "and 1 more";
+        QTest::newRow("twenty-five") << 25 << 21 << "and 5 more";
+    }
+
+    void damageIsListedInOneBox() {
+        QFETCH(int, damaged);
+        QFETCH(int, lines);
+        QFETCH(QString, last);
+        std::vector<TCheck> checks;
+        for (int part = 1; part <= damaged; ++part)
+            checks.push_back(
+                {"joystick.jpg", part, false, {"CRC-32 is 1a2b3c4d, the trailer says aca76043"}});
+        CloseEveryBox();
+        Form1->ShowDamage(checks);
+        QCOMPARE(FBoxes.size(), 1);
+        const TBoxSeen& box = FBoxes.first();
+        QCOMPARE(box.Title, QString("Quarlin"));
+        QCOMPARE(box.Icon, QMessageBox::Warning);
+        QCOMPARE(box.Parent, Form1);
+        const QStringList shown = box.Text.split('\n');
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.first(),
+                 QString("joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"));
+        QCOMPARE(shown.last(), last);
+    }
+
+    void noDamageNoBox() {
+        CloseEveryBox();
+        Form1->ShowDamage({});
+        Write("good.txt", YEncodeSection("good.bin", "g", 1));
+        ChooseFiles(FDir.path(), {"good.txt"});
+        ClickButton();
+        QTest::qWait(100);
+        QCOMPARE(FBoxes.size(), 0);
+        QCOMPARE(Read("good.bin"), std::string("g"));
+    }
+
+    void thePulseLetsTheWindowHandleItsEvents() {
+        bool handled = false;
+        QTimer::singleShot(0, this, [&handled] { handled = true; });
+        Form1->Pulse();
+        QVERIFY(handled);
+    }
+
+    void droppedFilesStartARun_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QStringList>("decoded");
+        const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        QTest::newRow("two files, in their order")
+            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << true
+            << QStringList{"drop2.bin", "drop1.bin"};
+        QTest::newRow("only a move offered")
+            << QStringList{"drop1.txt"} << int(Qt::MoveAction) << false << QStringList{};
+        QTest::newRow("files and a folder") << QStringList{"dropdir", "drop1.txt"} << copyOrMove
+                                            << true << QStringList{"drop1.bin"};
+        QTest::newRow("a folder alone")
+            << QStringList{"dropdir"} << copyOrMove << false << QStringList{};
+        QTest::newRow("a remote file")
+            << QStringList{"https://example.org/drop1.txt"} << copyOrMove << false << QStringList{};
+    }
+
+    void droppedFilesStartARun() {
+        QFETCH(QStringList, names);
+        QFETCH(int, actions);
+        QFETCH(bool, taken);
+        QFETCH(QStringList, decoded);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("dropdir");
+        for (const char* name : {"drop1", "drop2"})
+            WriteFile(dir.filePath(QString(name) + ".txt").toStdString(),
+                      YEncodeSection(std::string(name) + ".bin", name, 5));
+        QList<QUrl> urls;
+        for (const QString& name : names)
+            urls << (name.contains(':') ? QUrl(name) : QUrl::fromLocalFile(dir.filePath(name)));
+        QVERIFY(Form1->acceptDrops());
+        StartSampling();
+        const TDropSeen seen = Drop(urls, Qt::DropActions(actions));
+        QCOMPARE(seen.Entered, taken);
+        QCOMPARE(seen.Dropped, taken);
+        if (taken)
+            QCOMPARE(seen.Action, Qt::CopyAction);
+        QTRY_VERIFY(Form1->Idle());
+        QTest::qWait(20);
+        StopSampling();
+        QStringList labels;
+        for (const TRunState& state : FStates)
+            labels << state.Label;
+        QCOMPARE(labels, decoded);
+        for (const QString& output : decoded)
+            QVERIFY(QFile::exists(dir.filePath(output)));
+    }
+
+    void aDropDuringARunIsRefused() {
+        Write("long.txt",
+              YEncodeSection("long1.bin", "1", 1) + YEncodeSection("long2.bin", "2", 1));
+        Write("late.txt", YEncodeSection("late.bin", "3", 1));
+        ChooseFiles(FDir.path(), {"long.txt"});
+        TDropSeen seen;
+        int drops = 0;
+        auto* dropper = new QTimer(this);
+        connect(dropper, &QTimer::timeout, this, [&, this] {
+            if (!Form1->Idle() && drops++ == 0)
+                seen = Drop({QUrl::fromLocalFile(Path("late.txt"))});
+        });
+        dropper->start(0);
+        ClickButton();
+        QTest::qWait(50);
+        delete dropper;
+        QCOMPARE(drops > 0, true);
+        QVERIFY(!seen.Entered);
+        QVERIFY(!seen.Dropped);
+        QVERIFY(!QFile::exists(Path("late.bin")));
+        QCOMPARE(Read("long1.bin") + Read("long2.bin"), std::string("12"));
     }
 };
 
