@@ -11,10 +11,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,10 +74,15 @@ bool AcceptDrop(QDropEvent* event, bool idle) {
 // animation going until it draws the bar with some progress, so that is drawn once, off screen.
 void StopBusyBar(QProgressBar* bar) {
     bar->setMaximum(1);
-    bar->setValue(1);
+    QStyleOptionProgressBar option;
+    option.initFrom(bar);
+    option.minimum = 0;
+    option.maximum = 1;
+    option.progress = 1;
+    option.styleObject = bar;
     QPixmap scratch(bar->size());
-    bar->render(&scratch);
-    bar->setValue(0);
+    QPainter painter(&scratch);
+    bar->style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, bar);
 }
 
 // The most of a damage report the box lists; the rest is counted.
