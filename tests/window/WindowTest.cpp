@@ -198,7 +198,8 @@ class TWindowTest : public QObject {
         FSampler = new QTimer(this);
         connect(FSampler, &QTimer::timeout, this, [this] {
             if (Form1->Button1->isEnabled())
-                return; // not running
+                return;                     // not running
+            Form1->ProgressBar1->repaint(); // as the screen would draw it meanwhile
             const TRunState state{Form1->Label1->text(), Form1->ProgressBar1->value(),
                                   Form1->ProgressBar1->maximum(),
                                   QFile::exists(Path(Form1->Label1->text()))};
@@ -234,15 +235,16 @@ class TWindowTest : public QObject {
         bool Entered = false, Dropped = false;
         Qt::DropAction Action = Qt::IgnoreAction;
     };
-    TDropSeen Drop(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction) {
+    TDropSeen Drop(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMimeData data;
         data.setUrls(urls);
         const QPoint at = Form1->rect().center();
         TDropSeen seen;
-        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
         QApplication::sendEvent(Form1, &enter);
         seen.Entered = enter.isAccepted();
-        QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, actions, &data, Qt::LeftButton, keys);
         QApplication::sendEvent(Form1, &drop);
         seen.Dropped = drop.isAccepted();
         seen.Action = drop.dropAction();
@@ -506,8 +508,8 @@ class TWindowTest : public QObject {
 
     void aTypedNameLeavesNoCompletionListBehind() {
         Write("typed.txt", YEncodeSection("typed.bin", "t", 1));
-        bool listShown = false;
-        WhenModal<TFileDialog>([this, &listShown](TFileDialog* dialog) {
+        bool listShown = false, listOpenAfterwards = true;
+        WhenModal<TFileDialog>([&, this](TFileDialog* dialog) {
             dialog->setDirectory(FDir.path());
             auto* model = dialog->findChild<QFileSystemModel*>();
             listShown =
@@ -517,18 +519,20 @@ class TWindowTest : public QObject {
             QTest::keyClicks(edit, "typed.tx");
             QAbstractItemView* list = edit->completer()->popup();
             listShown = listShown && QTest::qWaitFor([list] { return list->isVisible(); });
+            connect(dialog, &QDialog::finished, this,
+                    [&listOpenAfterwards, list] { listOpenAfterwards = list->isVisible(); });
             // With the list open, the keyboard goes to it, as it does on a desktop.
-            QWidget* keys =
-                QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
-            QTest::keyClick(keys, Qt::Key_T);
-            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                              : edit,
-                            Qt::Key_Return);
+            auto keys = [edit] {
+                return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
+            };
+            QTest::keyClick(keys(), Qt::Key_T);
+            QTest::keyClick(keys(), Qt::Key_Return);
         });
         ClickButton();
         QVERIFY(listShown);
         QCOMPARE(Read("typed.bin"), std::string("t"));
         // A list left open would hold the mouse and keyboard and eat the next click.
+        QVERIFY(!listOpenAfterwards);
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         bool reopened = false;
         WhenModal<TFileDialog>([&reopened](TFileDialog* dialog) {
@@ -720,7 +724,6 @@ class TWindowTest : public QObject {
     }
 
     void everyBoxBelongsToTheMainWindow() {
-        QVERIFY(!QApplication::windowIcon().isNull());
         // A run started from the keyboard.
         TBoxSeen fromKeys;
         ChooseFiles(FDir.path(), {"missing.txt"});
@@ -739,6 +742,8 @@ class TWindowTest : public QObject {
         Application->ShowException(std::runtime_error("Cannot open file /x"));
         QCOMPARE(meanwhile.Count, 1);
         QCOMPARE(meanwhile.Parent, Form1);
+        // The program's icon on all its windows, not only the main one.
+        QVERIFY(!QApplication::windowIcon().isNull());
     }
 
     void damageIsListedInOneBox_data() {
@@ -797,25 +802,30 @@ class TWindowTest : public QObject {
     void droppedFilesStartARun_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("actions");
+        QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QStringList>("decoded");
         const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
         QTest::newRow("two files, in their order")
-            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << true
+            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << false << true
             << QStringList{"drop2.bin", "drop1.bin"};
+        // Shift makes a file manager propose a move, which would delete what it dropped.
+        QTest::newRow("a move proposed is taken as a copy")
+            << QStringList{"drop1.txt"} << copyOrMove << true << true << QStringList{"drop1.bin"};
         QTest::newRow("only a move offered")
-            << QStringList{"drop1.txt"} << int(Qt::MoveAction) << false << QStringList{};
+            << QStringList{"drop1.txt"} << int(Qt::MoveAction) << false << false << QStringList{};
         QTest::newRow("files and a folder") << QStringList{"dropdir", "drop1.txt"} << copyOrMove
-                                            << true << QStringList{"drop1.bin"};
+                                            << false << true << QStringList{"drop1.bin"};
         QTest::newRow("a folder alone")
-            << QStringList{"dropdir"} << copyOrMove << false << QStringList{};
-        QTest::newRow("a remote file")
-            << QStringList{"https://example.org/drop1.txt"} << copyOrMove << false << QStringList{};
+            << QStringList{"dropdir"} << copyOrMove << false << false << QStringList{};
+        QTest::newRow("a remote file") << QStringList{"https://example.org/drop1.txt"} << copyOrMove
+                                       << false << false << QStringList{};
     }
 
     void droppedFilesStartARun() {
         QFETCH(QStringList, names);
         QFETCH(int, actions);
+        QFETCH(bool, shift);
         QFETCH(bool, taken);
         QFETCH(QStringList, decoded);
         QTemporaryDir dir;
@@ -827,8 +837,10 @@ class TWindowTest : public QObject {
         for (const QString& name : names)
             urls << (name.contains(':') ? QUrl(name) : QUrl::fromLocalFile(dir.filePath(name)));
         QVERIFY(Form1->acceptDrops());
+        CloseEveryBox();
         StartSampling();
-        const TDropSeen seen = Drop(urls, Qt::DropActions(actions));
+        const TDropSeen seen =
+            Drop(urls, Qt::DropActions(actions), shift ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(seen.Entered, taken);
         QCOMPARE(seen.Dropped, taken);
         if (taken)
@@ -838,10 +850,12 @@ class TWindowTest : public QObject {
         StopSampling();
         QStringList labels;
         for (const TRunState& state : FStates)
-            labels << state.Label;
+            if (!state.Label.isEmpty())
+                labels << state.Label;
         QCOMPARE(labels, decoded);
         for (const QString& output : decoded)
             QVERIFY(QFile::exists(dir.filePath(output)));
+        QCOMPARE(FBoxes.size(), 0);
     }
 
     void aDropDuringARunIsRefused() {
