@@ -30,9 +30,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +156,31 @@ QImage Drawn(QWidget* widget) {
     widget->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
 }
+
+// Each read of the input named name takes 60 ms and gives at most 64 KiB, as on a slow network
+// share.
+struct TSlowReads {
+    static inline std::string Delayed;
+    static inline int Handle = -1;
+    TFileCallsGuard Restore;
+    explicit TSlowReads(std::string name) {
+        Delayed = "/" + std::move(name);
+        Handle = -1;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            if (std::string_view(path).ends_with(Delayed))
+                Handle = handle;
+            return handle;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle) {
+                usleep(60'000);
+                size = std::min<std::size_t>(size, 64 << 10);
+            }
+            return ::read(fd, data, size);
+        };
+    }
+};
 
 // The folders this process watches for changes, over all its inotify handles.
 int WatchedFolders() {
@@ -781,22 +809,79 @@ class TWindowTest : public QObject {
         QCOMPARE(shown.last(), last);
     }
 
-    void noDamageNoBox() {
-        CloseEveryBox();
-        Form1->ShowDamage({});
-        Write("good.txt", YEncodeSection("good.bin", "g", 1));
-        ChooseFiles(FDir.path(), {"good.txt"});
-        ClickButton();
-        QTest::qWait(100);
-        QCOMPARE(FBoxes.size(), 0);
-        QCOMPARE(Read("good.bin"), std::string("g"));
+    void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
+        QTest::addColumn<QList<QByteArray>>("inputs");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("outputs");
+        const std::string data = "some bytes of a file";
+        TPostStyle wrongCrc;
+        wrongCrc.Crc = "00000000";
+        const std::string good = YEncodeSection("good.bin", data, data.size());
+        const std::string bad = YEncodePost("bad.bin", data, data.size(), wrongCrc);
+        const std::string cut = good.substr(0, good.rfind("=yend"));
+        const QString badLine = QString::fromStdString("bad.bin: CRC-32 is " + Crc32Hex(data) +
+                                                       ", the trailer says 00000000");
+        QTest::newRow("all well") << QList<QByteArray>{QByteArray::fromStdString(good)}
+                                  << QStringList{} << QStringList{"good.bin"};
+        QTest::newRow("a checksum that does not match")
+            << QList<QByteArray>{QByteArray::fromStdString(good), QByteArray::fromStdString(bad)}
+            << QStringList{"W " + badLine} << QStringList{"bad.bin", "good.bin"};
+        QTest::newRow("a cut-off article")
+            << QList<QByteArray>{QByteArray::fromStdString(cut)}
+            << QStringList{"W good.bin: the trailer is missing: the article is cut off"}
+            << QStringList{"good.bin"};
+        // The error box first, as the run ends, then what was found before the error.
+        QTest::newRow("damage, then an error")
+            << QList<QByteArray>{QByteArray::fromStdString(bad),
+                                 "=ybegin line=128 size=x name=broken.bin\r\n",
+                                 QByteArray::fromStdString(good)}
+            << QStringList{"C 'x' is not a valid integer value", "W " + badLine}
+            << QStringList{"bad.bin"};
     }
 
-    void thePulseLetsTheWindowHandleItsEvents() {
-        bool handled = false;
-        QTimer::singleShot(0, this, [&handled] { handled = true; });
-        Form1->Pulse();
-        QVERIFY(handled);
+    void aRunShowsWhatItFoundDamagedWhenItEnds() {
+        QFETCH(QList<QByteArray>, inputs);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, outputs);
+        QTemporaryDir dir;
+        QStringList names;
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            names << QString("in%1.txt").arg(i + 1);
+            WriteFile(dir.filePath(names.last()).toStdString(), inputs[i].toStdString());
+        }
+        CloseEveryBox();
+        ChooseFiles(dir.path(), names);
+        ClickButton();
+        QTest::qWait(100); // time for a box that must not come
+        QStringList shown;
+        for (const TBoxSeen& box : FBoxes) {
+            shown << QString(box.Icon == QMessageBox::Warning ? "W " : "C ") + box.Text;
+            QCOMPARE(box.Title, QString("Quarlin"));
+            QCOMPARE(box.Parent, Form1);
+        }
+        QCOMPARE(shown, boxes);
+        QCOMPARE(QDir(dir.path()).entryList({"*.bin"}, QDir::Files, QDir::Name), outputs);
+        Form1->ShowDamage({});
+        QCOMPARE(FBoxes.size(), boxes.size());
+    }
+
+    void aLongSectionKeepsTheWindowAnswering() {
+        // Reads of 64 KiB that take 60 ms each, as on a slow network share: about half a second in
+        // one section, during which the window goes on handling its events.
+        Write("slow.txt", YEncodeSection("slow.bin", RandomBytes(512 << 10, 4), 512 << 10));
+        TSlowReads slow("slow.txt");
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] {
+            if (Form1->Label1->text() == "slow.bin")
+                ++ticks;
+        });
+        ticker.start(10);
+        ChooseFiles(FDir.path(), {"slow.txt"});
+        ClickButton();
+        QCOMPARE(Read("slow.bin").size(), std::size_t(512 << 10));
+        // Only once at its start without the pulse.
+        QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
     }
 
     void droppedFilesStartARun_data() {
