@@ -18,6 +18,8 @@ else
         clang libclang-rt-14-dev
         # The package test: building the package, its validators and a display to start it on.
         dpkg-dev file desktop-file-utils appstream xvfb
+        # The window's end-to-end test: a window manager, real input, window facts, screenshots.
+        xauth openbox xdotool x11-utils imagemagick
     )
 fi
 packages+=("$@")

@@ -1,0 +1,343 @@
+#!/usr/bin/env bash
+# Starts the real program on an X server (Xvfb) with a window manager (openbox) and drives it with
+# xdotool's real key and mouse input (XTEST), as a user would. Screenshots of every state go to
+# WORK/shots; they stay there, so that a failure can be looked at.
+#   bash tests/window/EndToEnd.sh PROGRAM WORK
+set -eEuo pipefail
+program=$(realpath "$1")
+work=$2
+
+for tool in Xvfb openbox xdotool xprop xwininfo import compare; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing; bash scripts/setup.sh installs it"
+        exit 77
+    fi
+done
+
+rm -rf "$work"
+mkdir -p "$work/shots" "$work/data" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+work=$(realpath "$work")
+data=$work/data
+# A home and a language of its own, so that no setting of the machine's user changes what is seen.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM QT_STYLE_OVERRIDE
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+shots=0
+shot() {
+    shots=$((shots + 1))
+    import -window root "$work/shots/$(printf %02d "$shots")-$1.png"
+}
+fail() {
+    echo "FAIL: $*"
+    shot failure || true
+    echo "Screenshots are in $work/shots"
+    exit 1
+}
+step() { echo "== $*"; }
+trap 'fail "line $LINENO: $BASH_COMMAND failed"' ERR
+
+# Waits up to $1 seconds for the command after it to succeed.
+within() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+# An X server on a display number of its own choosing, 1024 x 768 as on a small laptop.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+within 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
+    fail "openbox did not start"
+sleep 0.5
+
+# A section carrying "hello" under the name $2, with its size and CRC-32, into the file $1.
+article() {
+    printf '=ybegin line=128 size=5 name=%s\r\n\x92\x8f\x96\x96\x99\r\n=yend size=5 crc32=3610a686\r\n' \
+        "$2" >"$1"
+}
+decoded() { [ "$(cat "$1" 2>/dev/null)" = hello ]; }
+
+# The visible windows of the program whose title matches $1, one id a line.
+windows() { xdotool search --all --onlyvisible --pid "$quarlin" --name "$1" 2>/dev/null || true; }
+one_window() { [ "$(windows "$1" | wc -l)" -eq 1 ]; }
+no_window() { [ -z "$(windows "$1")" ]; }
+# Client-area position and size of window $1 on the screen as X, Y, WIDTH, HEIGHT, or with "frame"
+# as $2 those of its frame (xdotool adds the frame's offset once more under a window manager that
+# reparents).
+geometry() {
+    local info
+    info=$(xwininfo ${2:+-frame} -id "$1" 2>/dev/null) || fail "window $1 has closed"
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+# Where the program is: its main window, and the button's centre.
+start() {
+    "$program" "$@" >>"$work/quarlin.log" 2>&1 &
+    quarlin=$!
+    pids+=("$quarlin")
+    within 10 one_window '^Quarlin v0.3$' || fail "the window did not appear"
+    main=$(windows '^Quarlin v0.3$')
+    geometry "$main"
+    buttonX=$((X + 83)) buttonY=$((Y + 20))
+    barCrop=153x9+$((X + 8))+$((Y + 56))
+    sleep 0.3
+}
+click_button() { xdotool mousemove "$buttonX" "$buttonY" click 1; }
+# Whether window $1 has the keyboard: keys typed before the window manager gives it would be lost.
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+main_active() { within 5 active "$main" || fail "the main window did not get the keyboard back"; }
+# Waits for the open dialog after one click or key, and gives its id and client geometry.
+dialog_opens() {
+    within 5 one_window '^Open$' || fail "the dialog did not open after one $1"
+    dialog=$(windows '^Open$')
+    within 5 active "$dialog" || fail "the dialog did not get the keyboard"
+    geometry "$dialog"
+    dialogAt="$X,$Y ${WIDTH}x$HEIGHT"
+    sleep 0.3
+}
+dialog_closes() { within 5 no_window '^Open$' || fail "the dialog stayed open"; }
+# Whether the frame of window $1 lies within the 1024 x 768 screen.
+on_screen() {
+    geometry "$1" frame
+    [ "$X" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+        fail "the box at $X,$Y ${WIDTH}x$HEIGHT with its frame is not within the screen"
+}
+box_opens() {
+    within "${1:-10}" one_window '^Quarlin$' || fail "no box appeared"
+    box=$(windows '^Quarlin$')
+    within 5 active "$box" || fail "the box did not get the keyboard"
+    sleep 0.3
+}
+no_box() { no_window '^Quarlin$' || fail "an unexpected box: see the screenshot"; }
+# Clicks row $1 (from 0) of the dialog's file list, with Ctrl held when $2 is "ctrl".
+click_row() {
+    one_window '^Open$' || fail "the dialog closed"
+    geometry "$dialog"
+    local x=$((X + 124)) y=$((Y + 70 + 18 * $1))
+    if [ "${2:-}" = ctrl ]; then
+        xdotool keydown ctrl mousemove "$x" "$y" click 1 keyup ctrl
+    else
+        xdotool mousemove "$x" "$y" click 1
+    fi
+    sleep 0.2
+}
+# Alt+F4 on the main window, after a click beside the button gives it the keyboard.
+quit_by_keys() {
+    xdotool mousemove "$buttonX" $((buttonY + 40)) click 1
+    main_active
+    xdotool key alt+F4
+    within 5 ended || fail "Alt+F4 did not end the program"
+}
+bar() { import -window root -crop "$barCrop" +repage "$1"; }
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$quarlin/stat"; }
+# Whether the program has ended: gone, or a zombie that no one has waited for yet.
+ended() { ! kill -0 "$quarlin" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$quarlin/stat")" = Z ]; }
+
+for k in 1 2 3 4 5; do article "$data/run$k.txt" "run$k.bin"; done
+mkdir "$data/pick" "$data/mixed" "$data/mixed/inner"
+article "$data/pick/p1.txt" p1.bin
+article "$data/pick/p2.txt" p2.bin
+article "$data/mixed/m1.txt" m1.bin
+article "$data/line.txt" line.bin
+# A folder of many files, as a download folder is: each change in it costs a watcher the most.
+mkdir "$data/busy"
+(cd "$data/busy" && for i in $(seq 1 2000); do echo "$i" >"file$i.txt"; done)
+article "$data/busy/busy.txt" busy.bin
+{
+    printf '=ybegin line=128 size='
+    head -c 2000000 /dev/zero | tr '\0' 7
+    printf ' name=huge.bin\r\n'
+} >"$data/huge.txt"
+
+step "start"
+start
+bar "$work/idle-bar.png"
+shot start
+
+step "four runs in a row, by click and Alt+D, each name typed over the one kept"
+firstPlace=
+for k in 1 2 3 4; do
+    if [ $((k % 2)) = 1 ]; then
+        click_button
+        dialog_opens click
+    else
+        main_active
+        xdotool key alt+d
+        dialog_opens "Alt+D"
+    fi
+    if [ $k = 1 ]; then
+        shot dialog-open
+        # Moved by its title bar, as a user would, to see that it reopens there.
+        xdotool mousemove $((X + WIDTH / 2)) $((Y - 10)) mousedown 1
+        for i in 1 2 3 4 5 6; do
+            sleep 0.05
+            xdotool mousemove_relative -- -20 -10
+        done
+        xdotool mouseup 1
+        sleep 0.5
+        geometry "$dialog"
+        firstPlace="$X,$Y ${WIDTH}x$HEIGHT"
+        [ "$firstPlace" != "$dialogAt" ] || fail "the dialog could not be moved"
+        dialogAt=$firstPlace
+    fi
+    [ "$dialogAt" = "$firstPlace" ] || fail "the dialog reopened at $dialogAt, not $firstPlace"
+    # The kept name is selected, so typing replaces it; only the typed file is decoded.
+    rm -f "$data"/run*.bin
+    xdotool type --delay 5 "$data/run$k.txt"
+    sleep 0.3
+    [ $k = 1 ] && shot typed-name-with-completions
+    xdotool key Return
+    within 10 decoded "$data/run$k.bin" || fail "run $k decoded nothing"
+    dialog_closes
+    outputs=$(cd "$data" && echo run*.bin)
+    [ "$outputs" = "run$k.bin" ] || fail "run $k decoded $outputs"
+    sleep 0.3
+    no_box
+    # Nothing else of the program stays on screen, such as the dialog's completion list.
+    [ "$(xdotool search --onlyvisible --pid "$quarlin" | wc -l)" = 1 ] ||
+        fail "more than the main window is left on screen after run $k"
+    shot "after-run-$k"
+done
+
+step "the idle bar is still and empty after a one-file run"
+bar "$work/bar-1.png"
+sleep 0.5
+bar "$work/bar-2.png"
+same_picture "$work/bar-1.png" "$work/bar-2.png" || fail "the idle bar moves"
+same_picture "$work/idle-bar.png" "$work/bar-1.png" || fail "the idle bar is not empty"
+
+step "the idle program stays near 0 % CPU while a folder it showed keeps changing"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/busy"
+xdotool key Return
+sleep 1
+xdotool type --delay 5 busy.txt
+xdotool key Return
+within 10 decoded "$data/busy/busy.bin" || fail "the run in the busy folder decoded nothing"
+dialog_closes
+sleep 0.5
+watches=$(cat /proc/"$quarlin"/fdinfo/* 2>/dev/null | grep -c "^inotify wd:" || true)
+[ "$watches" = 0 ] || fail "the idle program still watches $watches folders"
+(for i in $(seq 1 400); do
+    echo "$i" >>"$data/busy/file$((i % 50 + 1)).txt"
+    echo "$i" >"$data/busy/changing-$((i % 7)).tmp"
+    sleep 0.01
+done) &
+changer=$!
+pids+=("$changer")
+sleep 0.5
+before=$(cpu_ticks)
+sleep 4
+used=$(($(cpu_ticks) - before))
+wait "$changer" || true
+percent=$((used * 100 * 100 / $(getconf CLK_TCK) / 400))
+echo "CPU while idle: $used ticks in 4 s, ${percent} % of a core"
+[ "$percent" -le 2 ] || fail "the idle program used $percent % of a core"
+
+step "a typed folder, then two files chosen with Ctrl+click"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/pick"
+xdotool key Return
+sleep 0.5
+click_row 0 ctrl
+click_row 1 ctrl
+shot folder-then-two-files
+xdotool key alt+o
+within 10 decoded "$data/pick/p2.bin" || fail "the two files were not decoded"
+decoded "$data/pick/p1.bin" || fail "the first of the two files was not decoded"
+dialog_closes
+sleep 0.3
+no_box
+
+step "a folder and a file chosen together"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/mixed"
+xdotool key Return
+sleep 0.5
+click_row 0
+click_row 1 ctrl
+shot folder-and-file
+xdotool key alt+o
+within 10 decoded "$data/mixed/m1.bin" || fail "the file beside the folder was not decoded"
+dialog_closes
+sleep 0.3
+no_box
+
+step "a missing file's error box, then a run after it"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/missing.txt"
+xdotool key Return
+box_opens
+shot missing-file-box
+# The box belongs to the main window and shows the program's icon.
+xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
+    fail "the box does not belong to the main window"
+xprop -id "$box" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) = " || fail "the box has no icon"
+xdotool key Return
+within 5 no_window '^Quarlin$' || fail "the box did not close"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/run5.txt"
+xdotool key Return
+within 10 decoded "$data/run5.bin" || fail "the run after the error decoded nothing"
+dialog_closes
+
+step "the box for a huge field fits the screen"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/huge.txt"
+xdotool key Return
+box_opens 20
+shot huge-field-box
+on_screen "$box"
+xdotool key Return
+within 5 no_window '^Quarlin$' || fail "the box did not close"
+
+step "Alt+F4 quits"
+quit_by_keys
+
+step "a file given on the command line"
+start "$data/line.txt"
+within 10 decoded "$data/line.bin" || fail "the file on the command line was not decoded"
+sleep 0.3
+no_box
+shot command-line
+quit_by_keys
+
+step "a missing file of a 2000-character path, given on the command line: its box fits the screen"
+long=$data
+for i in $(seq 1 10); do long+=/$i$(head -c 190 /dev/zero | tr '\0' x); done
+start "$long/missing.txt"
+box_opens
+shot long-path-box
+on_screen "$box"
+xdotool key Return
+within 5 no_window '^Quarlin$' || fail "the box did not close"
+quit_by_keys
+
+echo "All end-to-end checks passed; screenshots are in $work/shots"
