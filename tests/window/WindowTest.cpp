@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -882,6 +883,35 @@ class TWindowTest : public QObject {
         QCOMPARE(Read("slow.bin").size(), std::size_t(512 << 10));
         // Only once at its start without the pulse.
         QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
+    }
+
+    void closingTheWindowDuringARunLetsTheRunFinish() {
+        Write("closing.txt", YEncodeSection("closing.bin", RandomBytes(512 << 10, 5), 512 << 10) +
+                                 YEncodeSection("after.bin", "a", 1));
+        TSlowReads slow("closing.txt");
+        // The program would end once the run is over; the suite goes on instead.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Closed well into the section, where only the pulse lets the window see the click.
+        bool closedDuringTheSection = false;
+        QElapsedTimer inSection;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (Form1->Label1->text() != "closing.bin" || !Form1->isVisible())
+                return;
+            if (!inSection.isValid())
+                inSection.start();
+            else if (inSection.elapsed() > 150) {
+                Form1->close();
+                closedDuringTheSection = !Form1->isVisible();
+            }
+        });
+        closer.start(10);
+        ChooseFiles(FDir.path(), {"closing.txt"});
+        ClickButton();
+        QApplication::setQuitOnLastWindowClosed(true);
+        QVERIFY(closedDuringTheSection);
+        QCOMPARE(Read("closing.bin").size(), std::size_t(512 << 10));
+        QCOMPARE(Read("after.bin"), std::string("a"));
     }
 
     void droppedFilesStartARun_data() {
