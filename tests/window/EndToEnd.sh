@@ -202,6 +202,7 @@ for k in 1 2 3 4; do
         dialogAt=$firstPlace
     fi
     [ "$dialogAt" = "$firstPlace" ] || fail "the dialog reopened at $dialogAt, not $firstPlace"
+    [ $k = 2 ] && shot reopened-with-the-name-selected
     # The kept name is selected, so typing replaces it; only the typed file is decoded.
     rm -f "$data"/run*.bin
     xdotool type --delay 5 "$data/run$k.txt"
