@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -225,7 +226,8 @@ void TForm1::ShowSectionName(const std::string& name) {
     const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     // Cut in the middle, so that the start and the extension stay in sight.
     Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, Label1->width()));
-    Label1->setToolTip(text);
+    // A tooltip takes markup whenever the text looks like it; this one is the name as it is.
+    Label1->setToolTip(Qt::convertFromPlainText(text));
     QCoreApplication::processEvents();
 }
 

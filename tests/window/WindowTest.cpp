@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
@@ -148,6 +149,16 @@ bool BarIsStill(QProgressBar* bar) {
     const QImage before = bar->grab().toImage();
     QTest::qWait(300);
     return steps.Count == 0 && bar->grab().toImage() == before;
+}
+
+// The text of a tooltip as Qt shows it: markup when it looks like markup, else plain.
+QString AsShown(const QString& tip) {
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    return shown.toPlainText();
 }
 
 // What a widget draws of itself on white.
@@ -708,7 +719,7 @@ class TWindowTest : public QObject {
                      qPrintable(label->text()));
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
         }
-        QCOMPARE(label->toolTip(), full);
+        QCOMPARE(AsShown(label->toolTip()), full);
         // Drawn as a plain-text label with the same settings draws it.
         QLabel plain;
         plain.setTextFormat(Qt::PlainText);
