@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 int main(int argc, char* argv[]) {
@@ -22,8 +23,12 @@ int main(int argc, char* argv[]) {
     // Files named on the command line (Qt has taken its own options out) are decoded once the
     // window is up, as if chosen in the dialog, which gives full paths.
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i)
-        files.push_back(std::filesystem::absolute(argv[i]).string());
+    for (int i = 1; i < argc; ++i) {
+        // Without a working folder the path stays as given, for the run to report.
+        std::error_code noFolder;
+        const std::filesystem::path full = std::filesystem::absolute(argv[i], noFolder);
+        files.push_back(noFolder ? std::string(argv[i]) : full.string());
+    }
     if (!files.empty())
         QTimer::singleShot(0, Form1, [files] { Form1->DecodeFiles(files); });
     const int result = application.exec();
