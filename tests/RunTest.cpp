@@ -206,35 +206,6 @@ TEST(Run, CompletesItsFilesWhenLeftWithoutFinish) {
 
 namespace {
 
-// Each read or write of the files that delay names takes 60 ms, as on a slow network share.
-struct TSlowFiles {
-    static inline std::string Delayed;
-    static inline int Handle = -1;
-    TFileCallsGuard Restore;
-    explicit TSlowFiles(std::string name) {
-        Delayed = std::move(name);
-        Handle = -1;
-        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-            const int handle = SystemFileCalls.Open(path, flags, mode);
-            if (std::string_view(path).ends_with("/" + Delayed))
-                Handle = handle;
-            return handle;
-        };
-        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle) {
-                usleep(60'000);
-                size = std::min<std::size_t>(size, 64 << 10);
-            }
-            return ::read(fd, data, size);
-        };
-        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle)
-                usleep(60'000 / 16); // a fill piece of 16 writes takes 60 ms
-            return ::write(fd, data, size);
-        };
-    }
-};
-
 // The reports of a run, in order; pulses in a row count as one "pulse N".
 std::vector<std::string> ReportsOf(const std::vector<std::string>& paths) {
     std::vector<std::string> events;

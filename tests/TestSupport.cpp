@@ -169,6 +169,29 @@ std::string YEncodeSection(std::string_view name, std::string_view data, std::in
     return YEncodePost(name, data, totalSize, style);
 }
 
+TSlowFiles::TSlowFiles(std::string name) {
+    Delayed = "/" + std::move(name);
+    Handle = -1;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        const int handle = SystemFileCalls.Open(path, flags, mode);
+        if (std::string_view(path).ends_with(Delayed))
+            Handle = handle;
+        return handle;
+    };
+    FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+        if (fd == Handle) {
+            usleep(60'000);
+            size = std::min<std::size_t>(size, 64 << 10);
+        }
+        return ::read(fd, data, size);
+    };
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (fd == Handle)
+            usleep(60'000 / 16);
+        return ::write(fd, data, size);
+    };
+}
+
 std::string RunInChild(const std::function<std::string()>& body) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)

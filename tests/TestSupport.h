@@ -78,6 +78,16 @@ struct TFileCallsGuard {
     ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
 };
 
+// While it lives, each read of the file whose name ends in "/" + name takes 60 ms and gives at most
+// 64 KiB, and each write to it takes 60 / 16 ms (a fill piece of 16 writes, 60 ms), as on a slow
+// network share.
+struct TSlowFiles {
+    static inline std::string Delayed;
+    static inline int Handle = -1;
+    TFileCallsGuard Restore;
+    explicit TSlowFiles(std::string name);
+};
+
 // Runs body in a forked child and returns the text it returned, so that a test can change
 // process-wide limits without touching the rest of the suite.
 std::string RunInChild(const std::function<std::string()>& body);

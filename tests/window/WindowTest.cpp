@@ -169,31 +169,6 @@ QImage Drawn(QWidget* widget) {
     return image;
 }
 
-// Each read of the input named name takes 60 ms and gives at most 64 KiB, as on a slow network
-// share.
-struct TSlowReads {
-    static inline std::string Delayed;
-    static inline int Handle = -1;
-    TFileCallsGuard Restore;
-    explicit TSlowReads(std::string name) {
-        Delayed = "/" + std::move(name);
-        Handle = -1;
-        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-            const int handle = SystemFileCalls.Open(path, flags, mode);
-            if (std::string_view(path).ends_with(Delayed))
-                Handle = handle;
-            return handle;
-        };
-        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle) {
-                usleep(60'000);
-                size = std::min<std::size_t>(size, 64 << 10);
-            }
-            return ::read(fd, data, size);
-        };
-    }
-};
-
 // The folders this process watches for changes, over all its inotify handles.
 int WatchedFolders() {
     int watches = 0;
@@ -881,7 +856,7 @@ class TWindowTest : public QObject {
         // Reads of 64 KiB that take 60 ms each, as on a slow network share: about half a second in
         // one section, during which the window goes on handling its events.
         Write("slow.txt", YEncodeSection("slow.bin", RandomBytes(512 << 10, 4), 512 << 10));
-        TSlowReads slow("slow.txt");
+        TSlowFiles slow("slow.txt");
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] {
@@ -899,7 +874,7 @@ class TWindowTest : public QObject {
     void closingTheWindowDuringARunLetsTheRunFinish() {
         Write("closing.txt", YEncodeSection("closing.bin", RandomBytes(512 << 10, 5), 512 << 10) +
                                  YEncodeSection("after.bin", "a", 1));
-        TSlowReads slow("closing.txt");
+        TSlowFiles slow("closing.txt");
         // The program would end once the run is over; the suite goes on instead.
         QApplication::setQuitOnLastWindowClosed(false);
         // Closed well into the section, where only the pulse lets the window see the click.
