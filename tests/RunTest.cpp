@@ -95,17 +95,9 @@ TEST(Run, CompletesItsFilesWhenAReadErrorEndsIt) {
     WriteFile(dir / "2.txt", text);
     static std::size_t firstRead;
     firstRead = text.find('\n', text.find('\n') + 1) + 1 + 3 * 130; // header, part line, 3 lines
-    static int secondInput;
-    secondInput = -1;
-    TFileCallsGuard restore;
-    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-        const int handle = SystemFileCalls.Open(path, flags, mode);
-        if (std::string_view(path).ends_with("/2.txt"))
-            secondInput = handle;
-        return handle;
-    };
+    TWatchedFile secondInput("2.txt");
     FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
-        if (fd != secondInput)
+        if (fd != TWatchedFile::Handle)
             return ::read(fd, data, size);
         if (firstRead == 0) {
             errno = EIO;
@@ -125,17 +117,9 @@ TEST(Run, CompletesItsFilesWhenAWriteErrorEndsIt) {
     WriteFile(dir / "1.txt", PartOf("m", 0, 300, 1, 900));
     WriteFile(dir / "2.txt", YEncodeSection("full.bin", Data, 3000));
     WriteFile(dir / "3.txt", PartOf("m", 300, 300, 2, 900));
-    static int fullOutput;
-    fullOutput = -1;
-    TFileCallsGuard restore;
-    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-        const int handle = SystemFileCalls.Open(path, flags, mode);
-        if (std::string_view(path).ends_with("/full.bin"))
-            fullOutput = handle;
-        return handle;
-    };
+    TWatchedFile fullOutput("full.bin");
     FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (fd == fullOutput) {
+        if (fd == TWatchedFile::Handle) {
             errno = ENOSPC;
             return -1;
         }

@@ -169,15 +169,18 @@ std::string YEncodeSection(std::string_view name, std::string_view data, std::in
     return YEncodePost(name, data, totalSize, style);
 }
 
-TSlowFiles::TSlowFiles(std::string name) {
-    Delayed = "/" + std::move(name);
+TWatchedFile::TWatchedFile(std::string name) {
+    Suffix = "/" + std::move(name);
     Handle = -1;
     FileCalls.Open = [](const char* path, int flags, mode_t mode) {
         const int handle = SystemFileCalls.Open(path, flags, mode);
-        if (std::string_view(path).ends_with(Delayed))
+        if (std::string_view(path).ends_with(Suffix))
             Handle = handle;
         return handle;
     };
+}
+
+TSlowFiles::TSlowFiles(std::string name) : TWatchedFile(std::move(name)) {
     FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
         if (fd == Handle) {
             usleep(60'000);

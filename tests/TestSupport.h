@@ -78,13 +78,18 @@ struct TFileCallsGuard {
     ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
 };
 
-// While it lives, each read of the file whose name ends in "/" + name takes 60 ms and gives at most
-// 64 KiB, and each write to it takes 60 / 16 ms (a fill piece of 16 writes, 60 ms), as on a slow
-// network share.
-struct TSlowFiles {
-    static inline std::string Delayed;
+// While it lives, Handle is the descriptor of the file last opened whose path ends in "/" + name,
+// so that a test can make the calls on that one file fail or wait.
+struct TWatchedFile {
+    static inline std::string Suffix;
     static inline int Handle = -1;
     TFileCallsGuard Restore;
+    explicit TWatchedFile(std::string name);
+};
+
+// While it lives, each read of the named file takes 60 ms and gives at most 64 KiB, and each write
+// to it takes 60 / 16 ms (a fill piece of 16 writes, 60 ms), as on a slow network share.
+struct TSlowFiles : TWatchedFile {
     explicit TSlowFiles(std::string name);
 };
 
