@@ -116,18 +116,21 @@ TOutputFile::~TOutputFile() {
     FileCalls.Close(FHandle);
 }
 
-void TOutputFile::WriteOut(const unsigned char* data, std::size_t size) {
+void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
     while (size > 0) {
-        const ssize_t written = FileCalls.Write(FHandle, data, size);
-        if (written < 0 && errno == EINTR)
+        const ssize_t count = FileCalls.Write(FHandle, data, size);
+        if (count < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
+        if (count <= 0) {
             FFailed = true;
-            throw WriteError(FPath, written < 0 ? errno : EIO);
+            throw WriteError(FPath, count < 0 ? errno : EIO);
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        FPosition += written;
+        data += count;
+        size -= static_cast<std::size_t>(count);
+        // Each piece as it reaches the file, so that a write that fails later keeps the earlier.
+        if (record)
+            record->Add(FPosition, FPosition + count);
+        FPosition += count;
     }
 }
 
@@ -135,16 +138,7 @@ void TOutputFile::WriteData(const unsigned char* data, std::size_t size) {
     // Checked here, where every decoded byte passes while it is still in the cache.
     FDataCrc = Crc32(FDataCrc, data, size);
     FDataSize += static_cast<std::int64_t>(size);
-    const std::int64_t start = FPosition;
-    try {
-        WriteOut(data, size);
-    } catch (const EWriteError&) {
-        if (FWritten)
-            FWritten->Add(start, FPosition);
-        throw;
-    }
-    if (FWritten)
-        FWritten->Add(start, FPosition);
+    WriteOut(data, size, FWritten);
 }
 
 void TOutputFile::Flush() {

@@ -74,7 +74,8 @@ class TOutputFile {
 
     void Flush();
     void WriteData(const unsigned char* data, std::size_t size);
-    void WriteOut(const unsigned char* data, std::size_t size);
+    // Writes all of data at FPosition, adding what reaches the file to record when there is one.
+    void WriteOut(const unsigned char* data, std::size_t size, TRanges* record = nullptr);
 
     int FHandle = -1;
     std::string FPath;
