@@ -5,14 +5,9 @@
 #include "TempFiles.h"
 
 #include "decoding/DecodeFile.h"
-#include "decoding/FileCalls.h"
 
 #include "TestSupport.h"
 
-#include <sys/resource.h>
-
-#include <cerrno>
-#include <csignal>
 #include <map>
 
 namespace {
@@ -34,18 +29,9 @@ std::map<std::string, std::string> Contents(const std::filesystem::path& folder)
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Declared sizes go up to 2^63: no file may grow past 16 MiB, a write beyond fails, and no
-    // space is reserved ahead, which the limit would not see.
-    static const bool limited = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        FileCalls.Allocate = [](int, int, off_t, off_t) {
-            errno = EOPNOTSUPP;
-            return -1;
-        };
-        const rlimit limit{16 << 20, 16 << 20};
-        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }();
-    FUZZ_CHECK(limited);
+    // Declared sizes go up to 2^63: no file may grow past 16 MiB, and a write beyond fails. The
+    // helper throws, and so stops the fuzzer, where the limit cannot be set.
+    [[maybe_unused]] static const bool limited = (LimitFileSize(16 << 20), true);
     if (size < 2)
         return 0;
     // The first two bytes say where the text is cut into input files.
