@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-// The fields that the run reads itself: a part line's end, and the whole file's checksum in a part's
-// trailer.
+// The fields that the run reads itself: a part line's end, and the whole file's checksum in a
+// part's trailer.
 inline constexpr std::string_view EndKey = " end=";
 inline constexpr std::string_view FileCrcKey = " crc32=";
 

@@ -15,7 +15,7 @@ if [ "${1:-}" = --program ]; then
 else
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev
-        clang libclang-rt-14-dev
+        clang libclang-rt-14-dev clang-format
         # The package test: building the package, its validators and a display to start it on.
         dpkg-dev file desktop-file-utils appstream xvfb
         # The window's end-to-end test: a window manager, real input, window facts, screenshots.

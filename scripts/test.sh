@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: in the normal build, under the address and
-# undefined-behaviour sanitizers and in a clang build, each failing on any compiler warning; then
-# the Debian package's install test, where this runs as root.
+# Sets up, checks the code's layout, builds and runs every test: in the normal build, under the
+# address and undefined-behaviour sanitizers and in a clang build, each failing on any compiler
+# warning; then the Debian package's install test, where this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+echo "== layout"
+bash scripts/format-check.sh
 for preset in default asan clang; do
     echo "== $preset build"
     cmake --preset "$preset"

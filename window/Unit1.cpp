@@ -94,7 +94,7 @@ constexpr std::size_t DamageLines = 20;
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setWindowTitle("Quarlin v0.3");
+    setWindowTitle("Quarlin v" QUARLIN_VERSION);
     setWindowIcon(QIcon(":/quarlin.svg"));
     // A tool window does not end the program when closed; this one is the program.
     setAttribute(Qt::WA_QuitOnClose);
