@@ -2,8 +2,7 @@
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
 #include "decoding/OutputFile.h"
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -11,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,8 +26,8 @@ const std::string& SectionText() {
 }
 
 // What the scan does with a section's data lines, into a reused buffer the size of an output
-// file's: a fused kernel, many lines a call. The last one listed is the one the scan uses.
-void ScanSectionLines(benchmark::State& state, const TYDecodeLinesKernel& kernel) {
+// file's: a fused kernel, many lines a call.
+void ScanSectionLines(benchmark::State& state, const TKernelSet& set) {
     const std::string& text = SectionText();
     std::vector<unsigned char> out(TOutputFile::BufferSize);
     const std::size_t room = TOutputFile::MaxReserve + YDecodeOverrun;
@@ -35,7 +35,7 @@ void ScanSectionLines(benchmark::State& state, const TYDecodeLinesKernel& kernel
         std::size_t at = 0;
         for (;;) {
             const TLinesDecoded done =
-                kernel.Decode(text.data() + at, text.size() - at, out.data(), room);
+                set.YDecodeLines(text.data() + at, text.size() - at, out.data(), room);
             if (done.Lines == 0)
                 break;
             at += done.Consumed;
@@ -47,7 +47,7 @@ void ScanSectionLines(benchmark::State& state, const TYDecodeLinesKernel& kernel
 }
 
 // The same, one line at a time through the separate line break, trailer and decoding kernels.
-void ScanLineByLine(benchmark::State& state) {
+void ScanLineByLine(benchmark::State& state, const TKernelSet& set) {
     const std::string& text = SectionText();
     std::vector<unsigned char> out(TOutputFile::BufferSize);
     for (auto _ : state) {
@@ -55,14 +55,14 @@ void ScanLineByLine(benchmark::State& state) {
         const char* end = p + text.size();
         unsigned char* dst = out.data();
         while (p < end) {
-            const char* lineEnd = FindLineBreak(p, end);
+            const char* lineEnd = set.FindLineBreak(p, end);
             const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-            if (IsHeader(line) || IsTrailer(line))
+            if (IsHeader(line) || set.HasTrailerMark(p, lineEnd))
                 break;
             if (dst + line.size() + YDecodeOverrun > out.data() + out.size())
                 dst = out.data();
             bool escape = false;
-            dst += YDecode(line.data(), line.size(), dst, escape);
+            dst += set.YDecode(line.data(), line.size(), dst, escape);
             if (escape)
                 *dst++ = DanglingEscapeByte;
             p = lineEnd + (lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
@@ -72,47 +72,47 @@ void ScanLineByLine(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ScanLineByLine)->Unit(benchmark::kMillisecond);
 
 // One long line through one kernel, for comparing the kernels with each other.
-void DecodeOnly(benchmark::State& state, const TYDecodeKernel& kernel) {
+void DecodeOnly(benchmark::State& state, const TKernelSet& set) {
     const std::string text = YEncodeOneLine(RandomBytes(1 << 20, 12));
     std::vector<unsigned char> out(text.size() + YDecodeOverrun);
     for (auto _ : state) {
         bool escape = false;
-        benchmark::DoNotOptimize(kernel.Decode(text.data(), text.size(), out.data(), escape));
+        benchmark::DoNotOptimize(set.YDecode(text.data(), text.size(), out.data(), escape));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-const bool KernelsRegistered = [] {
-    for (const TYDecodeLinesKernel& kernel : YDecodeLinesKernels())
-        benchmark::RegisterBenchmark((std::string("ScanSectionLines/") + kernel.Name).c_str(),
-                                     ScanSectionLines, kernel)
-            ->Unit(benchmark::kMillisecond);
-    for (const TYDecodeKernel& kernel : YDecodeKernels())
-        benchmark::RegisterBenchmark((std::string("DecodeOnly/") + kernel.Name).c_str(), DecodeOnly,
-                                     kernel)
-            ->Unit(benchmark::kMillisecond);
-    return true;
-}();
-
-void FindBreaksOnly(benchmark::State& state) {
+void FindBreaksOnly(benchmark::State& state, const TKernelSet& set) {
     const std::string& text = SectionText();
     for (auto _ : state) {
         const char* p = text.data();
         const char* end = p + text.size();
         std::size_t lines = 0;
         while (p < end) {
-            p = FindLineBreak(p, end) + 1;
+            p = set.FindLineBreak(p, end) + 1;
             ++lines;
         }
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(FindBreaksOnly)->Unit(benchmark::kMillisecond);
+
+// Every benchmark once for each kernel set this CPU runs, named benchmark/set.
+const bool KernelsRegistered = [] {
+    using TBench = void (*)(benchmark::State&, const TKernelSet&);
+    const std::pair<const char*, TBench> benches[] = {{"ScanSectionLines", ScanSectionLines},
+                                                      {"ScanLineByLine", ScanLineByLine},
+                                                      {"DecodeOnly", DecodeOnly},
+                                                      {"FindBreaksOnly", FindBreaksOnly}};
+    for (const auto& [name, run] : benches)
+        for (const TKernelSet& set : KernelSets())
+            benchmark::RegisterBenchmark((std::string(name) + "/" + set.Name).c_str(), run, set)
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 

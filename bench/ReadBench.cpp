@@ -2,8 +2,7 @@
 // mapped a window of each size at a time (MAP_POPULATE, MADV_SEQUENTIAL), and in each case decoded
 // by the fused kernel as the scan does. Bytes are those of the input file.
 #include "decoding/OutputFile.h"
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -37,7 +36,7 @@ const std::string& InputPath() {
 void DecodePiece(const char* text, std::size_t len, unsigned char* out) {
     const std::size_t room = TOutputFile::MaxReserve + YDecodeOverrun;
     for (std::size_t at = 0;;) {
-        const TLinesDecoded done = YDecodeLines(text + at, len - at, out, room);
+        const TLinesDecoded done = Kernels().YDecodeLines(text + at, len - at, out, room);
         if (done.Lines == 0)
             return;
         at += done.Consumed;

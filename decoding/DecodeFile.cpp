@@ -1,13 +1,13 @@
 #include "decoding/DecodeFile.h"
 
 #include "decoding/Checks.h"
-#include "decoding/Crc32.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
 #include "decoding/OutputFile.h"
 #include "decoding/StrToInt.h"
+#include "decoding/kernels/Crc32.h"
 
 #include <algorithm>
 #include <chrono>

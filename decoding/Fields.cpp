@@ -1,13 +1,11 @@
 #include "decoding/Fields.h"
 
 #include "decoding/Errors.h"
-#include "decoding/Simd.h"
 #include "decoding/StrToInt.h"
+#include "decoding/kernels/Kernels.h"
 
 namespace {
 
-constexpr std::string_view HeaderMark = "=ybegin";
-constexpr std::string_view TrailerMark = "=yend";
 constexpr std::string_view NameKey = " name=";
 constexpr std::string_view SizeKey = " size=";
 constexpr std::string_view PartKey = " part=";
@@ -29,18 +27,8 @@ bool IsHeader(std::string_view line) {
     return line.starts_with(HeaderMark);
 }
 
-bool HasTrailerMarkScalar(const char* text, const char* end) {
-    return std::string_view(text, static_cast<std::size_t>(end - text)).find(TrailerMark) !=
-           std::string_view::npos;
-}
-
 bool IsTrailer(std::string_view line) {
-#ifdef QUARLIN_X86_SIMD
-    static const auto fastest = HasAvx2() ? HasTrailerMarkAvx2 : HasTrailerMarkSse2;
-#else
-    constexpr auto fastest = HasTrailerMarkScalar;
-#endif
-    return fastest(line.data(), line.data() + line.size());
+    return Kernels().HasTrailerMark(line.data(), line.data() + line.size());
 }
 
 TSectionHeader ReadHeader(std::string_view line) {

@@ -2,7 +2,7 @@
 
 #include "decoding/Errors.h"
 #include "decoding/FileCalls.h"
-#include "decoding/Simd.h"
+#include "decoding/kernels/Kernels.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,21 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-
-const char* FindLineBreakScalar(const char* text, const char* end) {
-    while (text < end && *text != '\r' && *text != '\n')
-        ++text;
-    return text;
-}
-
-const char* FindLineBreak(const char* text, const char* end) {
-#ifdef QUARLIN_X86_SIMD
-    static const auto fastest = HasAvx2() ? FindLineBreakAvx2 : FindLineBreakSse2;
-    return fastest(text, end);
-#else
-    return FindLineBreakScalar(text, end);
-#endif
-}
 
 TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     : FPath(path), FCapacity(chunkSize) {
@@ -80,7 +65,7 @@ bool TLineReader::Next(std::string_view& line) {
     for (;;) {
         const char* text = FBuffer.get();
         const char* end = text + FEnd;
-        const char* lineBreak = FindLineBreak(text + FStart + FSearched, end);
+        const char* lineBreak = Kernels().FindLineBreak(text + FStart + FSearched, end);
         // Without a break, or with a CR whose LF may be in the bytes not read yet, read on.
         if (!FAtEnd && (lineBreak == end || (*lineBreak == '\r' && lineBreak + 1 == end))) {
             FSearched = static_cast<std::size_t>(lineBreak - text) - FStart;

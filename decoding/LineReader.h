@@ -7,9 +7,6 @@
 #include <string>
 #include <string_view>
 
-// The first CR or LF in [text, end), or end when there is none.
-const char* FindLineBreak(const char* text, const char* end);
-
 // The lines of one input file, read through a reused buffer, so memory does not grow with the file.
 // A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break, and a
 // break at the very end adds no empty line. Every other byte, NUL included, belongs to its line.

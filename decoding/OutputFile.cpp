@@ -1,9 +1,9 @@
 #include "decoding/OutputFile.h"
 
-#include "decoding/Crc32.h"
 #include "decoding/Errors.h"
 #include "decoding/FileCalls.h"
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Crc32.h"
+#include "decoding/kernels/Kernels.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -289,7 +289,7 @@ void DecodeLine(std::string_view line, TOutputFile& file) {
     do {
         const std::size_t take = std::min(left, TOutputFile::MaxReserve - 1);
         unsigned char* out = file.Reserve(take + 1);
-        std::size_t count = YDecode(p, take, out, escape);
+        std::size_t count = Kernels().YDecode(p, take, out, escape);
         p += take;
         left -= take;
         if (left == 0 && escape)

@@ -2,8 +2,7 @@
 // whole and in pieces, and every many-lines kernel against the line-by-line one.
 #include "FuzzSupport.h"
 
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Kernels.h"
 
 #include <string>
 #include <vector>
@@ -32,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + data[0];
     const std::string_view line(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::vector<unsigned char> expected = Reference(line);
-    for (const TYDecodeKernel& kernel : YDecodeKernels()) {
+    for (const TKernelSet& set : KernelSets()) {
         std::vector<unsigned char> out(line.size() + YDecodeOverrun + 1);
         std::size_t count = 0;
         bool escape = false;
         for (std::size_t at = 0; at < line.size(); at += piece)
-            count += kernel.Decode(line.data() + at, std::min(piece, line.size() - at),
-                                   out.data() + count, escape);
+            count += set.YDecode(line.data() + at, std::min(piece, line.size() - at),
+                                 out.data() + count, escape);
         if (escape)
             out[count++] = DanglingEscapeByte;
         out.resize(count);
@@ -49,10 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // many-lines kernel against the line-by-line one.
     const std::size_t room = data[0] % 2 ? line.size() + 64 : data[0] * 3u;
     std::vector<unsigned char> generic(room + 64);
-    const TLinesDecoded want = YDecodeLinesGeneric(line.data(), line.size(), generic.data(), room);
-    for (const TYDecodeLinesKernel& kernel : YDecodeLinesKernels().subspan(1)) {
+    const TLinesDecoded want =
+        ScalarKernels.YDecodeLines(line.data(), line.size(), generic.data(), room);
+    for (const TKernelSet& set : KernelSets().subspan(1)) {
         std::vector<unsigned char> fast(room + 64);
-        const TLinesDecoded have = kernel.Decode(line.data(), line.size(), fast.data(), room);
+        const TLinesDecoded have = set.YDecodeLines(line.data(), line.size(), fast.data(), room);
         FUZZ_CHECK(want.Consumed == have.Consumed && want.Lines == have.Lines &&
                    want.Written == have.Written);
         FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written),

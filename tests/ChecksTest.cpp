@@ -2,9 +2,9 @@
 // whatever it finds: each case's outputs are compared with files recorded before the checks
 // existed, in fixtures/checks/<case>/.
 #include "decoding/Checks.h"
-#include "decoding/Crc32.h"
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
+#include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
 

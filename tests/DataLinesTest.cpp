@@ -1,6 +1,5 @@
 #include "decoding/DataLines.h"
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -59,17 +58,6 @@ std::string MixedText(std::mt19937& random, std::size_t lines) {
     return text;
 }
 
-using TLinesKernel = TYDecodeLinesKernel;
-
-// The many-lines kernel the scan uses and every other one this CPU runs; YDecodeLinesGeneric, the
-// line-by-line path, is the reference for them all.
-std::vector<TLinesKernel> LinesKernels() {
-    std::vector<TLinesKernel> kernels{{"YDecodeLines", YDecodeLines}};
-    const auto others = YDecodeLinesKernels().subspan(1);
-    kernels.insert(kernels.end(), others.begin(), others.end());
-    return kernels;
-}
-
 // Runs every kernel on a text and a room that both end at a guard page, so that reading past the
 // text or writing past the room faults, and compares each with the line-by-line path.
 class TLinesChecker {
@@ -77,16 +65,16 @@ class TLinesChecker {
     testing::AssertionResult Matches(const std::string& text, std::size_t room) {
         FExpected.resize(room);
         const TLinesDecoded want =
-            YDecodeLinesGeneric(text.data(), text.size(), FExpected.data(), room);
+            ScalarKernels.YDecodeLines(text.data(), text.size(), FExpected.data(), room);
         const char* source = FText.Place(text);
         unsigned char* out = FOut.Last(room);
-        for (const TLinesKernel& kernel : FKernels) {
-            const TLinesDecoded have = kernel.Decode(source, text.size(), out, room);
+        for (const TKernelSet& set : KernelSets().subspan(1)) {
+            const TLinesDecoded have = set.YDecodeLines(source, text.size(), out, room);
             if (have.Consumed != want.Consumed || have.Lines != want.Lines ||
                 have.Written != want.Written ||
                 !std::equal(out, out + want.Written, FExpected.begin()))
                 return testing::AssertionFailure()
-                       << kernel.Name << " took " << have.Lines << " lines, " << have.Consumed
+                       << set.Name << " took " << have.Lines << " lines, " << have.Consumed
                        << " bytes, wrote " << have.Written << "; line by line takes " << want.Lines
                        << ", " << want.Consumed << ", writes " << want.Written << "; on "
                        << testing::PrintToString(text) << " with room " << room;
@@ -95,7 +83,6 @@ class TLinesChecker {
     }
 
   private:
-    std::vector<TLinesKernel> FKernels = LinesKernels();
     TGuardedBytes FText{1 << 16}, FOut{1 << 16};
     std::vector<unsigned char> FExpected;
 };
@@ -205,19 +192,16 @@ TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
          "HH"},
         {"", 0, 0, ""},
     };
-    std::vector<TLinesKernel> kernels = LinesKernels();
-    kernels.insert(kernels.begin(), {"YDecodeLinesGeneric", YDecodeLinesGeneric});
-    for (const TLinesKernel& kernel : kernels)
+    for (const TKernelSet& set : KernelSets())
         for (const auto& c : cases) {
             std::vector<unsigned char> out(1024);
             const TLinesDecoded done =
-                kernel.Decode(c.text.data(), c.text.size(), out.data(), 1024);
+                set.YDecodeLines(c.text.data(), c.text.size(), out.data(), 1024);
             EXPECT_EQ(done.Consumed, c.consumed)
-                << kernel.Name << " on " << testing::PrintToString(c.text);
-            EXPECT_EQ(done.Lines, c.lines)
-                << kernel.Name << " on " << testing::PrintToString(c.text);
+                << set.Name << " on " << testing::PrintToString(c.text);
+            EXPECT_EQ(done.Lines, c.lines) << set.Name << " on " << testing::PrintToString(c.text);
             EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(done.Written)),
                       c.bytes)
-                << kernel.Name << " on " << testing::PrintToString(c.text);
+                << set.Name << " on " << testing::PrintToString(c.text);
         }
 }

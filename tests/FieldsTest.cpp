@@ -1,6 +1,6 @@
 #include "decoding/Fields.h"
 #include "decoding/Errors.h"
-#include "decoding/Simd.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -89,16 +89,6 @@ TEST(ReadHeader, ReadsPartAndTotalBeforeTheName) {
 }
 
 TEST(IsTrailer, EveryKernelFindsTheMarkAtEveryOffset) {
-    struct TKernel {
-        const char* Name;
-        bool (*HasMark)(const char* text, const char* end);
-    };
-    std::vector<TKernel> kernels{{"scalar", HasTrailerMarkScalar}};
-#ifdef QUARLIN_X86_SIMD
-    kernels.push_back({"sse2", HasTrailerMarkSse2});
-    if (HasAvx2())
-        kernels.push_back({"avx2", HasTrailerMarkAvx2});
-#endif
     // Whole marks, marks cut short or broken, and marks after another "=y" of the same block.
     const std::string marks[] = {"=yend",  "=yen",   "=yenx",  "=ye",       "=y=yend", "=yx=yend",
                                  "==yend", "=yyend", "=ye=nd", "=yen=yend", "=ybegin", "=yend=y"};
@@ -110,8 +100,8 @@ TEST(IsTrailer, EveryKernelFindsTheMarkAtEveryOffset) {
                 const bool expected = line.find("=yend") != std::string::npos;
                 ASSERT_EQ(IsTrailer(line), expected) << line;
                 const char* text = guarded.Place(line);
-                for (const TKernel& kernel : kernels)
-                    ASSERT_EQ(kernel.HasMark(text, text + line.size()), expected)
-                        << kernel.Name << " on " << line;
+                for (const TKernelSet& set : KernelSets())
+                    ASSERT_EQ(set.HasTrailerMark(text, text + line.size()), expected)
+                        << set.Name << " on " << line;
             }
 }

@@ -1,6 +1,6 @@
 #include "decoding/LineReader.h"
 #include "decoding/Errors.h"
-#include "decoding/Simd.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -116,16 +116,6 @@ TEST(LineReader, RetriesAReadInterruptedByASignal) {
 }
 
 TEST(FindLineBreak, EveryKernelFindsTheFirstBreakAtEveryOffset) {
-    struct TKernel {
-        const char* Name;
-        const char* (*Find)(const char* text, const char* end);
-    };
-    std::vector<TKernel> kernels{{"FindLineBreak", FindLineBreak}, {"scalar", FindLineBreakScalar}};
-#ifdef QUARLIN_X86_SIMD
-    kernels.push_back({"sse2", FindLineBreakSse2});
-    if (HasAvx2())
-        kernels.push_back({"avx2", FindLineBreakAvx2});
-#endif
     TGuardedBytes guarded(1 << 12);
     for (const std::string breaks : {"", "\r", "\n", "\r\n", "\n\r", "=\n"})
         for (std::size_t at = 0; at <= 66; ++at)
@@ -133,9 +123,9 @@ TEST(FindLineBreak, EveryKernelFindsTheFirstBreakAtEveryOffset) {
                 const std::string line = std::string(at, 'k') + breaks + std::string(after, 'k');
                 const std::size_t expected = std::min(line.find_first_of("\r\n"), line.size());
                 const char* text = guarded.Place(line);
-                for (const TKernel& kernel : kernels)
-                    ASSERT_EQ(kernel.Find(text, text + line.size()) - text,
+                for (const TKernelSet& set : KernelSets())
+                    ASSERT_EQ(set.FindLineBreak(text, text + line.size()) - text,
                               static_cast<std::ptrdiff_t>(expected))
-                        << kernel.Name << " on " << testing::PrintToString(line);
+                        << set.Name << " on " << testing::PrintToString(line);
             }
 }

@@ -1,4 +1,4 @@
-#include "decoding/YDecode.h"
+#include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
 
@@ -16,8 +16,8 @@ namespace {
 std::string DecodeWhole(const std::string& line) {
     std::string out(line.size(), '\0');
     bool escape = false;
-    std::size_t n =
-        YDecode(line.data(), line.size(), reinterpret_cast<unsigned char*>(out.data()), escape);
+    std::size_t n = Kernels().YDecode(line.data(), line.size(),
+                                      reinterpret_cast<unsigned char*>(out.data()), escape);
     if (escape)
         out[n++] = static_cast<char>(DanglingEscapeByte);
     out.resize(n);
@@ -63,7 +63,8 @@ TEST(YDecode, PiecesOfAnySizeGiveTheWholeLine) {
         std::size_t n = 0;
         bool escape = false;
         for (std::size_t at = 0; at < line.size(); at += piece)
-            n += YDecode(line.data() + at, std::min(piece, line.size() - at), dst + n, escape);
+            n += Kernels().YDecode(line.data() + at, std::min(piece, line.size() - at), dst + n,
+                                   escape);
         if (escape)
             dst[n++] = DanglingEscapeByte;
         out.resize(n);
@@ -120,9 +121,9 @@ std::vector<std::string> AdversarialLines() {
 } // namespace
 
 TEST(YDecode, EveryKernelGivesTheScalarBytes) {
-    const auto kernels = YDecodeKernels();
-    ASSERT_STREQ(kernels.front().Name, "scalar");
-    const auto reference = kernels.front().Decode;
+    const auto sets = KernelSets();
+    ASSERT_STREQ(sets.front().Name, "scalar");
+    const auto reference = sets.front().YDecode;
     // The line and the room it may write both end at a guard page: a read or write past them
     // faults.
     TGuardedBytes source(1 << 16), target(1 << 16);
@@ -133,13 +134,13 @@ TEST(YDecode, EveryKernelGivesTheScalarBytes) {
             std::vector<unsigned char> expected(line.size() + YDecodeOverrun);
             bool expectedEscape = escapeIn;
             expected.resize(reference(line.data(), line.size(), expected.data(), expectedEscape));
-            for (const TYDecodeKernel& kernel : kernels.subspan(1)) {
+            for (const TKernelSet& set : sets.subspan(1)) {
                 bool gotEscape = escapeIn;
-                const std::size_t n = kernel.Decode(src, line.size(), dst, gotEscape);
+                const std::size_t n = set.YDecode(src, line.size(), dst, gotEscape);
                 ASSERT_EQ(std::vector<unsigned char>(dst, dst + n), expected)
-                    << kernel.Name << " on " << testing::PrintToString(line) << " escape in "
+                    << set.Name << " on " << testing::PrintToString(line) << " escape in "
                     << escapeIn;
-                ASSERT_EQ(gotEscape, expectedEscape) << kernel.Name;
+                ASSERT_EQ(gotEscape, expectedEscape) << set.Name;
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "decoding/Simd.h"
+#include "decoding/kernels/Kernels.h"
 
 #ifdef QUARLIN_X86_SIMD
 #include <emmintrin.h>
@@ -18,7 +18,7 @@ struct TSse2 {
     static Type Minus42(Type v) { return _mm_sub_epi8(v, _mm_set1_epi8(42)); }
 };
 
-#include "decoding/SimdKernels.inc"
+#include "decoding/kernels/SimdKernels.inc"
 
 // Each step subtracts 42 from a whole vector and stores it. Without an "=" in it, all of it counts;
 // otherwise only the bytes before the first "=" do, that escape is decoded on its own, and the next
@@ -66,5 +66,12 @@ const char* FindLineBreakSse2(const char* text, const char* end) {
 }
 bool HasTrailerMarkSse2(const char* text, const char* end) {
     return HasTrailerVectors<TSse2>(text, end);
+}
+TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char* out,
+                               std::size_t room) {
+    TLinesDecoded done;
+    while (YDecodeOneLine(Sse2Kernels, text, len, out, room, done)) {
+    }
+    return done;
 }
 #endif

@@ -1,6 +1,5 @@
-// Built with -mavx2; nothing here runs unless HasAvx2() said so.
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+// Built with -mavx2; nothing here runs unless the CPU has AVX2 (see Dispatch.cpp).
+#include "decoding/kernels/Kernels.h"
 
 #ifdef QUARLIN_X86_SIMD
 #include <immintrin.h>
@@ -28,7 +27,7 @@ struct TAvx2 {
     static Type Minus42(Type v) { return _mm256_sub_epi8(v, _mm256_set1_epi8(42)); }
 };
 
-#include "decoding/SimdKernels.inc"
+#include "decoding/kernels/SimdKernels.inc"
 
 } // namespace
 
@@ -201,7 +200,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         }
         done = {static_cast<std::size_t>(lineStart - text), lines,
                 static_cast<std::size_t>(lineOut - out)};
-        if (!YDecodeOneLine(text, len, out, room, done))
+        if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
             return done;
     }
 }

@@ -1,4 +1,4 @@
-#include "decoding/Crc32.h"
+#include "decoding/kernels/Crc32.h"
 
 #include <isa-l/crc.h>
 

@@ -1,7 +1,6 @@
-// Built with the AVX-512 flags of decoding/CMakeLists.txt; nothing here runs unless HasAvx512()
-// said so.
-#include "decoding/Simd.h"
-#include "decoding/YDecode.h"
+// Built with the AVX-512 flags of decoding/CMakeLists.txt; nothing here runs unless the CPU has
+// them (see Dispatch.cpp).
+#include "decoding/kernels/Kernels.h"
 
 #ifdef QUARLIN_X86_SIMD
 #include <immintrin.h>
@@ -140,7 +139,7 @@ TLinesDecoded YDecodeLinesAvx512(const char* text, std::size_t len, unsigned cha
     // A line that a block ends started after the last block that ended one, and writes at most
     // one byte for each it has read. With (At - LastEnded) + written within this, every such line
     // and the block's 64-byte store stay within room less YDecodeOverrun, the bound that
-    // YDecodeLinesGeneric keeps for every line.
+    // YDecodeOneLine keeps for every line.
     const std::ptrdiff_t roomLeft =
         static_cast<std::ptrdiff_t>(room) - static_cast<std::ptrdiff_t>(YDecodeOverrun) - 64;
     for (;;) {
@@ -169,7 +168,7 @@ TLinesDecoded YDecodeLinesAvx512(const char* text, std::size_t len, unsigned cha
             static_cast<std::size_t>(stream.Out - out - pending) +
             CountEquals(text + lineStart, static_cast<std::size_t>(pending));
         done = {static_cast<std::size_t>(lineStart), stream.Lines, lineOut};
-        if (!YDecodeOneLine(text, len, out, room, done))
+        if (!YDecodeOneLine(Avx512Kernels, text, len, out, room, done))
             return done;
     }
 }

@@ -1,0 +1,62 @@
+// The one place where the kernels are chosen.
+#include "decoding/kernels/Kernels.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+const TKernelSet ScalarKernels{"scalar", YDecodeScalar, YDecodeLinesScalar, FindLineBreakScalar,
+                               HasTrailerMarkScalar};
+
+#ifdef QUARLIN_X86_SIMD
+const TKernelSet Sse2Kernels{"sse2", YDecodeSse2, YDecodeLinesSse2, FindLineBreakSse2,
+                             HasTrailerMarkSse2};
+const TKernelSet Avx2Kernels{"avx2", YDecodeAvx2, YDecodeLinesAvx2, FindLineBreakAvx2,
+                             HasTrailerMarkAvx2};
+const TKernelSet Avx512Kernels{"avx512", YDecodeAvx512, YDecodeLinesAvx512, FindLineBreakAvx2,
+                               HasTrailerMarkAvx2};
+#endif
+
+namespace {
+
+struct TKernelList {
+    std::array<TKernelSet, 4> Sets{};
+    std::size_t Count = 0;
+
+    TKernelList() {
+        Sets[Count++] = ScalarKernels;
+#ifdef QUARLIN_X86_SIMD
+        // SSE2 is part of every x86-64 CPU.
+        Sets[Count++] = Sse2Kernels;
+        const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            Sets[Count++] = Avx2Kernels;
+        // The compiler's check includes whether the system saves the 512-bit registers.
+        if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+            __builtin_cpu_supports("popcnt"))
+            Sets[Count++] = Avx512Kernels;
+#endif
+    }
+};
+
+const TKernelSet& Choose() {
+    const std::span<const TKernelSet> sets = KernelSets();
+    if (const char* name = std::getenv("QUARLIN_KERNELS"))
+        for (const TKernelSet& set : sets)
+            if (std::strcmp(set.Name, name) == 0)
+                return set;
+    return sets.back();
+}
+
+} // namespace
+
+std::span<const TKernelSet> KernelSets() {
+    static const TKernelList list;
+    return {list.Sets.data(), list.Count};
+}
+
+const TKernelSet& Kernels() {
+    static const TKernelSet& chosen = Choose();
+    return chosen;
+}
