@@ -15,22 +15,16 @@
 TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     : FPath(path), FCapacity(chunkSize) {
     const EFOpenError openError("Cannot open file " + path);
-    FHandle = FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (FHandle < 0)
+    FHandle = TDescriptor(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+    if (!FHandle.IsOpen())
         throw openError;
     struct stat info {};
     // Others may read the input meanwhile, but not hold it for writing.
-    if (fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode) ||
-        flock(FHandle, LOCK_SH | LOCK_NB) != 0) {
-        FileCalls.Close(FHandle);
+    if (fstat(FHandle.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
         throw openError;
-    }
     FIdentity = {info.st_dev, info.st_ino, true};
     FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
-}
-
-TLineReader::~TLineReader() {
-    FileCalls.Close(FHandle);
 }
 
 void TLineReader::Refill() {
@@ -46,7 +40,7 @@ void TLineReader::Refill() {
         FCapacity *= 2;
     }
     for (;;) {
-        const ssize_t got = FileCalls.Read(FHandle, FBuffer.get() + FEnd, FCapacity - FEnd);
+        const ssize_t got = FileCalls.Read(FHandle.Get(), FBuffer.get() + FEnd, FCapacity - FEnd);
         if (got > 0) {
             FEnd += static_cast<std::size_t>(got);
             return;

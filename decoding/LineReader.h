@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/OutputFile.h"
+#include "decoding/files/Descriptor.h"
 
 #include <cstddef>
 #include <memory>
@@ -20,9 +21,6 @@ class TLineReader {
 
     // Throws EFOpenError when path is not a regular file that can be opened.
     explicit TLineReader(const std::string& path, std::size_t chunkSize = ChunkSize);
-    ~TLineReader();
-    TLineReader(const TLineReader&) = delete;
-    TLineReader& operator=(const TLineReader&) = delete;
 
     // Gives the next line, or returns false after the last one. The view stays valid until the next
     // call. Throws EFOpenError when the file cannot be read.
@@ -45,7 +43,7 @@ class TLineReader {
     void Refill();
 
     std::string FPath;
-    int FHandle = -1;
+    TDescriptor FHandle;
     TFileId FIdentity;
     std::unique_ptr<char[]> FBuffer;
     std::size_t FCapacity;

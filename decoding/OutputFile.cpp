@@ -93,19 +93,12 @@ std::vector<std::pair<std::int64_t, std::int64_t>> TRanges::Gaps(std::int64_t si
     return gaps;
 }
 
-TOutputFile::TOutputFile(int handle, std::string path)
-    : FHandle(handle), FPath(std::move(path)),
+TOutputFile::TOutputFile(TDescriptor handle, std::string path)
+    : FHandle(std::move(handle)), FPath(std::move(path)),
       FBuffer(std::make_unique_for_overwrite<unsigned char[]>(BufferSize)) {}
 
-TOutputFile::TOutputFile(TOutputFile&& other) noexcept
-    : FHandle(std::exchange(other.FHandle, -1)), FPath(std::move(other.FPath)),
-      FBuffer(std::move(other.FBuffer)), FUsed(std::exchange(other.FUsed, 0)),
-      FFailed(other.FFailed), FIdentity(other.FIdentity), FCreated(other.FCreated),
-      FPosition(other.FPosition), FDataSize(other.FDataSize), FDataCrc(other.FDataCrc),
-      FWritten(other.FWritten) {}
-
 TOutputFile::~TOutputFile() {
-    if (FHandle < 0)
+    if (!FHandle.IsOpen())
         return;
     // The bytes of lines already decoded belong on disk even when the run ends in an error.
     try {
@@ -113,12 +106,11 @@ TOutputFile::~TOutputFile() {
             Flush();
     } catch (const EWriteError&) {
     }
-    FileCalls.Close(FHandle);
 }
 
 void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
     while (size > 0) {
-        const ssize_t count = FileCalls.Write(FHandle, data, size);
+        const ssize_t count = FileCalls.Write(FHandle.Get(), data, size);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -185,7 +177,7 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
         return;
     Flush();
     try {
-        Allocate(FHandle, FPath, FPosition, count);
+        Allocate(FHandle.Get(), FPath, FPosition, count);
     } catch (const EWriteError&) {
         FFailed = true;
         throw;
@@ -198,16 +190,15 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
 
 void TOutputFile::Seek(std::int64_t offset) {
     Flush();
-    if (FileCalls.Seek(FHandle, static_cast<off_t>(offset), SEEK_SET) < 0)
+    if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw WriteError(FPath, errno);
     FPosition = offset;
 }
 
 void TOutputFile::Close() {
     Flush();
-    // close() is never retried: the descriptor is gone whatever it returns.
-    const int result = FileCalls.Close(std::exchange(FHandle, -1));
-    if (result != 0 && errno != EINTR)
+    // EINTR on close leaves the descriptor closed, and the data written.
+    if (FHandle.Close() != 0 && errno != EINTR)
         throw WriteError(FPath, errno);
 }
 
@@ -248,7 +239,7 @@ TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId i
             throw CreateError(path, errno);
         created = true;
     }
-    TOutputFile file(handle, path);
+    TOutputFile file(TDescriptor(handle), path);
     // The file owns the descriptor from here, so every refusal below closes it.
     file.FIdentity = TakeOutput(handle, path, input);
     file.FCreated = created;
@@ -274,7 +265,7 @@ TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
     const int handle = FileCalls.Open(path.c_str(), O_WRONLY | OpenFlags, 0);
     if (handle < 0)
         throw CreateError(path, errno);
-    TOutputFile file(handle, path);
+    TOutputFile file(TDescriptor(handle), path);
     file.FIdentity = TakeOutput(handle, path, {});
     if (!(file.FIdentity == identity))
         throw CreateError(path, "another file has taken its place");

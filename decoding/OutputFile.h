@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoding/files/Descriptor.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -41,8 +43,8 @@ class TOutputFile {
     // The most that one Reserve may ask for.
     static constexpr std::size_t MaxReserve = BufferSize / 2;
 
-    TOutputFile(int handle, std::string path);
-    TOutputFile(TOutputFile&& other) noexcept;
+    TOutputFile(TDescriptor handle, std::string path);
+    TOutputFile(TOutputFile&&) noexcept = default;
     TOutputFile& operator=(TOutputFile&&) = delete;
     ~TOutputFile();
 
@@ -77,7 +79,7 @@ class TOutputFile {
     // Writes all of data at FPosition, adding what reaches the file to record when there is one.
     void WriteOut(const unsigned char* data, std::size_t size, TRanges* record = nullptr);
 
-    int FHandle = -1;
+    TDescriptor FHandle;
     std::string FPath;
     std::unique_ptr<unsigned char[]> FBuffer;
     std::size_t FUsed = 0;
