@@ -2,6 +2,16 @@
 
 #include "decoding/LineReader.h"
 #include "decoding/OutputFile.h"
+#include "decoding/kernels/YDecode.h"
+
+#include <string_view>
+
+// The most of a line that DecodeLine decodes at a time: a longer line goes in pieces, each with its
+// room for the kernel's overrun and a dangling "=" in one Reserve.
+inline constexpr std::size_t DecodeLinePiece = TOutputFile::MaxReserve - YDecodeOverrun - 1;
+
+// Decodes one yEnc data line and writes the bytes at the file's position.
+void DecodeLine(std::string_view line, TOutputFile& file);
 
 // Decodes the data lines that stand whole in the reader's buffer into file, many at a time, exactly
 // as reading them one by one with Next and giving each to DecodeLine would. Stops before a header

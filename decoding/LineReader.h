@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decoding/OutputFile.h"
 #include "decoding/files/Descriptor.h"
+#include "decoding/files/FileId.h"
 
 #include <cstddef>
 #include <memory>

@@ -3,7 +3,6 @@
 #include "decoding/Errors.h"
 #include "decoding/FileCalls.h"
 #include "decoding/kernels/Crc32.h"
-#include "decoding/kernels/Kernels.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -153,7 +152,7 @@ void TOutputFile::Write(const void* data, std::size_t size) {
 }
 
 unsigned char* TOutputFile::Reserve(std::size_t size) {
-    if (FUsed + size + YDecodeOverrun > BufferSize)
+    if (FUsed + size > BufferSize)
         Flush();
     return FBuffer.get() + FUsed;
 }
@@ -270,21 +269,4 @@ TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
     if (!(file.FIdentity == identity))
         throw CreateError(path, "another file has taken its place");
     return file;
-}
-
-void DecodeLine(std::string_view line, TOutputFile& file) {
-    // Decoded straight into the file's buffer; a very long line goes in pieces, in order.
-    bool escape = false;
-    const char* p = line.data();
-    std::size_t left = line.size();
-    do {
-        const std::size_t take = std::min(left, TOutputFile::MaxReserve - 1);
-        unsigned char* out = file.Reserve(take + 1);
-        std::size_t count = Kernels().YDecode(p, take, out, escape);
-        p += take;
-        left -= take;
-        if (left == 0 && escape)
-            out[count++] = DanglingEscapeByte;
-        file.Commit(count);
-    } while (left > 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/files/Descriptor.h"
+#include "decoding/files/FileId.h"
 
 #include <sys/types.h>
 
@@ -11,16 +12,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-// Which file a descriptor refers to, so that an output can be told apart from the input it came
-// from.
-struct TFileId {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    bool Valid = false;
-
-    bool operator==(const TFileId&) const = default;
-};
 
 // Byte ranges of a file, each [start, end), merged where they meet or overlap.
 class TRanges {
@@ -50,8 +41,8 @@ class TOutputFile {
 
     // Writes data at the current position.
     void Write(const void* data, std::size_t size);
-    // Room at the current position for up to size bytes (at most MaxReserve) and the overrun that
-    // YDecode may write past them; Commit says how many of them became the file's.
+    // Room at the current position for size bytes, at most MaxReserve, to be written in place;
+    // Commit says how many of them became the file's.
     unsigned char* Reserve(std::size_t size);
     void Commit(std::size_t size) { FUsed += size; }
     // Writes count bytes of value in large blocks, for the 0xFF that stands where no data is.
@@ -103,6 +94,3 @@ TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId i
 // Opens again, at the end of a run, a file that the run created at path. Throws EFCreateError when
 // the file there is no longer that one or cannot be opened and locked.
 TOutputFile ReopenOutputFile(const std::string& path, TFileId identity);
-
-// Decodes one yEnc data line and writes the bytes at the file's position.
-void DecodeLine(std::string_view line, TOutputFile& file);

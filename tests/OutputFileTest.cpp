@@ -1,4 +1,5 @@
 #include "decoding/OutputFile.h"
+#include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 
 #include "TestSupport.h"
@@ -302,7 +303,7 @@ TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
     TTempDir dir;
     // The "=" at every offset around where one Reserve ends and the next begins, escaping a byte
     // or dangling at the line's end.
-    for (std::size_t at = TOutputFile::MaxReserve - 4; at <= TOutputFile::MaxReserve + 2; ++at)
+    for (std::size_t at = DecodeLinePiece - 3; at <= DecodeLinePiece + 3; ++at)
         for (const bool dangling : {false, true}) {
             const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
             const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");

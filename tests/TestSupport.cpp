@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/Fields.h"
 #include "decoding/LineReader.h"
