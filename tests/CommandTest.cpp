@@ -7,10 +7,57 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Runs quarlin-decode in folder with arguments, its standard output on descriptor out and its
+// standard error on err; returns its exit status, or -1 when a signal ended it.
+int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                 int err) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // As a shell starts it, whatever the test runner does with SIGPIPE.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(QUARLIN_DECODE)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(QUARLIN_DECODE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A descriptor that closes itself.
+struct THandle {
+    int Fd;
+    explicit THandle(int fd) : Fd(fd) {
+        if (fd < 0)
+            throw std::runtime_error("cannot open a descriptor for the test");
+    }
+    ~THandle() { Close(); }
+    void Close() {
+        if (Fd >= 0)
+            close(Fd);
+        Fd = -1;
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+};
+
+THandle CreateFile(const std::string& path) {
+    return THandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
 
 struct TCommandResult {
     int Status = -1;
@@ -21,22 +68,21 @@ struct TCommandResult {
 TCommandResult RunDecoder(const std::string& folder, const std::vector<std::string>& arguments) {
     TTempDir streams;
     const std::string out = streams / "out", err = streams / "err";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv{const_cast<char*>(QUARLIN_DECODE)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(QUARLIN_DECODE, argv.data());
-        _exit(127);
+    const int status = RunDecoderOn(folder, arguments, CreateFile(out).Fd, CreateFile(err).Fd);
+    return {status, ReadFile(out), ReadFile(err)};
+}
+
+// Runs quarlin-decode with both its output streams in one file, as `>file 2>&1` does; returns
+// that file.
+std::string RunDecoderIntoOneFile(const std::string& folder,
+                                  const std::vector<std::string>& arguments) {
+    TTempDir streams;
+    const std::string both = streams / "both";
+    {
+        const THandle file = CreateFile(both);
+        RunDecoderOn(folder, arguments, file.Fd, file.Fd);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return ReadFile(both);
 }
 
 } // namespace
@@ -64,6 +110,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"good", {"good.txt"}, 0, "good.bin: ok\n", ""},
         {"nothing to check", {"plain.txt"}, 0, "plain.bin: ok\n", ""},
         {"damaged", {"good.txt", "bad.txt"}, 1, "good.bin: ok\n" + badLine, ""},
+        {"damage before good", {"bad.txt", "good.txt"}, 1, badLine + "good.bin: ok\n", ""},
         {"quiet and damaged", {"--quiet", "good.txt", "bad.txt"}, 1, badLine, ""},
         {"quiet and good", {"-q", "good.txt"}, 0, "", ""},
         {"an error after damage",
@@ -83,6 +130,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          "",
          "quarlin-decode: unknown option --fast\n"},
         {"a name after --", {"--", "-dash.txt"}, 0, "dash.bin: ok\n", ""},
+        // "-" names a file, as it does after "--": it is no option.
+        {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
         {"help", {"--help"}, 0, usage, ""},
     };
     for (const auto& c : cases) {
@@ -96,6 +146,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         else
             EXPECT_EQ(result.Out, c.out) << c.what;
         EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1), c.err) << c.what;
+        // In one file, as `>log 2>&1` makes it, the lines printed before an error stay before it.
+        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments), result.Out + result.Err)
+            << c.what;
     }
 }
 
