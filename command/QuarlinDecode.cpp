@@ -3,6 +3,7 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -25,9 +26,21 @@ constexpr const char* Usage =
     "Exit status: 0 when every section checked out or carried nothing to check, 1 when data is\n"
     "damaged or missing, 2 when an error ended the run.\n";
 
+// status, unless the standard output could not be written: then the run failed, whatever it found.
+int AfterOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quarlin-decode: cannot write to the standard output\n", stderr);
+        return Failed;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that went away (a closed pager, head) is an output that cannot be written, reported
+    // as such, instead of a silent end by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     bool quiet = false;
     std::vector<std::string> files;
     bool options = true;
@@ -40,7 +53,7 @@ int main(int argc, char** argv) {
                 quiet = true;
             } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
                 std::fputs(Usage, stdout);
-                return AllWell;
+                return AfterOutput(AllWell);
             } else {
                 std::fprintf(stderr, "quarlin-decode: unknown option %s\n%s", argument, Usage);
                 return Failed;
@@ -67,13 +80,10 @@ int main(int argc, char** argv) {
             run.Decode(file);
         run.Finish();
     } catch (const std::exception& error) {
+        // The lines before the error come first where both streams go to one file.
         std::fflush(stdout);
         std::fprintf(stderr, "quarlin-decode: %s\n", error.what());
         return Failed;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quarlin-decode: cannot write to the standard output\n");
-        return Failed;
-    }
-    return damaged ? Damaged : AllWell;
+    return AfterOutput(damaged ? Damaged : AllWell);
 }

@@ -152,6 +152,39 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     }
 }
 
+TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
+    TTempDir dir;
+    WriteFile(dir / "good.txt", YEncodeSection("good.bin", "all is well", 11));
+    const std::string cannotWrite = "quarlin-decode: cannot write to the standard output\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool closedPipe; // otherwise a full disk
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a full disk", {"good.txt"}, false, 2, cannotWrite},
+        {"help to a full disk", {"--help"}, false, 2, cannotWrite},
+        {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
+        // A reader that went away: the failed write is reported, not a silent SIGPIPE.
+        {"a closed pipe", {"good.txt"}, true, 2, cannotWrite},
+        {"help to a closed pipe", {"--help"}, true, 2, cannotWrite},
+    };
+    for (const auto& c : cases) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        close(pipeEnds[0]);
+        const THandle pipeIn(pipeEnds[1]);
+        const THandle full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        TTempDir streams;
+        const std::string err = streams / "err";
+        const int status = RunDecoderOn(dir.Path(), c.arguments, c.closedPipe ? pipeIn.Fd : full.Fd,
+                                        CreateFile(err).Fd);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(ReadFile(err), c.err) << c.what;
+    }
+}
+
 TEST(QuarlinDecode, DecodesItsFilesAsOneRun) {
     // The parts of one file in two inputs: nothing is missing once both are decoded.
     TTempDir dir;
