@@ -3,14 +3,18 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -59,6 +63,17 @@ THandle CreateFile(const std::string& path) {
     return THandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 }
 
+// Everything that can be read from fd: up to the end of a pipe, or the EIO of a terminal's master
+// once its slave is closed.
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
 struct TCommandResult {
     int Status = -1;
     std::string Out, Err;
@@ -85,6 +100,24 @@ std::string RunDecoderIntoOneFile(const std::string& folder,
     return ReadFile(both);
 }
 
+// The two ends of a pseudo-terminal, the slave raw so that its bytes reach the master unchanged.
+struct TTerminal {
+    THandle Master{posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+    THandle Slave{OpenSlave(Master.Fd)};
+
+    static int OpenSlave(int master) {
+        if (grantpt(master) != 0 || unlockpt(master) != 0)
+            return -1;
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios settings{};
+        if (slave >= 0 && tcgetattr(slave, &settings) == 0) {
+            cfmakeraw(&settings);
+            tcsetattr(slave, TCSANOW, &settings);
+        }
+        return slave;
+    }
+};
+
 } // namespace
 
 TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
@@ -93,12 +126,16 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     bad[bad.find('\n') + 1] = 'A';
     const std::string badLine = "bad.bin: CRC-32 is " + Crc32Hex("\x17lipped") +
                                 ", the trailer says " + Crc32Hex("flipped") + "\n";
+    // Control characters, in a name and in a field's value, reach a file as they are.
+    const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
     const std::string inputs[][2] = {
         {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
         {"bad.txt", bad},
         {"plain.txt", "=ybegin size=2 name=plain.bin\r\nrr\r\n=yend\r\n"},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
+        {"control.txt", YEncodeSection(controlName, "c", 1)},
+        {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -133,6 +170,11 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         // "-" names a file, as it does after "--": it is no option.
         {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
         {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"control characters",
+         {"control.txt", "control-size.txt"},
+         2,
+         controlName + ": ok\n",
+         "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
     };
     for (const auto& c : cases) {
@@ -182,6 +224,76 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
                                         CreateFile(err).Fd);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(ReadFile(err), c.err) << c.what;
+    }
+}
+
+TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
+    TTempDir dir;
+    // C0 and DEL, C1 in UTF-8 (C2 80 to C2 9F), and around them what stays: space, "~", C2 A0
+    // (a no-break space) and "é".
+    const std::string name =
+        "\x01"
+        "a\x1b]0;PWNED\x07\x1b[2Jb\tc\x1f ~\x7f\xc2\x80\xc2\x9f\xc2\xa0\xc3\xa9";
+    const std::string shownName =
+        "\\x01a\\x1b]0;PWNED\\x07\\x1b[2Jb\\x09c\\x1f ~\\x7f\\x80\\x9f\xc2\xa0\xc3\xa9";
+    WriteFile(dir / "title.txt", YEncodeSection(name, "t", 1));
+    WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9b\xc2 name=s.bin\r\n"s);
+    const std::string nameLine = name + ": ok\n", shownNameLine = shownName + ": ok\n";
+    const std::string sizeError =
+        "quarlin-decode: '\x1b[2J\xc2\x9b\xc2' is not a valid integer value\n"s;
+    const std::string shownSizeError =
+        "quarlin-decode: '\\x1b[2J\\x9b\xc2' is not a valid integer value\n";
+    const std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
+    enum TOn { Out = 1, Err = 2, Both = 3 };
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        TOn onTerminal; // the other stream goes to a pipe
+        int status;
+        std::string terminal, pipe;
+    } cases[] = {
+        {"a name", {"title.txt"}, Out, 0, shownNameLine, ""},
+        {"a name and an error",
+         {"title.txt", "size.txt"},
+         Both,
+         2,
+         shownNameLine + shownSizeError,
+         ""},
+        {"an error", {"title.txt", "size.txt"}, Err, 2, shownSizeError, nameLine},
+        {"a name with the error to a pipe",
+         {"title.txt", "size.txt"},
+         Out,
+         2,
+         shownNameLine,
+         sizeError},
+        {"an unknown option",
+         {"--\x1b[2J\xc2"},
+         Err,
+         2,
+         "quarlin-decode: unknown option --\\x1b[2J\xc2\n" + usage,
+         ""},
+    };
+    for (const auto& c : cases) {
+        TTerminal terminal;
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        const THandle pipeOut(pipeEnds[0]);
+        int status;
+        {
+            const THandle pipeIn(pipeEnds[1]);
+            status = RunDecoderOn(dir.Path(), c.arguments,
+                                  c.onTerminal & Out ? terminal.Slave.Fd : pipeIn.Fd,
+                                  c.onTerminal & Err ? terminal.Slave.Fd : pipeIn.Fd);
+        }
+        const std::string piped = ReadAll(pipeOut.Fd);
+        terminal.Slave.Close();
+        const std::string shown = ReadAll(terminal.Master.Fd);
+        EXPECT_EQ(status, c.status) << c.what;
+        if (c.terminal.ends_with(usage))
+            EXPECT_TRUE(shown.starts_with(c.terminal)) << c.what << ": " << shown;
+        else
+            EXPECT_EQ(shown, c.terminal) << c.what;
+        EXPECT_EQ(piped, c.pipe) << c.what;
     }
 }
 
