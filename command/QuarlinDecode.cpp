@@ -3,10 +3,14 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,9 +29,56 @@ constexpr const char* Usage =
     "Exit status: 0 when every section checked out or carried nothing to check, 1 when data is\n"
     "damaged or missing, 2 when an error ended the run.\n";
 
+// text with its control characters written as \x1b escapes: C0, DEL, and C1 (U+0080 to U+009F,
+// C2 80 to C2 9F in UTF-8), so that a post's name cannot retitle or clear a terminal.
+std::string Escaped(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto code = static_cast<unsigned char>(text[i]);
+        const std::string_view next = text.substr(i + 1, 1); // empty at the end
+        if (code == 0xC2 && next >= "\x80" && next < "\xa0") {
+            code = static_cast<unsigned char>(next[0]);
+            ++i;
+        } else if (code >= 0x20 && code != 0x7F) {
+            shown += text[i];
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", code);
+        shown += escape;
+    }
+    return shown;
+}
+
+// One of the program's output streams. A terminal gets control characters escaped; a pipe or a
+// file gets the bytes as they are.
+struct TStream {
+    std::FILE* File;
+    bool Terminal = isatty(fileno(File)) == 1;
+
+    void Line(std::string_view text) const {
+        const std::string shown = Terminal ? Escaped(text) : std::string(text);
+        std::fwrite(shown.data(), 1, shown.size(), File);
+        std::fputc('\n', File);
+    }
+};
+
+// status, unless the standard output could not be written: then the run failed, whatever it found.
+int AfterOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quarlin-decode: cannot write to the standard output\n", stderr);
+        return Failed;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that went away (a closed pager, head) is an output that cannot be written, reported
+    // as such, instead of a silent end by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    const TStream out{stdout}, err{stderr};
     bool quiet = false;
     std::vector<std::string> files;
     bool options = true;
@@ -40,9 +91,10 @@ int main(int argc, char** argv) {
                 quiet = true;
             } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
                 std::fputs(Usage, stdout);
-                return AllWell;
+                return AfterOutput(AllWell);
             } else {
-                std::fprintf(stderr, "quarlin-decode: unknown option %s\n%s", argument, Usage);
+                err.Line(std::string("quarlin-decode: unknown option ") + argument);
+                std::fputs(Usage, stderr);
                 return Failed;
             }
         } else {
@@ -59,7 +111,7 @@ int main(int argc, char** argv) {
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
         if (!quiet || !check.Problems.empty())
-            std::printf("%s\n", DescribeCheck(check).c_str());
+            out.Line(DescribeCheck(check));
     };
     try {
         TDecodeRun run(reports);
@@ -67,13 +119,10 @@ int main(int argc, char** argv) {
             run.Decode(file);
         run.Finish();
     } catch (const std::exception& error) {
+        // The lines before the error come first where both streams go to one file.
         std::fflush(stdout);
-        std::fprintf(stderr, "quarlin-decode: %s\n", error.what());
+        err.Line(std::string("quarlin-decode: ") + error.what());
         return Failed;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quarlin-decode: cannot write to the standard output\n");
-        return Failed;
-    }
-    return damaged ? Damaged : AllWell;
+    return AfterOutput(damaged ? Damaged : AllWell);
 }

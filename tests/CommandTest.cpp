@@ -3,14 +3,76 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+using namespace std::string_literals;
+
 namespace {
+
+// Runs quarlin-decode in folder with arguments, its standard output on descriptor out and its
+// standard error on err; returns its exit status, or -1 when a signal ended it.
+int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                 int err) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // As a shell starts it, whatever the test runner does with SIGPIPE.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(QUARLIN_DECODE)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(QUARLIN_DECODE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A descriptor that closes itself.
+struct THandle {
+    int Fd;
+    explicit THandle(int fd) : Fd(fd) {
+        if (fd < 0)
+            throw std::runtime_error("cannot open a descriptor for the test");
+    }
+    ~THandle() { Close(); }
+    void Close() {
+        if (Fd >= 0)
+            close(Fd);
+        Fd = -1;
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+};
+
+THandle CreateFile(const std::string& path) {
+    return THandle(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+// Everything that can be read from fd: up to the end of a pipe, or the EIO of a terminal's master
+// once its slave is closed.
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
 
 struct TCommandResult {
     int Status = -1;
@@ -21,23 +83,40 @@ struct TCommandResult {
 TCommandResult RunDecoder(const std::string& folder, const std::vector<std::string>& arguments) {
     TTempDir streams;
     const std::string out = streams / "out", err = streams / "err";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv{const_cast<char*>(QUARLIN_DECODE)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(QUARLIN_DECODE, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    const int status = RunDecoderOn(folder, arguments, CreateFile(out).Fd, CreateFile(err).Fd);
+    return {status, ReadFile(out), ReadFile(err)};
 }
+
+// Runs quarlin-decode with both its output streams in one file, as `>file 2>&1` does; returns
+// that file.
+std::string RunDecoderIntoOneFile(const std::string& folder,
+                                  const std::vector<std::string>& arguments) {
+    TTempDir streams;
+    const std::string both = streams / "both";
+    {
+        const THandle file = CreateFile(both);
+        RunDecoderOn(folder, arguments, file.Fd, file.Fd);
+    }
+    return ReadFile(both);
+}
+
+// The two ends of a pseudo-terminal, the slave raw so that its bytes reach the master unchanged.
+struct TTerminal {
+    THandle Master{posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+    THandle Slave{OpenSlave(Master.Fd)};
+
+    static int OpenSlave(int master) {
+        if (grantpt(master) != 0 || unlockpt(master) != 0)
+            return -1;
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios settings{};
+        if (slave >= 0 && tcgetattr(slave, &settings) == 0) {
+            cfmakeraw(&settings);
+            tcsetattr(slave, TCSANOW, &settings);
+        }
+        return slave;
+    }
+};
 
 } // namespace
 
@@ -47,12 +126,16 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     bad[bad.find('\n') + 1] = 'A';
     const std::string badLine = "bad.bin: CRC-32 is " + Crc32Hex("\x17lipped") +
                                 ", the trailer says " + Crc32Hex("flipped") + "\n";
+    // Control characters, in a name and in a field's value, reach a file as they are.
+    const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
     const std::string inputs[][2] = {
         {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
         {"bad.txt", bad},
         {"plain.txt", "=ybegin size=2 name=plain.bin\r\nrr\r\n=yend\r\n"},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
+        {"control.txt", YEncodeSection(controlName, "c", 1)},
+        {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -64,6 +147,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"good", {"good.txt"}, 0, "good.bin: ok\n", ""},
         {"nothing to check", {"plain.txt"}, 0, "plain.bin: ok\n", ""},
         {"damaged", {"good.txt", "bad.txt"}, 1, "good.bin: ok\n" + badLine, ""},
+        {"damage before good", {"bad.txt", "good.txt"}, 1, badLine + "good.bin: ok\n", ""},
         {"quiet and damaged", {"--quiet", "good.txt", "bad.txt"}, 1, badLine, ""},
         {"quiet and good", {"-q", "good.txt"}, 0, "", ""},
         {"an error after damage",
@@ -83,6 +167,14 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          "",
          "quarlin-decode: unknown option --fast\n"},
         {"a name after --", {"--", "-dash.txt"}, 0, "dash.bin: ok\n", ""},
+        // "-" names a file, as it does after "--": it is no option.
+        {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"control characters",
+         {"control.txt", "control-size.txt"},
+         2,
+         controlName + ": ok\n",
+         "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
     };
     for (const auto& c : cases) {
@@ -96,6 +188,112 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         else
             EXPECT_EQ(result.Out, c.out) << c.what;
         EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1), c.err) << c.what;
+        // In one file, as `>log 2>&1` makes it, the lines printed before an error stay before it.
+        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments), result.Out + result.Err)
+            << c.what;
+    }
+}
+
+TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
+    TTempDir dir;
+    WriteFile(dir / "good.txt", YEncodeSection("good.bin", "all is well", 11));
+    const std::string cannotWrite = "quarlin-decode: cannot write to the standard output\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool closedPipe; // otherwise a full disk
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a full disk", {"good.txt"}, false, 2, cannotWrite},
+        {"help to a full disk", {"--help"}, false, 2, cannotWrite},
+        {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
+        // A reader that went away: the failed write is reported, not a silent SIGPIPE.
+        {"a closed pipe", {"good.txt"}, true, 2, cannotWrite},
+        {"help to a closed pipe", {"--help"}, true, 2, cannotWrite},
+    };
+    for (const auto& c : cases) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        close(pipeEnds[0]);
+        const THandle pipeIn(pipeEnds[1]);
+        const THandle full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        TTempDir streams;
+        const std::string err = streams / "err";
+        const int status = RunDecoderOn(dir.Path(), c.arguments, c.closedPipe ? pipeIn.Fd : full.Fd,
+                                        CreateFile(err).Fd);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(ReadFile(err), c.err) << c.what;
+    }
+}
+
+TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
+    TTempDir dir;
+    // C0 and DEL, C1 in UTF-8 (C2 80 to C2 9F), and around them what stays: space, "~", C2 A0
+    // (a no-break space) and "é".
+    const std::string name =
+        "\x01"
+        "a\x1b]0;PWNED\x07\x1b[2Jb\tc\x1f ~\x7f\xc2\x80\xc2\x9f\xc2\xa0\xc3\xa9";
+    const std::string shownName =
+        "\\x01a\\x1b]0;PWNED\\x07\\x1b[2Jb\\x09c\\x1f ~\\x7f\\x80\\x9f\xc2\xa0\xc3\xa9";
+    WriteFile(dir / "title.txt", YEncodeSection(name, "t", 1));
+    WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9b\xc2 name=s.bin\r\n"s);
+    const std::string nameLine = name + ": ok\n", shownNameLine = shownName + ": ok\n";
+    const std::string sizeError =
+        "quarlin-decode: '\x1b[2J\xc2\x9b\xc2' is not a valid integer value\n"s;
+    const std::string shownSizeError =
+        "quarlin-decode: '\\x1b[2J\\x9b\xc2' is not a valid integer value\n";
+    const std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
+    enum TOn { Out = 1, Err = 2, Both = 3 };
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        TOn onTerminal; // the other stream goes to a pipe
+        int status;
+        std::string terminal, pipe;
+    } cases[] = {
+        {"a name", {"title.txt"}, Out, 0, shownNameLine, ""},
+        {"a name and an error",
+         {"title.txt", "size.txt"},
+         Both,
+         2,
+         shownNameLine + shownSizeError,
+         ""},
+        {"an error", {"title.txt", "size.txt"}, Err, 2, shownSizeError, nameLine},
+        {"a name with the error to a pipe",
+         {"title.txt", "size.txt"},
+         Out,
+         2,
+         shownNameLine,
+         sizeError},
+        {"an unknown option",
+         {"--\x1b[2J\xc2"},
+         Err,
+         2,
+         "quarlin-decode: unknown option --\\x1b[2J\xc2\n" + usage,
+         ""},
+    };
+    for (const auto& c : cases) {
+        TTerminal terminal;
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        const THandle pipeOut(pipeEnds[0]);
+        int status;
+        {
+            const THandle pipeIn(pipeEnds[1]);
+            status = RunDecoderOn(dir.Path(), c.arguments,
+                                  c.onTerminal & Out ? terminal.Slave.Fd : pipeIn.Fd,
+                                  c.onTerminal & Err ? terminal.Slave.Fd : pipeIn.Fd);
+        }
+        const std::string piped = ReadAll(pipeOut.Fd);
+        terminal.Slave.Close();
+        const std::string shown = ReadAll(terminal.Master.Fd);
+        EXPECT_EQ(status, c.status) << c.what;
+        if (c.terminal.ends_with(usage))
+            EXPECT_TRUE(shown.starts_with(c.terminal)) << c.what << ": " << shown;
+        else
+            EXPECT_EQ(shown, c.terminal) << c.what;
+        EXPECT_EQ(piped, c.pipe) << c.what;
     }
 }
 
