@@ -1,7 +1,7 @@
 // The decoding kernel in memory: line breaks, the trailer test and the line decoder, no I/O.
-#include "decoding/Fields.h"
-#include "decoding/LineReader.h"
-#include "decoding/OutputFile.h"
+#include "decoding/fields/Fields.h"
+#include "decoding/files/LineReader.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 // The read side: an input already in the page cache, read into a reused buffer of each size, or
 // mapped a window of each size at a time (MAP_POPULATE, MADV_SEQUENTIAL), and in each case decoded
 // by the fused kernel as the scan does. Bytes are those of the input file.
-#include "decoding/OutputFile.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"

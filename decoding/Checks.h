@@ -3,8 +3,6 @@
 // Internal to the decoding library: what a section's trailer and part line are checked against, and
 // the texts that say what is wrong.
 
-#include "decoding/DecodeFile.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>

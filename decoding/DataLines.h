@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decoding/LineReader.h"
-#include "decoding/OutputFile.h"
+#include "decoding/files/LineReader.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/YDecode.h"
 
 #include <string_view>

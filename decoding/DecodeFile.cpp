@@ -3,10 +3,10 @@
 #include "decoding/Checks.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
-#include "decoding/Fields.h"
-#include "decoding/LineReader.h"
-#include "decoding/OutputFile.h"
-#include "decoding/StrToInt.h"
+#include "decoding/fields/Fields.h"
+#include "decoding/fields/StrToInt.h"
+#include "decoding/files/LineReader.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/Crc32.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "decoding/Checks.h"
 #include "decoding/Errors.h"
-#include "decoding/Fields.h"
-#include "decoding/StrToInt.h"
+#include "decoding/fields/Fields.h"
+#include "decoding/fields/StrToInt.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 #include "TempFiles.h"
 
-#include "decoding/LineReader.h"
+#include "decoding/files/LineReader.h"
 
 #include <string>
 #include <vector>

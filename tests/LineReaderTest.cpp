@@ -1,4 +1,4 @@
-#include "decoding/LineReader.h"
+#include "decoding/files/LineReader.h"
 #include "decoding/Errors.h"
 #include "decoding/kernels/Kernels.h"
 

@@ -1,4 +1,4 @@
-#include "decoding/OutputFile.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 

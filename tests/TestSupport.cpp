@@ -2,10 +2,10 @@
 
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
-#include "decoding/Fields.h"
-#include "decoding/LineReader.h"
-#include "decoding/OutputFile.h"
-#include "decoding/StrToInt.h"
+#include "decoding/fields/Fields.h"
+#include "decoding/fields/StrToInt.h"
+#include "decoding/files/LineReader.h"
+#include "decoding/files/OutputFile.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>

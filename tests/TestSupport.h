@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decoding/DecodeFile.h"
-#include "decoding/FileCalls.h"
+#include "decoding/files/FileCalls.h"
 
 #include <cstdint>
 #include <functional>

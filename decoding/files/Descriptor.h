@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoding/FileCalls.h"
+#include "decoding/files/FileCalls.h"
 
 #include <utility>
 

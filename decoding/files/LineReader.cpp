@@ -1,7 +1,7 @@
-#include "decoding/LineReader.h"
+#include "decoding/files/LineReader.h"
 
 #include "decoding/Errors.h"
-#include "decoding/FileCalls.h"
+#include "decoding/files/FileCalls.h"
 #include "decoding/kernels/Kernels.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "decoding/FileCalls.h"
+#include "decoding/files/FileCalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>

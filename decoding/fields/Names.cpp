@@ -1,4 +1,4 @@
-#include "decoding/Fields.h"
+#include "decoding/fields/Fields.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "decoding/OutputFile.h"
+#include "decoding/files/OutputFile.h"
 
 #include "decoding/Errors.h"
-#include "decoding/FileCalls.h"
+#include "decoding/files/FileCalls.h"
 #include "decoding/kernels/Crc32.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "decoding/Fields.h"
+#include "decoding/fields/Fields.h"
 
 #include "decoding/Errors.h"
-#include "decoding/StrToInt.h"
+#include "decoding/fields/StrToInt.h"
 #include "decoding/kernels/Kernels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "decoding/StrToInt.h"
+#include "decoding/fields/StrToInt.h"
 
 #include "decoding/Errors.h"
 
