@@ -2,12 +2,12 @@
 // it may end in one of its errors, but never crashes, writes nothing outside the inputs' folder,
 // and leaves every file as decoding the same inputs in the order that fills new files first does.
 #include "FuzzSupport.h"
-#include "TempFiles.h"
 
 #include "decoding/DecodeFile.h"
 
 #include "TestSupport.h"
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -40,30 +40,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 std::min<std::size_t>(data[0] * 4u + data[1] * 4u, text.size())};
     const std::string_view inputs[] = {
         text.substr(0, cuts[0]), text.substr(cuts[0], cuts[1] - cuts[0]), text.substr(cuts[1])};
-    TFuzzDir outer;
+    TTempDir outer;
     std::vector<std::string> runPaths, referencePaths;
     for (const char* folder : {"run", "reference"}) {
-        std::filesystem::create_directory(outer.Path / folder);
+        std::filesystem::create_directory(outer / folder);
         for (std::size_t i = 0; i < std::size(inputs); ++i) {
             if (i > 0 && inputs[i].empty())
                 continue;
-            const std::string name = std::string(folder) + "/in" + std::to_string(i) + ".txt";
-            (folder[0] == 'r' && folder[1] == 'u' ? runPaths : referencePaths)
-                .push_back(outer.Write(name, inputs[i]));
+            const std::string path = outer / folder + "/in" + std::to_string(i) + ".txt";
+            WriteFile(path, inputs[i]);
+            (folder[0] == 'r' && folder[1] == 'u' ? runPaths : referencePaths).push_back(path);
         }
     }
     std::string runError = DecodeRunErrorOf(runPaths);
     const std::string referenceError = DecodePreFillFirst(referencePaths);
     // Messages name the folder they are about.
-    const std::string runFolder = (outer.Path / "run/").string();
+    const std::string runFolder = outer / "run/";
     if (const auto at = runError.find(runFolder); at != std::string::npos)
-        runError.replace(at, runFolder.size(), (outer.Path / "reference/").string());
-    FUZZ_CHECK(EntriesIn(outer.Path) == 2); // only the inputs' folders
+        runError.replace(at, runFolder.size(), outer / "reference/");
+    FUZZ_CHECK(EntriesIn(outer.Path()) == 2); // only the inputs' folders
     // Where the disk refused a write, the two orders meet it at different bytes.
     if (runError.starts_with("Cannot write file") ||
         referenceError.starts_with("Cannot write file"))
         return 0;
     FUZZ_CHECK(runError == referenceError);
-    FUZZ_CHECK(Contents(outer.Path / "run") == Contents(outer.Path / "reference"));
+    FUZZ_CHECK(Contents(outer / "run") == Contents(outer / "reference"));
     return 0;
 }

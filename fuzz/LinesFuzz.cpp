@@ -1,8 +1,9 @@
 // The line splitter on arbitrary bytes, read in pieces of every size, against a slow reference.
 #include "FuzzSupport.h"
-#include "TempFiles.h"
 
 #include "decoding/files/LineReader.h"
+
+#include "TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t chunk = 1 + data[0] % 64; // the first byte picks how much is read at a time
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    TFuzzDir dir;
-    const std::string path = dir.Write("in.txt", text);
+    TTempDir dir;
+    const std::string path = dir / "in.txt";
+    WriteFile(path, text);
     TLineReader reader(path, chunk);
     std::vector<std::string> lines;
     std::string_view line;

@@ -2,13 +2,13 @@
 // one run, must come back as they were, with every trailer checking out. With some parts left out,
 // the file must be what filling it first gives, and only its missing bytes reported.
 #include "FuzzSupport.h"
-#include "TempFiles.h"
 
 #include "decoding/DecodeFile.h"
 
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,16 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sections.push_back(YEncodeSection("out.bin", "", 0));
     std::reverse(sections.begin(), sections.end());
 
-    TFuzzDir dir;
-    std::filesystem::create_directory(dir.Path / "run");
-    std::filesystem::create_directory(dir.Path / "reference");
+    TTempDir dir;
+    std::filesystem::create_directory(dir / "run");
+    std::filesystem::create_directory(dir / "reference");
     std::vector<std::string> runPaths, referencePaths;
     std::vector<std::string> inputs(files);
     for (std::size_t i = 0; i < sections.size(); ++i)
         inputs[i % files] += "noise\r\n" + sections[i];
     for (std::size_t i = 0; i < files; ++i) {
-        runPaths.push_back(dir.Write("run/in" + std::to_string(i) + ".txt", inputs[i]));
-        referencePaths.push_back(dir.Write("reference/in" + std::to_string(i) + ".txt", inputs[i]));
+        const std::string name = "/in" + std::to_string(i) + ".txt";
+        runPaths.push_back(dir / "run" + name);
+        referencePaths.push_back(dir / "reference" + name);
+        WriteFile(runPaths.back(), inputs[i]);
+        WriteFile(referencePaths.back(), inputs[i]);
     }
     std::vector<TCheck> problems;
     TDecodeReports reports;
@@ -50,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     FUZZ_CHECK(DecodeRunErrorOf(runPaths, reports) == "no error");
     FUZZ_CHECK(DecodePreFillFirst(referencePaths) == "no error");
-    const std::string decoded = ReadFile((dir.Path / "run/out.bin").string());
-    FUZZ_CHECK(decoded == ReadFile((dir.Path / "reference/out.bin").string()));
+    const std::string decoded = ReadFile(dir / "run/out.bin");
+    FUZZ_CHECK(decoded == ReadFile(dir / "reference/out.bin"));
     if (complete) {
         FUZZ_CHECK(decoded == original);
         FUZZ_CHECK(problems.empty());
