@@ -42,6 +42,15 @@ TEST(ReadHeader, RefusesAHeaderWithoutName) {
     EXPECT_THROW(ReadHeader("=ybegin size=1 xname=a"), EFormatError);
 }
 
+TEST(ReadHeader, ShowsAHeaderWithoutNameAsNamesAreShown) {
+    try {
+        ReadHeader("=ybegin size=1 xname=caf\xe9");
+        ADD_FAILURE() << "accepted";
+    } catch (const EFormatError& error) {
+        EXPECT_STREQ(error.what(), "yEnc header without name: =ybegin size=1 xname=café");
+    }
+}
+
 TEST(ReadBegin, ReadsTheValueUpToTheNextSpace) {
     EXPECT_EQ(ReadBegin("=ypart begin=641 end=1280"), 641);
     EXPECT_EQ(ReadBegin("=ypart end=1 begin=7 begin=9 "), 7);
