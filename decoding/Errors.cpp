@@ -23,15 +23,12 @@ std::string ShortenInput(std::string_view text) {
         return DesktopName(text);
     // A UTF-8 character that the cut would split is left out whole. Bytes that are not UTF-8 are
     // shown one character each, so a cut anywhere falls between two of them.
-    std::size_t cut = Shown;
     for (std::size_t start = Shown - 1; start > Shown - 4; --start) {
         const std::size_t end = start + Utf8Length(text[start]);
-        if (end > Shown && IsUtf8(text.substr(0, end))) {
-            cut = start;
-            break;
-        }
+        if (end > Shown && IsUtf8(text.substr(0, end)))
+            return DesktopName(text.substr(0, start)) + "…";
     }
-    return DesktopName(text.substr(0, cut)) + "…";
+    return DesktopName(text.substr(0, Shown)) + "…";
 }
 
 std::string QuoteInput(std::string_view text) {
