@@ -87,6 +87,7 @@ TEST(DesktopName, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
         {"the highest overlong three-byte form", "\xe0\x9f\xbf", "àŸ¿"},
         {"the lowest three-byte character", "\xe0\xa0\x80", "\xe0\xa0\x80"},
         {"the last character before the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"the highest three-byte lead", "\xef\xbf\xbd", "\xef\xbf\xbd"},
         {"an overlong four-byte form", "\xf0\x80\x80\x80", "ð€€€"},
         {"the highest overlong four-byte form", "\xf0\x8f\xbf\xbf", "ð\u008f¿¿"},
         {"the lowest four-byte character", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
@@ -103,6 +104,21 @@ TEST(DesktopName, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DesktopName(c.bytes), c.shown) << c.what;
+}
+
+TEST(DesktopName, ReadsNoFurtherThanTheBytesItIsGiven) {
+    // Messages show the start of a longer value, whose next bytes would finish the last character.
+    const struct {
+        std::string whole;
+        std::size_t given;
+        std::string shown;
+    } cases[] = {
+        {"caf\xc3\xa9", 4, "cafÃ"},
+        {"a\xe2\x82\xac", 3, "aâ‚"},
+        {"a\xf0\x9f\x98\x80", 4, "aðŸ˜"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopName(std::string_view(c.whole).substr(0, c.given)), c.shown) << c.whole;
 }
 
 TEST(DesktopName, ReadsEveryByteFrom0x80To0x9FAsWindows1252Does) {
