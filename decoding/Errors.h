@@ -47,8 +47,9 @@ class EWriteError : public EDecodeError {
     using EDecodeError::EDecodeError;
 };
 
-// Text from the input as a message shows it: whole when short, else its first 64 bytes and "…",
-// so that a huge field cannot make a huge message.
+// Text from the input as a message shows it: whole when short, else its first 64 bytes, less a
+// UTF-8 character the cut would split, and "…", so that a huge field cannot make a huge message.
+// The bytes are shown as names are (see DesktopName), so at most three bytes of text each.
 std::string ShortenInput(std::string_view text);
 // The same in single quotes, as a value is quoted.
 std::string QuoteInput(std::string_view text);

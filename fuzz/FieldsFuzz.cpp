@@ -1,6 +1,7 @@
 // The header, part-line and trailer readers and the name mapping on arbitrary lines: errors only of
-// their own kinds, names that can never leave the output folder and are always UTF-8, and checks
-// that say at most a few short lines whatever the trailer holds.
+// their own kinds, names that can never leave the output folder and are always UTF-8, messages that
+// quote the input briefly and as names are shown, and checks that say at most a few short lines
+// whatever the trailer holds.
 #include "FuzzSupport.h"
 
 #include "decoding/Checks.h"
@@ -38,6 +39,31 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+// Where a message cuts a value of more than 64 bytes: before the UTF-8 character that byte 64
+// falls in when the bytes are UTF-8 up to that character's end, else at byte 64.
+std::size_t ReferenceCut(std::string_view value) {
+    for (std::size_t start = 61; start < 64; ++start)
+        for (std::size_t end = 65; end <= start + 4 && end <= value.size(); ++end) {
+            bool oneCharacter = true;
+            for (std::size_t k = start + 1; k < end; ++k)
+                oneCharacter = oneCharacter && static_cast<unsigned char>(value[k]) >> 6 == 2;
+            if (oneCharacter && IsUtf8(value.substr(start, end - start)) &&
+                IsUtf8(value.substr(0, end)))
+                return start;
+        }
+    return 64;
+}
+
+// Input as a message shows it: whole when short, else cut and marked "…", and read as a name is.
+std::string ReferenceShown(std::string_view value) {
+    if (value.size() <= 64)
+        return DesktopName(value);
+    return DesktopName(value.substr(0, ReferenceCut(value))) + "…";
+}
+
+// A message holds at most 64 bytes of input, each shown as at most three bytes of UTF-8.
+constexpr std::size_t MaxShown = 3 * 64;
+
 // The checksum reading rules spelled out: hexadecimal digits only, the last eight count.
 std::optional<std::uint32_t> ReferenceChecksum(std::string_view text) {
     if (text.empty() || text.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
@@ -59,16 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             StrToInt(header.SizeText);
         } catch (const EConvertError& error) {
-            FUZZ_CHECK(std::string_view(error.what()).size() <= 64 + 40);
+            FUZZ_CHECK(std::string_view(error.what()).size() <= MaxShown + 40);
+            FUZZ_CHECK(error.what() ==
+                       "'" + ReferenceShown(header.SizeText) + "' is not a valid integer value");
         }
     } catch (const EFormatError& error) {
         FUZZ_CHECK(line.find(" name=") == std::string_view::npos);
-        FUZZ_CHECK(std::string_view(error.what()).size() <= 64 + 40);
+        FUZZ_CHECK(std::string_view(error.what()).size() <= MaxShown + 40);
+        FUZZ_CHECK(error.what() == "yEnc header without name: " + ReferenceShown(line));
     }
+    const auto checkBrief = [](const std::exception& error) {
+        FUZZ_CHECK(std::string_view(error.what()).size() <= MaxShown + 40);
+        FUZZ_CHECK(IsUtf8(error.what()));
+    };
     try {
         FUZZ_CHECK(ReadBegin(line) >= 1);
-    } catch (const EFormatError&) {
-    } catch (const EConvertError&) {
+    } catch (const EFormatError& error) {
+        checkBrief(error);
+    } catch (const EConvertError& error) {
+        checkBrief(error);
     }
     FUZZ_CHECK(IsHeader(line) == line.starts_with("=ybegin"));
     FUZZ_CHECK(IsTrailer(line) == (line.find("=yend") != std::string_view::npos));
@@ -87,8 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto end = CheckField(line, EndKey))
             facts.EndText = std::string(end->substr(0, 100));
         facts.DataSize = static_cast<std::int64_t>(size);
-        for (const std::string& problem : CheckSection(facts))
-            FUZZ_CHECK(problem.size() <= 160);
+        for (const std::string& problem : CheckSection(facts)) {
+            FUZZ_CHECK(problem.size() <= MaxShown + 96);
+            FUZZ_CHECK(IsUtf8(problem));
+        }
     }
     return 0;
 }

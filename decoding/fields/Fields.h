@@ -39,4 +39,5 @@ std::optional<std::string_view> CheckField(std::string_view line, std::string_vi
 
 // A name's bytes as text the desktop can show: bytes that are valid UTF-8 are kept, anything else
 // is read as Windows-1252, as posting software of that platform wrote it, and given as UTF-8.
+// Messages show the input they quote the same way.
 std::string DesktopName(std::string_view bytes);

@@ -42,6 +42,15 @@ TEST(ReadHeader, RefusesAHeaderWithoutName) {
     EXPECT_THROW(ReadHeader("=ybegin size=1 xname=a"), EFormatError);
 }
 
+TEST(ReadHeader, ShowsAHeaderWithoutNameAsNamesAreShown) {
+    try {
+        ReadHeader("=ybegin size=1 xname=caf\xe9");
+        ADD_FAILURE() << "accepted";
+    } catch (const EFormatError& error) {
+        EXPECT_STREQ(error.what(), "yEnc header without name: =ybegin size=1 xname=café");
+    }
+}
+
 TEST(ReadBegin, ReadsTheValueUpToTheNextSpace) {
     EXPECT_EQ(ReadBegin("=ypart begin=641 end=1280"), 641);
     EXPECT_EQ(ReadBegin("=ypart end=1 begin=7 begin=9 "), 7);
@@ -69,9 +78,65 @@ TEST(DesktopName, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
         {"past U+10FFFF", "\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"},
         {"a sequence cut short", "a\xe2\x82", "a\xc3\xa2\xe2\x80\x9a"},
         {"control bytes stay", "a\x01\x7f", "a\x01\x7f"},
+        {"control bytes stay beside Windows-1252", "\x01\x7f\x80", "\x01\x7f€"},
+        {"the first and last bytes above Windows-1252's own", "\xa0\xff", "\u00a0ÿ"},
+        {"the lowest two-byte lead", "\xc2\x80", "\xc2\x80"},
+        {"an overlong two-byte form just below it", "\xc1\xbf", "Á¿"},
+        {"the highest two-byte character", "\xdf\xbf", "\xdf\xbf"},
+        {"an overlong three-byte form", "\xe0\x80\x80", "à€€"},
+        {"the highest overlong three-byte form", "\xe0\x9f\xbf", "àŸ¿"},
+        {"the lowest three-byte character", "\xe0\xa0\x80", "\xe0\xa0\x80"},
+        {"the last character before the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"the highest three-byte lead", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+        {"an overlong four-byte form", "\xf0\x80\x80\x80", "ð€€€"},
+        {"the highest overlong four-byte form", "\xf0\x8f\xbf\xbf", "ð\u008f¿¿"},
+        {"the lowest four-byte character", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"U+10FFFF, the last character", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"lead byte F5", "\xf5\x80\x80\x80", "õ€€€"},
+        {"lead byte F6", "\xf6\x80\x80\x80", "ö€€€"},
+        {"lead byte F7", "\xf7\xbf\xbf\xbf", "÷¿¿¿"},
+        {"a three-byte sequence cut short before other text", "\xe2\x82.x", "â‚.x"},
+        {"a four-byte sequence cut short at the end", "a\xf0\x9f\x98", "aðŸ˜"},
+        {"a four-byte sequence cut short before other text", "\xf0\x9f\x98.x", "ðŸ˜.x"},
+        {"a two-byte character at the end", "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"a three-byte character at the end", "5 \xe2\x82\xac", "5 \xe2\x82\xac"},
+        {"a four-byte character at the end", "a\xf0\x9f\x98\x80", "a\xf0\x9f\x98\x80"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DesktopName(c.bytes), c.shown) << c.what;
+}
+
+TEST(DesktopName, ReadsNoFurtherThanTheBytesItIsGiven) {
+    // Messages show the start of a longer value, whose next bytes would finish the last character.
+    const struct {
+        std::string whole;
+        std::size_t given;
+        std::string shown;
+    } cases[] = {
+        {"caf\xc3\xa9", 4, "cafÃ"},
+        {"a\xe2\x82\xac", 3, "aâ‚"},
+        {"a\xf0\x9f\x98\x80", 4, "aðŸ˜"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopName(std::string_view(c.whole).substr(0, c.given)), c.shown) << c.whole;
+}
+
+TEST(DesktopName, ReadsEveryByteFrom0x80To0x9FAsWindows1252Does) {
+    // Windows-1252 as published; the five bytes it leaves undefined keep their C1 code points.
+    const char* const shown[] = {
+        "€",      "\u0081", "‚", "ƒ", "„", "…",      "†", "‡",      // 0x80
+        "ˆ",      "‰",      "Š", "‹", "Œ", "\u008d", "Ž", "\u008f", // 0x88
+        "\u0090", "‘",      "’", "“", "”", "•",      "–", "—",      // 0x90
+        "˜",      "™",      "š", "›", "œ", "\u009d", "ž", "Ÿ",      // 0x98
+    };
+    static_assert(std::size(shown) == 32);
+    for (std::size_t i = 0; i < std::size(shown); ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        EXPECT_EQ(DesktopName(std::string(1, byte)), shown[i]) << "byte 0x" << std::hex << 0x80 + i;
+        // Inside a name as well as alone.
+        EXPECT_EQ(DesktopName("a" + std::string(1, byte) + "b"), "a" + std::string(shown[i]) + "b")
+            << "byte 0x" << std::hex << 0x80 + i;
+    }
 }
 
 TEST(ReadHeader, GivesTheNameAsTheDesktopShowsIt) {
