@@ -2,6 +2,7 @@
 
 #include "decoding/Errors.h"
 #include "decoding/fields/Fields.h"
+#include "decoding/fields/Names.h"
 #include "decoding/fields/StrToInt.h"
 
 #include <cstdio>

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <stdexcept>
-#include <string>
-#include <string_view>
 
 // Every failure of a decode run is one of these. what() is the exact text the user sees.
 class EDecodeError : public std::runtime_error {
@@ -46,10 +44,3 @@ class EWriteError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;
 };
-
-// Text from the input as a message shows it: whole when short, else its first 64 bytes, less a
-// UTF-8 character the cut would split, and "…", so that a huge field cannot make a huge message.
-// The bytes are shown as names are (see DesktopName), so at most three bytes of text each.
-std::string ShortenInput(std::string_view text);
-// The same in single quotes, as a value is quoted.
-std::string QuoteInput(std::string_view text);

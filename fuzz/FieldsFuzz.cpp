@@ -7,6 +7,7 @@
 #include "decoding/Checks.h"
 #include "decoding/Errors.h"
 #include "decoding/fields/Fields.h"
+#include "decoding/fields/Names.h"
 #include "decoding/fields/StrToInt.h"
 
 #include <string>

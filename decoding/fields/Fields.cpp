@@ -1,4 +1,5 @@
 #include "decoding/fields/Fields.h"
+#include "decoding/fields/Names.h"
 
 #include "decoding/Errors.h"
 #include "decoding/fields/StrToInt.h"

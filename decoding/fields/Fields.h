@@ -36,8 +36,3 @@ std::int64_t ReadBegin(std::string_view line);
 // space or the end of the line; absent when the line has no such key. Keys: " end=" of a part line,
 // " size=", " pcrc32=" and " crc32=" of a trailer.
 std::optional<std::string_view> CheckField(std::string_view line, std::string_view key);
-
-// A name's bytes as text the desktop can show: bytes that are valid UTF-8 are kept, anything else
-// is read as Windows-1252, as posting software of that platform wrote it, and given as UTF-8.
-// Messages show the input they quote the same way.
-std::string DesktopName(std::string_view bytes);

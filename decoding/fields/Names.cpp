@@ -1,4 +1,4 @@
-#include "decoding/fields/Fields.h"
+#include "decoding/fields/Names.h"
 
 #include <cstdint>
 
@@ -66,6 +66,12 @@ void AppendUtf8(std::string& out, char16_t code) {
     }
 }
 
+// How many bytes the UTF-8 character that a byte would start takes.
+std::size_t Utf8Length(char byte) {
+    const auto lead = static_cast<unsigned char>(byte);
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 } // namespace
 
 std::string DesktopName(std::string_view bytes) {
@@ -78,4 +84,26 @@ std::string DesktopName(std::string_view bytes) {
         AppendUtf8(out, c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char16_t{c});
     }
     return out;
+}
+
+std::string ShortenInput(std::string_view text) {
+    constexpr std::size_t Shown = 64;
+    if (text.size() <= Shown)
+        return DesktopName(text);
+    // A UTF-8 character that the cut would split is left out whole. Bytes that are not UTF-8 are
+    // shown one character each, so a cut anywhere falls between two of them.
+    for (std::size_t start = Shown - 1; start > Shown - 4; --start) {
+        const std::size_t end = start + Utf8Length(text[start]);
+        if (end > Shown && IsUtf8(text.substr(0, end)))
+            return DesktopName(text.substr(0, start)) + "…";
+    }
+    return DesktopName(text.substr(0, Shown)) + "…";
+}
+
+std::string QuoteInput(std::string_view text) {
+    // Built by appending: GCC 12 mistakes "'" + text + "'" for an overlapping copy.
+    std::string quoted = "'";
+    quoted += ShortenInput(text);
+    quoted += '\'';
+    return quoted;
 }

@@ -1,6 +1,7 @@
 #include "decoding/fields/StrToInt.h"
 
 #include "decoding/Errors.h"
+#include "decoding/fields/Names.h"
 
 std::optional<std::int64_t> TryStrToInt(std::string_view text) {
     std::size_t i = 0;

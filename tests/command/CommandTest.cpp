@@ -237,12 +237,13 @@ TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
     const std::string shownName =
         "\\x01a\\x1b]0;PWNED\\x07\\x1b[2Jb\\x09c\\x1f ~\\x7f\\x80\\x9f\xc2\xa0\xc3\xa9";
     WriteFile(dir / "title.txt", YEncodeSection(name, "t", 1));
-    WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9b\xc2 name=s.bin\r\n"s);
+    // Valid UTF-8, so that the message keeps its C1 character as it is (see DesktopName).
+    WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9bx name=s.bin\r\n"s);
     const std::string nameLine = name + ": ok\n", shownNameLine = shownName + ": ok\n";
     const std::string sizeError =
-        "quarlin-decode: '\x1b[2J\xc2\x9b\xc2' is not a valid integer value\n"s;
+        "quarlin-decode: '\x1b[2J\xc2\x9bx' is not a valid integer value\n"s;
     const std::string shownSizeError =
-        "quarlin-decode: '\\x1b[2J\\x9b\xc2' is not a valid integer value\n";
+        "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer value\n";
     const std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     enum TOn { Out = 1, Err = 2, Both = 3 };
     const struct {

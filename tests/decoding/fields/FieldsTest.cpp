@@ -1,5 +1,6 @@
 #include "decoding/fields/Fields.h"
 #include "decoding/Errors.h"
+#include "decoding/fields/Names.h"
 #include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"

@@ -1,0 +1,18 @@
+#pragma once
+
+// How bytes from the input are shown to the user: in the window, on a terminal and in messages.
+
+#include <string>
+#include <string_view>
+
+// A name's bytes as text the desktop can show: bytes that are valid UTF-8 are kept, anything else
+// is read as Windows-1252, as posting software of that platform wrote it, and given as UTF-8.
+// Messages show the input they quote the same way.
+std::string DesktopName(std::string_view bytes);
+
+// Text from the input as a message shows it: whole when short, else its first 64 bytes, less a
+// UTF-8 character the cut would split, and "…", so that a huge field cannot make a huge message.
+// The bytes are shown as names are (see DesktopName), so at most three bytes of text each.
+std::string ShortenInput(std::string_view text);
+// The same in single quotes, as a value is quoted.
+std::string QuoteInput(std::string_view text);
