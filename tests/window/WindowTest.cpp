@@ -249,6 +249,8 @@ class TWindowTest : public QObject {
     struct TDropSeen {
         bool Entered = false, Dropped = false;
         Qt::DropAction Action = Qt::IgnoreAction;
+        // Whether the window was busy as the drop ended, before it handled any other event.
+        bool BusyAfter = false;
     };
     TDropSeen Drop(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction,
                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
@@ -263,6 +265,7 @@ class TWindowTest : public QObject {
         QApplication::sendEvent(Form1, &drop);
         seen.Dropped = drop.isAccepted();
         seen.Action = drop.dropAction();
+        seen.BusyAfter = !Form1->Button1->isEnabled();
         return seen;
     }
 
@@ -905,22 +908,31 @@ class TWindowTest : public QObject {
         QTest::addColumn<int>("actions");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("takenAs");
         QTest::addColumn<QStringList>("decoded");
         const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        const int copy = Qt::CopyAction, link = Qt::LinkAction, none = Qt::IgnoreAction;
         QTest::newRow("two files, in their order")
-            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << false << true
+            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << false << true << copy
             << QStringList{"drop2.bin", "drop1.bin"};
         // Shift makes a file manager propose a move, which would delete what it dropped.
         QTest::newRow("a move proposed is taken as a copy")
-            << QStringList{"drop1.txt"} << copyOrMove << true << true << QStringList{"drop1.bin"};
-        QTest::newRow("only a move offered")
-            << QStringList{"drop1.txt"} << int(Qt::MoveAction) << false << false << QStringList{};
+            << QStringList{"drop1.txt"} << copyOrMove << true << true << copy
+            << QStringList{"drop1.bin"};
+        QTest::newRow("only a move offered") << QStringList{"drop1.txt"} << int(Qt::MoveAction)
+                                             << false << false << none << QStringList{};
+        // Some file managers offer a link alone; the file is only read, so that is enough.
+        QTest::newRow("only a link offered") << QStringList{"drop1.txt"} << link << false << true
+                                             << link << QStringList{"drop1.bin"};
+        QTest::newRow("a link or a copy offered is taken as a copy")
+            << QStringList{"drop1.txt"} << (link | copy) << false << true << copy
+            << QStringList{"drop1.bin"};
         QTest::newRow("files and a folder") << QStringList{"dropdir", "drop1.txt"} << copyOrMove
-                                            << false << true << QStringList{"drop1.bin"};
+                                            << false << true << copy << QStringList{"drop1.bin"};
         QTest::newRow("a folder alone")
-            << QStringList{"dropdir"} << copyOrMove << false << false << QStringList{};
+            << QStringList{"dropdir"} << copyOrMove << false << false << none << QStringList{};
         QTest::newRow("a remote file") << QStringList{"https://example.org/drop1.txt"} << copyOrMove
-                                       << false << false << QStringList{};
+                                       << false << false << none << QStringList{};
     }
 
     void droppedFilesStartARun() {
@@ -928,6 +940,7 @@ class TWindowTest : public QObject {
         QFETCH(int, actions);
         QFETCH(bool, shift);
         QFETCH(bool, taken);
+        QFETCH(int, takenAs);
         QFETCH(QStringList, decoded);
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("dropdir");
@@ -945,7 +958,9 @@ class TWindowTest : public QObject {
         QCOMPARE(seen.Entered, taken);
         QCOMPARE(seen.Dropped, taken);
         if (taken)
-            QCOMPARE(seen.Action, Qt::CopyAction);
+            QCOMPARE(seen.Action, Qt::DropAction(takenAs));
+        // Busy from the drop on, before the run itself starts: nothing else may start meanwhile.
+        QCOMPARE(seen.BusyAfter, taken);
         QTRY_VERIFY(Form1->Idle());
         QTest::qWait(20);
         StopSampling();
