@@ -722,6 +722,11 @@ class TWindowTest : public QObject {
             << "Cannot open file /" + QString("a folder ").repeated(60) << true << false;
         QTest::newRow("a 2 MB field")
             << "'" + QString(2'000'000, '7') + "' is not a valid integer value" << true << true;
+        // The scroll bar comes beside the text: the lines are broken as the box was sized for.
+        QStringList tall;
+        for (int part = 1; part <= 100; ++part)
+            tall << QString("Cannot open file /tmp/part%1.txt").arg(part);
+        QTest::newRow("a tall list of short lines") << tall.join('\n') << false << true;
     }
 
     void theErrorBoxWrapsWithinTheScreen() {
@@ -737,7 +742,8 @@ class TWindowTest : public QObject {
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
                  qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
         QVERIFY(box.FitsWidth);
-        QCOMPARE(box.Lines > 1, wraps);
+        // Wrapped: shown in more lines than the message has.
+        QCOMPARE(box.Lines > message.count('\n') + 1, wraps);
         QCOMPARE(box.Scrolls, scrolls);
     }
 
