@@ -594,6 +594,99 @@ class TWindowTest : public QObject {
         QCOMPARE(FBoxes.size(), 0);
     }
 
+    void theReadOnlyBoxKeepsItsState() {
+        Write("read.txt", YEncodeSection("read.bin", "r", 1));
+        // Ticked and cancelled, kept through a run, then cleared and cancelled.
+        QList<bool> shown;
+        auto open = [&shown, this](bool click, bool choose) {
+            WhenModal<TFileDialog>([&shown, click, choose, this](TFileDialog* dialog) {
+                QCheckBox* box = dialog->ReadOnlyBox();
+                shown << box->isChecked();
+                if (click)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, {5, box->height() / 2});
+                if (!choose) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->FileNameEdit()->setText(Path("read.txt"));
+                QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+            });
+            ClickButton();
+        };
+        open(true, false);
+        open(false, true);
+        open(true, false);
+        open(false, false);
+        QCOMPARE(shown, (QList<bool>{false, true, true, false}));
+        QCOMPARE(Read("read.bin"), std::string("r"));
+    }
+
+    void typingANameIntoAnEmptyFieldEnablesOpen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("folderClicked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("decoded");
+        const QStringList missing{"Cannot open file " + Path("missing.txt")};
+        // Qt would keep Open off for a name of no file; the run reports it instead.
+        QTest::newRow("a missing file") << "missing.txt" << false << true << missing << false;
+        QTest::newRow("an existing file") << "typed.txt" << false << true << QStringList{} << true;
+        QTest::newRow("only spaces") << "   " << false << false << QStringList{} << false;
+        QTest::newRow("spaces left of a rubbed-out name")
+            << "   x\b" << false << false << QStringList{} << false;
+        // Qt looks at the typed name again whenever what is chosen in the list changes.
+        QTest::newRow("a missing file, then a folder chosen and let go")
+            << "missing.txt" << true << true << missing << false;
+    }
+
+    void typingANameIntoAnEmptyFieldEnablesOpen() {
+        QFETCH(QString, typed);
+        QFETCH(bool, folderClicked);
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, decoded);
+        Write("typed.txt", YEncodeSection("typed.bin", "t", 1));
+        QFile::remove(Path("typed.bin"));
+        QDir(FDir.path()).mkdir("typedsub");
+        bool offWhenEmpty = false, onWhenTyped = false, folderChosen = false, folderLetGo = false;
+        WhenModal<TFileDialog>([&, this](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            if (!QTest::qWaitFor([&] { return model->rowCount(model->index(FDir.path())) > 0; }))
+                qWarning("the folder was not listed");
+            QPushButton* open =
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+            dialog->FileNameEdit()->clear();
+            offWhenEmpty = !open->isEnabled();
+            QTest::keyClicks(dialog->FileNameEdit(), typed);
+            if (folderClicked) {
+                // Clicked, then Ctrl+clicked: in the end nothing is chosen in the list.
+                auto* list = dialog->findChild<QAbstractItemView*>("listView");
+                const QPoint at = list->visualRect(model->index(Path("typedsub"))).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                folderChosen = list->selectionModel()->selectedRows().size() == 1;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                folderLetGo = list->selectionModel()->selectedRows().isEmpty();
+            }
+            onWhenTyped = open->isEnabled();
+            // A button that is off takes no click.
+            open->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CloseEveryBox();
+        ClickButton();
+        QTest::qWait(50); // time for a box that must not come
+        QVERIFY(offWhenEmpty);
+        QCOMPARE(folderChosen && folderLetGo, folderClicked);
+        QCOMPARE(onWhenTyped, enabled);
+        QStringList shown;
+        for (const TBoxSeen& box : FBoxes)
+            shown << box.Text;
+        QCOMPARE(shown, boxes);
+        QCOMPARE(QFile::exists(Path("typed.bin")), decoded);
+    }
+
     void foldersAreForFindingFiles_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("chosen");
