@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +90,9 @@ struct TBoxSeen {
     int Lines = 0;
     bool FitsWidth = false;
     bool Scrolls = false;
+    int TextHeight = 0;
+    // Whether the text lies within the box, clear of the icon and the buttons.
+    bool TextPlaced = false;
 };
 
 void Record(TBoxSeen& seen, QMessageBox* box) {
@@ -105,6 +110,13 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
             seen.Lines += block.layout()->lineCount();
         seen.FitsWidth = view->document()->idealWidth() <= view->viewport()->width();
         seen.Scrolls = view->verticalScrollBar()->isVisible();
+        seen.TextHeight = view->height();
+        const QRect text = view->geometry();
+        seen.TextPlaced = box->rect().contains(text);
+        for (const char* name : {"qt_msgboxex_icon_label", "qt_msgbox_buttonbox"}) {
+            auto* other = box->findChild<QWidget*>(name);
+            seen.TextPlaced = seen.TextPlaced && other && !other->geometry().intersects(text);
+        }
     }
 }
 
@@ -167,6 +179,22 @@ QImage Drawn(QWidget* widget) {
     image.fill(Qt::white);
     widget->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+// What the process writes to its standard error while action runs.
+std::string StandardError(const std::function<void()>& action) {
+    QTemporaryFile file;
+    if (!file.open())
+        return "no file for the standard error";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll().toStdString();
 }
 
 // The folders this process watches for changes, over all its inotify handles.
@@ -835,9 +863,71 @@ class TWindowTest : public QObject {
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
                  qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
         QVERIFY(box.FitsWidth);
+        QVERIFY(box.TextPlaced);
+        // A text that scrolls shows half a screen of it at a time.
+        if (scrolls)
+            QCOMPARE(box.TextHeight, box.Screen.height() / 2);
         // Wrapped: shown in more lines than the message has.
         QCOMPARE(box.Lines > message.count('\n') + 1, wraps);
         QCOMPARE(box.Scrolls, scrolls);
+    }
+
+    void anErrorInAnEventIsShownInTheErrorBox_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an exception") << true << "Cannot open file /x";
+        QTest::newRow("anything else thrown") << false << "Unknown error";
+    }
+
+    void anErrorInAnEventIsShownInTheErrorBox() {
+        QFETCH(bool, standard);
+        QFETCH(QString, text);
+        class TThrower : public QObject {
+          public:
+            bool Standard = true;
+
+          protected:
+            bool event(QEvent* event) override {
+                if (event->type() != QEvent::User)
+                    return QObject::event(event);
+                if (Standard)
+                    throw std::runtime_error("Cannot open file /x");
+                throw 1;
+            }
+        } thrower;
+        thrower.Standard = standard;
+        TBoxSeen box;
+        CloseNextBox(box);
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCOMPARE(box.Count, 1);
+        QCOMPARE(box.Text, text);
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        QCOMPARE(box.Parent, Form1);
+    }
+
+    void anErrorWhileTheBoxIsOpenGoesToTheConsole() {
+        std::string console;
+        bool firstOpen = false;
+        WhenModal<QMessageBox>([&, this](QMessageBox* first) {
+            // Only a second box, which must not come, is left to close.
+            CloseEveryBox();
+            console = StandardError(
+                [] { Application->ShowException(std::runtime_error("Cannot open file /y")); });
+            firstOpen = first->isVisible();
+            first->button(QMessageBox::Ok)->click();
+        });
+        Application->ShowException(std::runtime_error("Cannot open file /x"));
+        QVERIFY(firstOpen);
+        QCOMPARE(FBoxes.size(), 0);
+        QCOMPARE(console, std::string("Cannot open file /y\n"));
+        // The next error, once the box is closed, has a box of its own.
+        delete std::exchange(FBoxCloser, nullptr);
+        TBoxSeen next;
+        CloseNextBox(next);
+        Application->ShowException(std::runtime_error("Cannot open file /z"));
+        QCOMPARE(next.Count, 1);
+        QCOMPARE(next.Text, QString("Cannot open file /z"));
     }
 
     void everyBoxBelongsToTheMainWindow() {
