@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +90,9 @@ struct TBoxSeen {
     int Lines = 0;
     bool FitsWidth = false;
     bool Scrolls = false;
+    int TextHeight = 0;
+    // Whether the text lies within the box, clear of the icon and the buttons.
+    bool TextPlaced = false;
 };
 
 void Record(TBoxSeen& seen, QMessageBox* box) {
@@ -105,6 +110,13 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
             seen.Lines += block.layout()->lineCount();
         seen.FitsWidth = view->document()->idealWidth() <= view->viewport()->width();
         seen.Scrolls = view->verticalScrollBar()->isVisible();
+        seen.TextHeight = view->height();
+        const QRect text = view->geometry();
+        seen.TextPlaced = box->rect().contains(text);
+        for (const char* name : {"qt_msgboxex_icon_label", "qt_msgbox_buttonbox"}) {
+            auto* other = box->findChild<QWidget*>(name);
+            seen.TextPlaced = seen.TextPlaced && other && !other->geometry().intersects(text);
+        }
     }
 }
 
@@ -167,6 +179,22 @@ QImage Drawn(QWidget* widget) {
     image.fill(Qt::white);
     widget->render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+// What the process writes to its standard error while action runs.
+std::string StandardError(const std::function<void()>& action) {
+    QTemporaryFile file;
+    if (!file.open())
+        return "no file for the standard error";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll().toStdString();
 }
 
 // The folders this process watches for changes, over all its inotify handles.
@@ -249,6 +277,8 @@ class TWindowTest : public QObject {
     struct TDropSeen {
         bool Entered = false, Dropped = false;
         Qt::DropAction Action = Qt::IgnoreAction;
+        // Whether the window was busy as the drop ended, before it handled any other event.
+        bool BusyAfter = false;
     };
     TDropSeen Drop(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction,
                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
@@ -263,6 +293,7 @@ class TWindowTest : public QObject {
         QApplication::sendEvent(Form1, &drop);
         seen.Dropped = drop.isAccepted();
         seen.Action = drop.dropAction();
+        seen.BusyAfter = !Form1->Button1->isEnabled();
         return seen;
     }
 
@@ -591,6 +622,99 @@ class TWindowTest : public QObject {
         QCOMPARE(FBoxes.size(), 0);
     }
 
+    void theReadOnlyBoxKeepsItsState() {
+        Write("read.txt", YEncodeSection("read.bin", "r", 1));
+        // Ticked and cancelled, kept through a run, then cleared and cancelled.
+        QList<bool> shown;
+        auto open = [&shown, this](bool click, bool choose) {
+            WhenModal<TFileDialog>([&shown, click, choose, this](TFileDialog* dialog) {
+                QCheckBox* box = dialog->ReadOnlyBox();
+                shown << box->isChecked();
+                if (click)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, {5, box->height() / 2});
+                if (!choose) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->FileNameEdit()->setText(Path("read.txt"));
+                QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+            });
+            ClickButton();
+        };
+        open(true, false);
+        open(false, true);
+        open(true, false);
+        open(false, false);
+        QCOMPARE(shown, (QList<bool>{false, true, true, false}));
+        QCOMPARE(Read("read.bin"), std::string("r"));
+    }
+
+    void typingANameIntoAnEmptyFieldEnablesOpen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("folderClicked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("decoded");
+        const QStringList missing{"Cannot open file " + Path("missing.txt")};
+        // Qt would keep Open off for a name of no file; the run reports it instead.
+        QTest::newRow("a missing file") << "missing.txt" << false << true << missing << false;
+        QTest::newRow("an existing file") << "typed.txt" << false << true << QStringList{} << true;
+        QTest::newRow("only spaces") << "   " << false << false << QStringList{} << false;
+        QTest::newRow("spaces left of a rubbed-out name")
+            << "   x\b" << false << false << QStringList{} << false;
+        // Qt looks at the typed name again whenever what is chosen in the list changes.
+        QTest::newRow("a missing file, then a folder chosen and let go")
+            << "missing.txt" << true << true << missing << false;
+    }
+
+    void typingANameIntoAnEmptyFieldEnablesOpen() {
+        QFETCH(QString, typed);
+        QFETCH(bool, folderClicked);
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, decoded);
+        Write("typed.txt", YEncodeSection("typed.bin", "t", 1));
+        QFile::remove(Path("typed.bin"));
+        QDir(FDir.path()).mkdir("typedsub");
+        bool offWhenEmpty = false, onWhenTyped = false, folderChosen = false, folderLetGo = false;
+        WhenModal<TFileDialog>([&, this](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            if (!QTest::qWaitFor([&] { return model->rowCount(model->index(FDir.path())) > 0; }))
+                qWarning("the folder was not listed");
+            QPushButton* open =
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+            dialog->FileNameEdit()->clear();
+            offWhenEmpty = !open->isEnabled();
+            QTest::keyClicks(dialog->FileNameEdit(), typed);
+            if (folderClicked) {
+                // Clicked, then Ctrl+clicked: in the end nothing is chosen in the list.
+                auto* list = dialog->findChild<QAbstractItemView*>("listView");
+                const QPoint at = list->visualRect(model->index(Path("typedsub"))).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                folderChosen = list->selectionModel()->selectedRows().size() == 1;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                folderLetGo = list->selectionModel()->selectedRows().isEmpty();
+            }
+            onWhenTyped = open->isEnabled();
+            // A button that is off takes no click.
+            open->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        CloseEveryBox();
+        ClickButton();
+        QTest::qWait(50); // time for a box that must not come
+        QVERIFY(offWhenEmpty);
+        QCOMPARE(folderChosen && folderLetGo, folderClicked);
+        QCOMPARE(onWhenTyped, enabled);
+        QStringList shown;
+        for (const TBoxSeen& box : FBoxes)
+            shown << box.Text;
+        QCOMPARE(shown, boxes);
+        QCOMPARE(QFile::exists(Path("typed.bin")), decoded);
+    }
+
     void foldersAreForFindingFiles_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("chosen");
@@ -719,6 +843,11 @@ class TWindowTest : public QObject {
             << "Cannot open file /" + QString("a folder ").repeated(60) << true << false;
         QTest::newRow("a 2 MB field")
             << "'" + QString(2'000'000, '7') + "' is not a valid integer value" << true << true;
+        // The scroll bar comes beside the text: the lines are broken as the box was sized for.
+        QStringList tall;
+        for (int part = 1; part <= 100; ++part)
+            tall << QString("Cannot open file /tmp/part%1.txt").arg(part);
+        QTest::newRow("a tall list of short lines") << tall.join('\n') << false << true;
     }
 
     void theErrorBoxWrapsWithinTheScreen() {
@@ -734,8 +863,71 @@ class TWindowTest : public QObject {
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
                  qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
         QVERIFY(box.FitsWidth);
-        QCOMPARE(box.Lines > 1, wraps);
+        QVERIFY(box.TextPlaced);
+        // A text that scrolls shows half a screen of it at a time.
+        if (scrolls)
+            QCOMPARE(box.TextHeight, box.Screen.height() / 2);
+        // Wrapped: shown in more lines than the message has.
+        QCOMPARE(box.Lines > message.count('\n') + 1, wraps);
         QCOMPARE(box.Scrolls, scrolls);
+    }
+
+    void anErrorInAnEventIsShownInTheErrorBox_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an exception") << true << "Cannot open file /x";
+        QTest::newRow("anything else thrown") << false << "Unknown error";
+    }
+
+    void anErrorInAnEventIsShownInTheErrorBox() {
+        QFETCH(bool, standard);
+        QFETCH(QString, text);
+        class TThrower : public QObject {
+          public:
+            bool Standard = true;
+
+          protected:
+            bool event(QEvent* event) override {
+                if (event->type() != QEvent::User)
+                    return QObject::event(event);
+                if (Standard)
+                    throw std::runtime_error("Cannot open file /x");
+                throw 1;
+            }
+        } thrower;
+        thrower.Standard = standard;
+        TBoxSeen box;
+        CloseNextBox(box);
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCOMPARE(box.Count, 1);
+        QCOMPARE(box.Text, text);
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        QCOMPARE(box.Parent, Form1);
+    }
+
+    void anErrorWhileTheBoxIsOpenGoesToTheConsole() {
+        std::string console;
+        bool firstOpen = false;
+        WhenModal<QMessageBox>([&, this](QMessageBox* first) {
+            // Only a second box, which must not come, is left to close.
+            CloseEveryBox();
+            console = StandardError(
+                [] { Application->ShowException(std::runtime_error("Cannot open file /y")); });
+            firstOpen = first->isVisible();
+            first->button(QMessageBox::Ok)->click();
+        });
+        Application->ShowException(std::runtime_error("Cannot open file /x"));
+        QVERIFY(firstOpen);
+        QCOMPARE(FBoxes.size(), 0);
+        QCOMPARE(console, std::string("Cannot open file /y\n"));
+        // The next error, once the box is closed, has a box of its own.
+        delete std::exchange(FBoxCloser, nullptr);
+        TBoxSeen next;
+        CloseNextBox(next);
+        Application->ShowException(std::runtime_error("Cannot open file /z"));
+        QCOMPARE(next.Count, 1);
+        QCOMPARE(next.Text, QString("Cannot open file /z"));
     }
 
     void everyBoxBelongsToTheMainWindow() {
@@ -905,22 +1097,31 @@ class TWindowTest : public QObject {
         QTest::addColumn<int>("actions");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("takenAs");
         QTest::addColumn<QStringList>("decoded");
         const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        const int copy = Qt::CopyAction, link = Qt::LinkAction, none = Qt::IgnoreAction;
         QTest::newRow("two files, in their order")
-            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << false << true
+            << QStringList{"drop2.txt", "drop1.txt"} << copyOrMove << false << true << copy
             << QStringList{"drop2.bin", "drop1.bin"};
         // Shift makes a file manager propose a move, which would delete what it dropped.
         QTest::newRow("a move proposed is taken as a copy")
-            << QStringList{"drop1.txt"} << copyOrMove << true << true << QStringList{"drop1.bin"};
-        QTest::newRow("only a move offered")
-            << QStringList{"drop1.txt"} << int(Qt::MoveAction) << false << false << QStringList{};
+            << QStringList{"drop1.txt"} << copyOrMove << true << true << copy
+            << QStringList{"drop1.bin"};
+        QTest::newRow("only a move offered") << QStringList{"drop1.txt"} << int(Qt::MoveAction)
+                                             << false << false << none << QStringList{};
+        // Some file managers offer a link alone; the file is only read, so that is enough.
+        QTest::newRow("only a link offered") << QStringList{"drop1.txt"} << link << false << true
+                                             << link << QStringList{"drop1.bin"};
+        QTest::newRow("a link or a copy offered is taken as a copy")
+            << QStringList{"drop1.txt"} << (link | copy) << false << true << copy
+            << QStringList{"drop1.bin"};
         QTest::newRow("files and a folder") << QStringList{"dropdir", "drop1.txt"} << copyOrMove
-                                            << false << true << QStringList{"drop1.bin"};
+                                            << false << true << copy << QStringList{"drop1.bin"};
         QTest::newRow("a folder alone")
-            << QStringList{"dropdir"} << copyOrMove << false << false << QStringList{};
+            << QStringList{"dropdir"} << copyOrMove << false << false << none << QStringList{};
         QTest::newRow("a remote file") << QStringList{"https://example.org/drop1.txt"} << copyOrMove
-                                       << false << false << QStringList{};
+                                       << false << false << none << QStringList{};
     }
 
     void droppedFilesStartARun() {
@@ -928,6 +1129,7 @@ class TWindowTest : public QObject {
         QFETCH(int, actions);
         QFETCH(bool, shift);
         QFETCH(bool, taken);
+        QFETCH(int, takenAs);
         QFETCH(QStringList, decoded);
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("dropdir");
@@ -945,7 +1147,9 @@ class TWindowTest : public QObject {
         QCOMPARE(seen.Entered, taken);
         QCOMPARE(seen.Dropped, taken);
         if (taken)
-            QCOMPARE(seen.Action, Qt::CopyAction);
+            QCOMPARE(seen.Action, Qt::DropAction(takenAs));
+        // Busy from the drop on, before the run itself starts: nothing else may start meanwhile.
+        QCOMPARE(seen.BusyAfter, taken);
         QTRY_VERIFY(Form1->Idle());
         QTest::qWait(20);
         StopSampling();
