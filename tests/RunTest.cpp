@@ -347,6 +347,76 @@ TEST(Run, ReportsTheOtherFilesAndTheFirstErrorWhenFilesCannotBeCompleted) {
     EXPECT_TRUE(ReadFile(dir / "four") == Data.substr(0, 10) + Fill(10));
 }
 
+TEST(Run, ReportsAFillThatCannotReachTheDisk) {
+    const struct {
+        const char* What;
+        void (*Fail)(); // replaces one call, from the end of the section on
+        std::string Reason;
+        std::string Left;
+    } cases[] = {
+        {"no room for the fill",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = ENOSPC;
+                 return -1;
+             };
+         },
+         "No space left on device", Data.substr(0, 10)},
+        {"the fill's write fails",
+         [] {
+             FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10)},
+        {"closing the filled file fails",
+         [] {
+             FileCalls.Close = [](int fd) {
+                 ::close(fd);
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10) + Fill(10)},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+        TFileCallsGuard restore;
+        std::string error = "no error";
+        try {
+            TDecodeRun run;
+            run.Decode(dir / "in.txt");
+            c.Fail();
+            run.Finish();
+        } catch (const EDecodeError& e) {
+            error = e.what();
+        }
+        FileCalls = SystemFileCalls;
+        EXPECT_EQ(error, "Cannot write file " + (dir / "m") + ": " + c.Reason) << c.What;
+        EXPECT_TRUE(ReadFile(dir / "m") == c.Left) << c.What;
+    }
+}
+
+TEST(Run, AsksNothingMoreOfAFileItWroteWhole) {
+    // A viewer may hold a finished file open, even locked, by the time the run ends.
+    TTempDir dir;
+    WriteFile(dir / "in.txt", PartOf("m", 0, 20, 1, 20));
+    std::string error = "no error";
+    TDecodeRun run;
+    run.Decode(dir / "in.txt");
+    const int other = Lock(dir, "m", LOCK_EX);
+    try {
+        run.Finish();
+    } catch (const EDecodeError& e) {
+        error = e.what();
+    }
+    close(other);
+    EXPECT_EQ(error, "no error");
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 20));
+}
+
 namespace {
 
 // The reports of a run, in order; pulses in a row count as one "pulse N".
@@ -382,6 +452,18 @@ TEST(Run, PulsesDuringALongSection) {
     TSlowFiles slow("slow.txt");
     EXPECT_EQ(ReportsOf({dir / "slow.txt"}),
               (std::vector<std::string>{"show big.bin", "pulse 4", "clear"}));
+}
+
+TEST(Run, PulsesThroughALongStretchOfTextWithoutSections) {
+    TTempDir dir;
+    // 300 KiB of plain text in slow reads of 64 KiB: a pulse at its first line, then one after
+    // each of the five reads that follow, the last of which finds the end.
+    std::string text;
+    while (text.size() < (300 << 10))
+        text += "no yEnc on this line\r\n";
+    WriteFile(dir / "slow.txt", text);
+    TSlowFiles slow("slow.txt");
+    EXPECT_EQ(ReportsOf({dir / "slow.txt"}), (std::vector<std::string>{"pulse 6"}));
 }
 
 TEST(Run, PulsesDuringALongFill) {
