@@ -140,9 +140,9 @@ struct TDecodeRun::TState {
 
     void Scan(const std::string& path);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
-    // Writes 0xFF wherever no section wrote in the files the run created. With quiet set, as an
-    // error is already on its way, a file that cannot be completed is passed over.
-    void Complete(bool quiet);
+    // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
+    // that cannot be completed: gives the first such error, and adds each such file to failed.
+    std::exception_ptr Complete(std::set<const TRunFile*>* failed = nullptr);
 };
 
 TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
@@ -152,7 +152,7 @@ TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
 TDecodeRun::~TDecodeRun() {
     try {
         if (!F->Ended)
-            F->Complete(true);
+            F->Complete();
     } catch (...) {
     }
 }
@@ -166,7 +166,7 @@ void TDecodeRun::Decode(const std::string& path) {
         // Held apart: completing the files may raise and handle errors of its own meanwhile.
         const std::exception_ptr error = std::current_exception();
         F->Ended = true;
-        F->Complete(true);
+        F->Complete();
         std::rethrow_exception(error);
     }
 }
@@ -175,14 +175,19 @@ void TDecodeRun::Finish() {
     if (F->Ended)
         throw std::logic_error("the decode run has ended");
     F->Ended = true;
-    F->Complete(false);
-    if (!F->Reports.Checked)
-        return;
-    for (const auto& file : F->Files) {
-        TCheck check{FileName(file->Path), 0, true, CheckRunFile(*file)};
-        if (!check.Problems.empty())
-            F->Reports.Checked(check);
-    }
+    std::set<const TRunFile*> failed;
+    const std::exception_ptr error = F->Complete(&failed);
+    // A file that could not be completed has its error; what was found for the others still counts.
+    if (F->Reports.Checked)
+        for (const auto& file : F->Files) {
+            if (failed.contains(file.get()))
+                continue;
+            TCheck check{FileName(file->Path), 0, true, CheckRunFile(*file)};
+            if (!check.Problems.empty())
+                F->Reports.Checked(check);
+        }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
@@ -206,7 +211,7 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
     return known != FilesById.end() ? known->second : nullptr;
 }
 
-void TDecodeRun::TState::Complete(bool quiet) {
+std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* failed) {
     // A fill goes in pieces, so that the caller's window stays alive through a large one.
     constexpr std::int64_t Piece = 8 << 20;
     std::exception_ptr first;
@@ -225,12 +230,13 @@ void TDecodeRun::TState::Complete(bool quiet) {
             }
             output.Close();
         } catch (const EDecodeError&) {
-            if (!first && !quiet)
+            if (!first)
                 first = std::current_exception();
+            if (failed)
+                failed->insert(file.get());
         }
     }
-    if (first)
-        std::rethrow_exception(first);
+    return first;
 }
 
 void TDecodeRun::TState::Scan(const std::string& path) {

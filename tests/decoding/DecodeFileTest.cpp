@@ -383,6 +383,47 @@ TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
     EXPECT_EQ(ReadFile(dir / "a"), "first");
 }
 
+TEST(DecodeFile, SaysThereIsNoRoomForASectionsSizeBeforeWritingAnyOfIt) {
+    const struct {
+        const char* What;
+        std::int64_t Declared; // b's size=; it carries 4000 bytes
+        std::string Error;
+        std::string Left; // what b holds afterwards
+    } cases[] = {
+        {"the size does not fit", 4000, "Cannot write file {dir}/b: No space left on device", ""},
+        // Only the declared size is reserved: data past it is written all the same.
+        {"the size fits", 500, "no error", RandomBytes(4000, 4)},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", YEncodeSection("a", "first", 5) +
+                                      YEncodeSection("b", RandomBytes(4000, 4), c.Declared));
+        // A disk with room for 1000 bytes of any one file, as its reservation finds.
+        TWatchedFile b("b");
+        FileCalls.Allocate = [](int fd, int mode, off_t offset, off_t length) {
+            if (offset + length > 1000) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::fallocate(fd, mode, offset, length);
+        };
+        static bool wroteB;
+        wroteB = false;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) {
+            if (fd == TWatchedFile::Handle)
+                wroteB = true;
+            return ::write(fd, data, size);
+        };
+        std::string expected = c.Error;
+        if (const auto at = expected.find("{dir}"); at != std::string::npos)
+            expected.replace(at, 5, dir.Path());
+        EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), expected) << c.What;
+        EXPECT_EQ(wroteB, c.Error == "no error") << c.What;
+        EXPECT_TRUE(ReadFile(dir / "b") == c.Left) << c.What;
+        EXPECT_EQ(ReadFile(dir / "a"), "first") << c.What;
+    }
+}
+
 TEST(DecodeFile, KeepsTheLinesDecodedBeforeAReadErrorAndReportsIt) {
     TTempDir dir;
     // "x" needs no escape, so each 128-character line carries 128 bytes.

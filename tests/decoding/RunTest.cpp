@@ -5,7 +5,13 @@
 
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <map>
 #include <string>
@@ -167,15 +173,57 @@ TEST(Run, ReportsTheErrorThatEndedItWhenCompletingAFileFailsToo) {
               "Cannot write file " + (dir / "full.bin") + ": No space left on device");
 }
 
+namespace {
+
+// What the run threw as a refusal to go on, or what it did instead.
+template <typename TAction> std::string RefusalOf(TAction action) {
+    try {
+        action();
+    } catch (const std::logic_error& error) {
+        return error.what();
+    } catch (const std::exception& error) {
+        return "not refused but failed: "s + error.what();
+    }
+    return "not refused";
+}
+
+} // namespace
+
 TEST(Run, RefusesToGoOnOnceItHasEnded) {
-    TTempDir dir;
-    WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
-    TDecodeRun run;
-    run.Decode(dir / "in.txt");
-    run.Finish();
-    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10));
-    EXPECT_THROW(run.Decode(dir / "in.txt"), std::logic_error);
-    EXPECT_THROW(run.Finish(), std::logic_error);
+    // Ended by Finish, or by the error of a later input; either way m is completed then, once.
+    const struct {
+        const char* What;
+        std::string Second; // a second input, decoded before Finish; empty: none
+        std::string Error;
+    } cases[] = {
+        {"ended by Finish", "", "no error"},
+        {"ended by an error", "=ybegin size=x name=bad\r\n", "'x' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+        WriteFile(dir / "second.txt", c.Second);
+        {
+            TDecodeRun run;
+            std::string error = "no error";
+            try {
+                run.Decode(dir / "in.txt");
+                if (!c.Second.empty())
+                    run.Decode(dir / "second.txt");
+                run.Finish();
+            } catch (const EDecodeError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, c.Error) << c.What;
+            EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10)) << c.What;
+            // Someone else's bytes in m now: the ended run must neither fill it again nor go on.
+            WriteFile(dir / "m", "theirs now");
+            EXPECT_EQ(RefusalOf([&] { run.Decode(dir / "in.txt"); }), "the decode run has ended")
+                << c.What;
+            EXPECT_EQ(RefusalOf([&] { run.Finish(); }), "the decode run has ended") << c.What;
+        }
+        EXPECT_EQ(ReadFile(dir / "m"), "theirs now") << c.What;
+    }
 }
 
 TEST(Run, CompletesItsFilesWhenLeftWithoutFinish) {
@@ -186,6 +234,187 @@ TEST(Run, CompletesItsFilesWhenLeftWithoutFinish) {
         run.Decode(dir / "in.txt");
     } // as when the caller's own exception leaves it
     EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 10) + Fill(10));
+}
+
+namespace {
+
+// Something done to a run's output m after its section was written and before the run completes
+// it; gives a descriptor to close once the run has ended, or -1.
+using TSabotage = int (*)(const TTempDir& dir, const TTempDir& elsewhere);
+
+struct TSabotageCase {
+    const char* What;
+    TSabotage Sabotage;
+    std::string Reason; // what the refusal to fill m says
+    // What m reads as once the run has ended, through the link when it is one: the other file,
+    // or the run's own bytes with nothing filled after them.
+    std::string Left;
+};
+
+// Another program's lock on the file of that name; gives its descriptor.
+int Lock(const TTempDir& dir, const char* name, int lock) {
+    const int other = open((dir / name).c_str(), O_RDONLY);
+    EXPECT_EQ(flock(other, lock), 0);
+    return other;
+}
+
+std::vector<TSabotageCase> SabotageCases() {
+    return {
+        {"a symbolic link in its place",
+         [](const TTempDir& dir, const TTempDir& elsewhere) {
+             unlink((dir / "m").c_str());
+             EXPECT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "m").c_str()), 0);
+             return -1;
+         },
+         "it is a symbolic link", "someone else's file"},
+        {"another file in its place",
+         [](const TTempDir& dir, const TTempDir& elsewhere) {
+             EXPECT_EQ(rename((elsewhere / "victim").c_str(), (dir / "m").c_str()), 0);
+             return -1;
+         },
+         "another file has taken its place", "someone else's file"},
+        {"locked by another program for writing",
+         [](const TTempDir& dir, const TTempDir&) { return Lock(dir, "m", LOCK_EX); },
+         "it is in use by another program", Data.substr(0, 10)},
+        {"locked by another program for reading",
+         [](const TTempDir& dir, const TTempDir&) { return Lock(dir, "m", LOCK_SH); },
+         "it is in use by another program", Data.substr(0, 10)},
+    };
+}
+
+} // namespace
+
+TEST(Run, NeverFillsAFileThatIsNoLongerTheOneItCreated) {
+    // The run ends with Finish, which says why m was not completed, or with a later input's
+    // error, which goes on in its place; either way nobody else's bytes turn to 0xFF.
+    for (const bool endedByError : {false, true})
+        for (const TSabotageCase& c : SabotageCases()) {
+            const std::string what = c.What + (endedByError ? ", ended by an error"s : ""s);
+            TTempDir dir, elsewhere;
+            WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+            WriteFile(dir / "bad.txt", "=ybegin size=x name=bad\r\n");
+            WriteFile(elsewhere / "victim", "someone else's file");
+            std::string error = "no error";
+            int other = -1;
+            try {
+                TDecodeRun run;
+                run.Decode(dir / "in.txt");
+                other = c.Sabotage(dir, elsewhere);
+                if (endedByError)
+                    run.Decode(dir / "bad.txt");
+                run.Finish();
+            } catch (const EDecodeError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, endedByError ? "'x' is not a valid integer value"
+                                          : "Cannot create file " + (dir / "m") + ": " + c.Reason)
+                << what;
+            if (other >= 0)
+                close(other);
+            EXPECT_TRUE(ReadFile(dir / "m") == c.Left) << what;
+        }
+}
+
+TEST(Run, ReportsTheOtherFilesAndTheFirstErrorWhenFilesCannotBeCompleted) {
+    TTempDir dir, elsewhere;
+    // Four files with their second halves missing; the middle two cannot be completed.
+    WriteFile(dir / "in.txt", PartOf("one", 0, 10, 1, 20) + PartOf("two", 0, 10, 1, 20) +
+                                  PartOf("three", 0, 10, 1, 20) + PartOf("four", 0, 10, 1, 20));
+    WriteFile(elsewhere / "theirs", "someone else's file");
+    std::vector<std::string> wholeFiles;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) {
+        if (check.WholeFile)
+            wholeFiles.push_back(DescribeCheck(check));
+    };
+    TDecodeRun run(reports);
+    run.Decode(dir / "in.txt");
+    ASSERT_EQ(rename((elsewhere / "theirs").c_str(), (dir / "two").c_str()), 0);
+    const int other = Lock(dir, "three", LOCK_EX);
+    std::string error = "no error";
+    try {
+        run.Finish();
+    } catch (const EDecodeError& e) {
+        error = e.what();
+    }
+    close(other);
+    EXPECT_EQ(error, "Cannot create file " + (dir / "two") + ": another file has taken its place");
+    EXPECT_EQ(wholeFiles, (std::vector<std::string>{"one: bytes 11–20 of 20 are missing",
+                                                    "four: bytes 11–20 of 20 are missing"}));
+    EXPECT_TRUE(ReadFile(dir / "one") == Data.substr(0, 10) + Fill(10));
+    EXPECT_TRUE(ReadFile(dir / "two") == "someone else's file");
+    EXPECT_TRUE(ReadFile(dir / "three") == Data.substr(0, 10));
+    EXPECT_TRUE(ReadFile(dir / "four") == Data.substr(0, 10) + Fill(10));
+}
+
+TEST(Run, ReportsAFillThatCannotReachTheDisk) {
+    const struct {
+        const char* What;
+        void (*Fail)(); // replaces one call, from the end of the section on
+        std::string Reason;
+        std::string Left;
+    } cases[] = {
+        {"no room for the fill",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = ENOSPC;
+                 return -1;
+             };
+         },
+         "No space left on device", Data.substr(0, 10)},
+        {"the fill's write fails",
+         [] {
+             FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10)},
+        {"closing the filled file fails",
+         [] {
+             FileCalls.Close = [](int fd) {
+                 ::close(fd);
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10) + Fill(10)},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
+        TFileCallsGuard restore;
+        std::string error = "no error";
+        try {
+            TDecodeRun run;
+            run.Decode(dir / "in.txt");
+            c.Fail();
+            run.Finish();
+        } catch (const EDecodeError& e) {
+            error = e.what();
+        }
+        FileCalls = SystemFileCalls;
+        EXPECT_EQ(error, "Cannot write file " + (dir / "m") + ": " + c.Reason) << c.What;
+        EXPECT_TRUE(ReadFile(dir / "m") == c.Left) << c.What;
+    }
+}
+
+TEST(Run, AsksNothingMoreOfAFileItWroteWhole) {
+    // A viewer may hold a finished file open, even locked, by the time the run ends.
+    TTempDir dir;
+    WriteFile(dir / "in.txt", PartOf("m", 0, 20, 1, 20));
+    std::string error = "no error";
+    TDecodeRun run;
+    run.Decode(dir / "in.txt");
+    const int other = Lock(dir, "m", LOCK_EX);
+    try {
+        run.Finish();
+    } catch (const EDecodeError& e) {
+        error = e.what();
+    }
+    close(other);
+    EXPECT_EQ(error, "no error");
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 20));
 }
 
 namespace {
@@ -223,6 +452,18 @@ TEST(Run, PulsesDuringALongSection) {
     TSlowFiles slow("slow.txt");
     EXPECT_EQ(ReportsOf({dir / "slow.txt"}),
               (std::vector<std::string>{"show big.bin", "pulse 4", "clear"}));
+}
+
+TEST(Run, PulsesThroughALongStretchOfTextWithoutSections) {
+    TTempDir dir;
+    // 300 KiB of plain text in slow reads of 64 KiB: a pulse at its first line, then one after
+    // each of the five reads that follow, the last of which finds the end.
+    std::string text;
+    while (text.size() < (300 << 10))
+        text += "no yEnc on this line\r\n";
+    WriteFile(dir / "slow.txt", text);
+    TSlowFiles slow("slow.txt");
+    EXPECT_EQ(ReportsOf({dir / "slow.txt"}), (std::vector<std::string>{"pulse 6"}));
 }
 
 TEST(Run, PulsesDuringALongFill) {

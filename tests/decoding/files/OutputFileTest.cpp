@@ -171,6 +171,59 @@ TEST(OpenOutputFile, HoldsTheLockUntilClosed) {
     close(other);
 }
 
+namespace {
+
+// The bytes of disk space a file holds.
+std::int64_t BytesHeld(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return static_cast<std::int64_t>(info.st_blocks) * 512;
+}
+
+} // namespace
+
+TEST(OpenOutputFile, ReservesANewFilesSizeAtOnceWhenItIsToBeFilledLater) {
+    TTempDir dir;
+    const int probe = open((dir / "probe").c_str(), O_RDWR | O_CREAT, 0600);
+    const bool canReserve = fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+    close(probe);
+    if (!canReserve)
+        GTEST_SKIP() << "this file system cannot reserve space";
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 1 << 20, {}, false);
+    // The room is there before a byte is written, and the file still reads as empty.
+    EXPECT_GE(BytesHeld(dir / "out.bin"), 1 << 20);
+    file.Close();
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "");
+}
+
+TEST(OpenOutputFile, SaysThereIsNoRoomBeforeWritingAndGivesBackWhatItReserved) {
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    TFileCallsGuard restore;
+    // The file system finds half the room, then runs out.
+    FileCalls.Allocate = [](int fd, int mode, off_t offset, off_t length) {
+        ::fallocate(fd, mode, offset, length / 2);
+        errno = ENOSPC;
+        return -1;
+    };
+    static bool wrote;
+    wrote = false;
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) {
+        wrote = true;
+        return ::write(fd, data, size);
+    };
+    std::string error = "no error";
+    try {
+        OpenOutputFile(path, 1 << 20, {}, false);
+    } catch (const EWriteError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot write file " + path + ": No space left on device");
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(BytesHeld(path), 0);
+    EXPECT_EQ(ReadFile(path), "");
+}
+
 TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     TTempDir dir;
     const std::string path = dir / "out.bin";
