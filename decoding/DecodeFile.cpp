@@ -268,7 +268,7 @@ void TDecodeRun::TState::Scan(const std::string& path) {
                 facts.EndText = std::string(end->substr(0, 100));
         }
 
-        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity(), false);
+        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity());
         TRunFile* file = FileOf(output, size);
         if (file)
             output.TrackWrites(&file->Written);

@@ -254,6 +254,22 @@ std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports
     return "no error";
 }
 
+TOutputFile OpenPreFilledOutputFile(const std::string& name, std::int64_t size, TFileId input) {
+    TOutputFile file = OpenOutputFile(name, size, input);
+    if (file.Created())
+        file.Fill(0xFF, size);
+    return file;
+}
+
+void WriteBytes(TOutputFile& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t take = std::min(bytes.size(), TOutputFile::MaxReserve);
+        std::memcpy(file.Reserve(take), bytes.data(), take);
+        file.Commit(take);
+        bytes.remove_prefix(take);
+    }
+}
+
 std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
     try {
         for (const std::string& path : paths) {
@@ -276,7 +292,7 @@ std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
                     begin = ReadBegin(line);
                 }
                 TOutputFile output =
-                    OpenOutputFile(directory + header.Name, size, lines.Identity(), true);
+                    OpenPreFilledOutputFile(directory + header.Name, size, lines.Identity());
                 output.Seek(begin - 1);
                 while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
                     DecodeLine(line, output);

@@ -2,6 +2,7 @@
 
 #include "decoding/DecodeFile.h"
 #include "decoding/files/FileCalls.h"
+#include "decoding/files/OutputFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,13 @@ std::string RunInChild(const std::function<std::string()>& body);
 // Within a child: no file may grow past bytes; a write beyond fails with EFBIG instead of a signal,
 // and no space is reserved ahead.
 void LimitFileSize(std::size_t bytes);
+
+// Opens an output as the decoder did when it filled a new file with 0xFF at once: the file holds
+// size bytes of 0xFF, and the position is past them.
+TOutputFile OpenPreFilledOutputFile(const std::string& name, std::int64_t size, TFileId input = {});
+
+// Writes bytes at the file's position through its buffer, as decoded data goes.
+void WriteBytes(TOutputFile& file, std::string_view bytes);
 
 // The message DecodeFile raises for path, or "no error".
 std::string DecodeErrorOf(const std::string& path, const TDecodeReports& reports = {});

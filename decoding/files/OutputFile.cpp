@@ -138,19 +138,6 @@ void TOutputFile::Flush() {
         WriteData(FBuffer.get(), used);
 }
 
-void TOutputFile::Write(const void* data, std::size_t size) {
-    auto* bytes = static_cast<const unsigned char*>(data);
-    if (FUsed + size > BufferSize) {
-        Flush();
-        if (size > BufferSize) {
-            WriteData(bytes, size);
-            return;
-        }
-    }
-    std::memcpy(FBuffer.get() + FUsed, bytes, size);
-    FUsed += size;
-}
-
 unsigned char* TOutputFile::Reserve(std::size_t size) {
     if (FUsed + size > BufferSize)
         Flush();
@@ -226,8 +213,7 @@ TFileId TakeOutput(int handle, const std::string& path, TFileId input) {
 
 } // namespace
 
-TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input,
-                           bool fillNew) {
+TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input) {
     const std::string path = DiskName(name);
     bool created = false;
     int handle = FileCalls.Open(path.c_str(), O_WRONLY | OpenFlags, 0);
@@ -245,16 +231,12 @@ TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId i
     if (created) {
         if (FileCalls.Truncate(handle, 0) != 0)
             throw WriteError(path, errno);
-        if (fillNew) {
-            file.Fill(0xFF, size);
-        } else {
-            try {
-                Allocate(handle, path, 0, size);
-            } catch (const EWriteError&) {
-                // What the file system found before it ran out goes back to it.
-                FileCalls.Truncate(handle, 0);
-                throw;
-            }
+        try {
+            Allocate(handle, path, 0, size);
+        } catch (const EWriteError&) {
+            // What the file system found before it ran out goes back to it.
+            FileCalls.Truncate(handle, 0);
+            throw;
         }
     }
     return file;

@@ -39,8 +39,6 @@ class TOutputFile {
     TOutputFile& operator=(TOutputFile&&) = delete;
     ~TOutputFile();
 
-    // Writes data at the current position.
-    void Write(const void* data, std::size_t size);
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;
     // Commit says how many of them became the file's.
     unsigned char* Reserve(std::size_t size);
@@ -55,14 +53,14 @@ class TOutputFile {
     TFileId Identity() const { return FIdentity; }
     // Whether opening created the file.
     bool Created() const { return FCreated; }
-    // The data given through Write and Commit so far, and its CRC-32, once it has reached the file.
+    // The data committed so far, and its CRC-32, once it has reached the file.
     std::int64_t DataSize() const { return FDataSize; }
     std::uint32_t DataCrc() const { return FDataCrc; }
     // Adds every range of data that reaches the file to written, which must outlive this file.
     void TrackWrites(TRanges* written) { FWritten = written; }
 
   private:
-    friend TOutputFile OpenOutputFile(const std::string&, std::int64_t, TFileId, bool);
+    friend TOutputFile OpenOutputFile(const std::string&, std::int64_t, TFileId);
     friend TOutputFile ReopenOutputFile(const std::string&, TFileId);
 
     void Flush();
@@ -83,13 +81,12 @@ class TOutputFile {
     TRanges* FWritten = nullptr;
 };
 
-// Opens the existing file at name without truncating it, or else creates it with room for size
-// bytes, filled with 0xFF when fillNew is set; a run that fills later leaves it empty. Trailing
-// spaces and dots of the file's name are not used on disk. Throws EFCreateError when the file is
-// the one identified by input, is locked by another opener, is not a regular file, is reached
-// through a symbolic link, or can be neither opened nor created; EWriteError when there is no room.
-TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input = {},
-                           bool fillNew = true);
+// Opens the existing file at name without truncating it, or else creates it empty, with room for
+// size bytes reserved, for the run to fill when it ends. Trailing spaces and dots of the file's
+// name are not used on disk. Throws EFCreateError when the file is the one identified by input, is
+// locked by another opener, is not a regular file, is reached through a symbolic link, or can be
+// neither opened nor created; EWriteError when there is no room.
+TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input);
 
 // Opens again, at the end of a run, a file that the run created at path. Throws EFCreateError when
 // the file there is no longer that one or cannot be opened and locked.

@@ -35,7 +35,8 @@ TFileId IdentityOf(const std::string& path) {
 
 } // namespace
 
-TEST(OpenOutputFile, CreatesAFilePreFilledWithFF) {
+// The reference that every run is compared with fills a new file at once.
+TEST(OpenPreFilledOutputFile, CreatesAFilePreFilledWithFF) {
     const struct {
         std::int64_t size;
         std::size_t length;
@@ -44,7 +45,7 @@ TEST(OpenOutputFile, CreatesAFilePreFilledWithFF) {
     TTempDir dir;
     for (const auto& c : cases) {
         const std::string path = dir / ("out" + std::to_string(c.size));
-        TOutputFile file = OpenOutputFile(path, c.size);
+        TOutputFile file = OpenPreFilledOutputFile(path, c.size);
         file.Close();
         EXPECT_EQ(ReadFile(path), Fill(c.length)) << c.size;
     }
@@ -53,10 +54,10 @@ TEST(OpenOutputFile, CreatesAFilePreFilledWithFF) {
 TEST(OpenOutputFile, OpensAnExistingFileWithoutTruncatingIt) {
     TTempDir dir;
     WriteFile(dir / "out.bin", "0123456789");
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 4);
-    file.Write("ab", 2); // at position 0
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 4, {});
+    WriteBytes(file, "ab"); // at position 0
     file.Seek(8);
-    file.Write("XYZ", 3); // past the end: the file grows
+    WriteBytes(file, "XYZ"); // past the end: the file grows
     file.Close();
     EXPECT_EQ(ReadFile(dir / "out.bin"), "ab234567XYZ");
 }
@@ -74,8 +75,8 @@ TEST(OpenOutputFile, DropsTrailingSpacesAndDotsFromTheNameOnDisk) {
         {std::string("nul\0byte", 8), "nul-byte"},
     };
     for (const auto& c : cases) {
-        OpenOutputFile(dir / c.name, 3).Close();
-        EXPECT_EQ(ReadFile(dir / c.onDisk), Fill(3)) << c.name;
+        OpenOutputFile(dir / c.name, 3, {}).Close();
+        EXPECT_TRUE(FileExists(dir / c.onDisk)) << c.name;
     }
 }
 
@@ -149,7 +150,7 @@ TEST(OpenOutputFile, CreatesFilesWithTheModeTheUmaskLeaves) {
         for (const mode_t mask : {0000, 0022, 0077, 0027}) {
             umask(mask);
             const std::string path = dir / ("out" + std::to_string(mask));
-            OpenOutputFile(path, 1).Close();
+            OpenOutputFile(path, 1, {}).Close();
             struct stat info {};
             stat(path.c_str(), &info);
             char mode[8];
@@ -163,7 +164,7 @@ TEST(OpenOutputFile, CreatesFilesWithTheModeTheUmaskLeaves) {
 
 TEST(OpenOutputFile, HoldsTheLockUntilClosed) {
     TTempDir dir;
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 1);
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 1, {});
     const int other = open((dir / "out.bin").c_str(), O_RDONLY);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     file.Close();
@@ -189,7 +190,7 @@ TEST(OpenOutputFile, ReservesANewFilesSizeAtOnceWhenItIsToBeFilledLater) {
     close(probe);
     if (!canReserve)
         GTEST_SKIP() << "this file system cannot reserve space";
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 1 << 20, {}, false);
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 1 << 20, {});
     // The room is there before a byte is written, and the file still reads as empty.
     EXPECT_GE(BytesHeld(dir / "out.bin"), 1 << 20);
     file.Close();
@@ -214,7 +215,7 @@ TEST(OpenOutputFile, SaysThereIsNoRoomBeforeWritingAndGivesBackWhatItReserved) {
     };
     std::string error = "no error";
     try {
-        OpenOutputFile(path, 1 << 20, {}, false);
+        OpenOutputFile(path, 1 << 20, {});
     } catch (const EWriteError& e) {
         error = e.what();
     }
@@ -229,7 +230,7 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     const std::string path = dir / "out.bin";
     TFileCallsGuard restore;
     auto expectError = [&](auto action, const std::string& reason) {
-        TOutputFile file = OpenOutputFile(path, 0);
+        TOutputFile file = OpenOutputFile(path, 0, {});
         try {
             action(file);
             ADD_FAILURE() << "no error for " << reason;
@@ -247,7 +248,7 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     // Writes gather in the buffer: the failure shows when they reach the file.
     expectError(
         [](TOutputFile& f) {
-            f.Write("x", 1);
+            WriteBytes(f, "x");
             f.Close();
         },
         "No space left on device");
@@ -267,7 +268,7 @@ TEST(TOutputFile, ReportsFailedWritesSeeksAndClosesWithThePath) {
     };
     expectError(
         [](TOutputFile& f) {
-            f.Write("x", 1);
+            WriteBytes(f, "x");
             f.Close();
         },
         "Input/output error");
@@ -308,9 +309,9 @@ TEST(TOutputFile, FillsByWritingWhereTheFileSystemCannotReserve) {
     for (const int notThere : {EOPNOTSUPP, ENOSYS}) {
         error = notThere;
         const std::string path = dir / ("out" + std::to_string(notThere));
-        TOutputFile file = OpenOutputFile(path, 0);
+        TOutputFile file = OpenOutputFile(path, 0, {});
         file.Fill(0xFF, 1000);
-        file.Write("end", 3);
+        WriteBytes(file, "end");
         file.Close();
         EXPECT_EQ(ReadFile(path), Fill(1000) + "end") << std::strerror(notThere);
     }
@@ -334,8 +335,8 @@ TEST(TOutputFile, CompletesShortAndInterruptedWritesAndAnInterruptedClose) {
         errno = EINTR;
         return -1;
     };
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
-    file.Write("0123456789", 10);
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    WriteBytes(file, "0123456789");
     EXPECT_NO_THROW(file.Close());
     EXPECT_EQ(ReadFile(dir / "out.bin"), "0123456789");
 }
@@ -344,7 +345,7 @@ TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
     TTempDir dir;
     const std::string data = RandomBytes(3 * TOutputFile::BufferSize, 3);
     const std::string line = YEncodeOneLine(data) + "="; // and a dangling escape at the very end
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
     DecodeLine(line, file);
     DecodeLine("", file);
     DecodeLine("r", file);
@@ -360,7 +361,7 @@ TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
         for (const bool dangling : {false, true}) {
             const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
             const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");
-            TOutputFile file = OpenOutputFile(dir / "out.bin", 0);
+            TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
             DecodeLine(line, file);
             file.Close();
             const std::string written = ReadFile(dir / "out.bin");
