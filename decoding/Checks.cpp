@@ -5,12 +5,15 @@
 #include "decoding/fields/Names.h"
 #include "decoding/fields/StrToInt.h"
 
+#include "decoding/kernels/Crc32.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr std::string_view SizeKey = " size=";
-constexpr std::string_view PartCrcKey = " pcrc32=";
+// At most this many items of a list are named in one text; the rest are counted.
+constexpr std::size_t ListedItems = 10;
 
 std::string Hex(std::uint32_t value) {
     char text[9];
@@ -33,73 +36,13 @@ std::string ListText(const std::vector<std::string>& items, std::int64_t count) 
     return text;
 }
 
-} // namespace
-
-std::optional<std::uint32_t> ReadChecksum(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        value = (value << 4) | digit; // the digits past the last 8 fall off the top
-    }
-    return value;
-}
-
 std::string CrcMismatchText(std::string_view what, std::uint32_t found, std::uint32_t expected) {
     return std::string(what) + " is " + Hex(found) + ", the trailer says " + Hex(expected);
 }
 
-std::vector<std::string> CheckSection(const TSectionFacts& facts) {
-    std::vector<std::string> problems;
-    if (!facts.Trailer) {
-        problems.push_back("the trailer is missing: the article is cut off");
-    } else {
-        const std::string_view trailer = *facts.Trailer;
-        if (const auto size = CheckField(trailer, SizeKey)) {
-            const auto expected = TryStrToInt(*size);
-            if (!expected)
-                problems.push_back("the trailer's size " + QuoteInput(*size) + " is unreadable");
-            else if (*expected != facts.DataSize)
-                problems.push_back("size is " + std::to_string(facts.DataSize) +
-                                   " bytes, the trailer says " + std::to_string(*expected));
-        }
-        // A part's own checksum is pcrc32=; its crc32= is the whole file's, checked once the run
-        // has all of it.
-        const auto crcKey = facts.IsPart ? PartCrcKey : FileCrcKey;
-        if (const auto crc = CheckField(trailer, crcKey)) {
-            const auto expected = ReadChecksum(*crc);
-            if (!expected)
-                problems.push_back("the trailer's CRC-32 " + QuoteInput(*crc) + " is unreadable");
-            else if (*expected != facts.DataCrc)
-                problems.push_back(CrcMismatchText("CRC-32", facts.DataCrc, *expected));
-        }
-        if (facts.IsPart)
-            if (const auto crc = CheckField(trailer, FileCrcKey); crc && !ReadChecksum(*crc))
-                problems.push_back("the trailer's CRC-32 of the whole file " + QuoteInput(*crc) +
-                                   " is unreadable");
-    }
-    if (facts.IsPart && facts.EndText) {
-        const auto expected = TryStrToInt(*facts.EndText);
-        const std::int64_t end = facts.Begin + facts.DataSize - 1;
-        if (!expected)
-            problems.push_back("the part line's end " + QuoteInput(*facts.EndText) +
-                               " is unreadable");
-        else if (*expected != end)
-            problems.push_back("it ends at byte " + std::to_string(end) + ", the part line says " +
-                               std::to_string(*expected));
-    }
-    return problems;
-}
-
+// The text for the ranges [start, end) of a file of size bytes that no section wrote, and for the
+// part numbers that are missing when total is known: "bytes 641–1280 of 3200 are missing (part 2
+// of 5)".
 std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>& gaps,
                         std::int64_t size, const std::vector<std::int64_t>& missingParts,
                         std::int64_t missingPartCount, std::int64_t total) {
@@ -121,4 +64,89 @@ std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>
                 ListText(parts, missingPartCount) + " of " + std::to_string(total) + ")";
     }
     return text;
+}
+
+// The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
+// nothing left out or written twice; pieces that are the same piece decoded again count once.
+std::optional<std::uint32_t> WholeCrc(std::vector<TPiece> pieces, std::int64_t size) {
+    std::sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+    std::uint32_t crc = 0;
+    std::int64_t at = 0;
+    for (const TPiece& piece : pieces) {
+        if (piece.Size == 0)
+            continue;
+        if (piece.Offset != at)
+            return std::nullopt;
+        crc = Crc32Combine(crc, piece.Crc, static_cast<std::uint64_t>(piece.Size));
+        at += piece.Size;
+    }
+    if (at != size)
+        return std::nullopt;
+    return crc;
+}
+
+} // namespace
+
+std::vector<std::string> CheckSection(const TSectionFacts& facts) {
+    std::vector<std::string> problems;
+    if (!facts.Trailer) {
+        problems.push_back("the trailer is missing: the article is cut off");
+    } else {
+        const TTrailer& trailer = *facts.Trailer;
+        if (trailer.Size.Unreadable())
+            problems.push_back("the trailer's size " + QuoteInput(*trailer.Size.Text) +
+                               " is unreadable");
+        else if (trailer.Size.Value && *trailer.Size.Value != facts.DataSize)
+            problems.push_back("size is " + std::to_string(facts.DataSize) +
+                               " bytes, the trailer says " + std::to_string(*trailer.Size.Value));
+        // A part's own checksum is pcrc32=; its crc32= is the whole file's, checked once the run
+        // has all of it.
+        const TField<std::uint32_t>& crc = facts.IsPart ? trailer.PartCrc : trailer.FileCrc;
+        if (crc.Unreadable())
+            problems.push_back("the trailer's CRC-32 " + QuoteInput(*crc.Text) + " is unreadable");
+        else if (crc.Value && *crc.Value != facts.DataCrc)
+            problems.push_back(CrcMismatchText("CRC-32", facts.DataCrc, *crc.Value));
+        if (facts.IsPart && trailer.FileCrc.Unreadable())
+            problems.push_back("the trailer's CRC-32 of the whole file " +
+                               QuoteInput(*trailer.FileCrc.Text) + " is unreadable");
+    }
+    // From begin - 1, which is at least 0, so that only a last byte that has no position overflows.
+    std::int64_t end;
+    if (__builtin_add_overflow(facts.PartLine.Begin - 1, facts.DataSize, &end))
+        throw EConvertError(QuoteInput(std::to_string(facts.PartLine.Begin)) +
+                            " is not a valid integer value");
+    const TField<std::int64_t>& expected = facts.PartLine.End;
+    if (facts.IsPart && expected.Unreadable())
+        problems.push_back("the part line's end " + QuoteInput(*expected.Text) + " is unreadable");
+    else if (facts.IsPart && expected.Value && *expected.Value != end)
+        problems.push_back("it ends at byte " + std::to_string(end) + ", the part line says " +
+                           std::to_string(*expected.Value));
+    return problems;
+}
+
+std::vector<std::string> CheckFile(const TFileFacts& file) {
+    std::vector<std::string> problems;
+    const auto gaps = file.Written.Gaps(file.Size);
+    if (!gaps.empty()) {
+        std::vector<std::int64_t> missing;
+        std::int64_t missingCount = 0;
+        if (file.Total && *file.Total > 0) {
+            missingCount = *file.Total;
+            for (const std::int64_t part : file.Parts)
+                if (part >= 1 && part <= *file.Total)
+                    --missingCount;
+            for (std::int64_t part = 1; part <= *file.Total && missing.size() < ListedItems &&
+                                        static_cast<std::int64_t>(missing.size()) < missingCount;
+                 ++part)
+                if (!file.Parts.contains(part))
+                    missing.push_back(part);
+        }
+        problems.push_back(
+            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0)));
+    } else if (file.FileCrc && !file.Damaged) {
+        if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
+            problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
+    }
+    return problems;
 }

@@ -3,11 +3,10 @@
 #include "decoding/Checks.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
+#include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
-#include "decoding/fields/StrToInt.h"
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
-#include "decoding/kernels/Crc32.h"
 
 #include <algorithm>
 #include <chrono>
@@ -55,66 +54,12 @@ struct TPiece {
     auto operator<=>(const TPiece&) const = default;
 };
 
-// An output file that the run created: what its sections wrote, and what they said of the whole.
+// An output file that the run created, and what the run knows of it.
 struct TRunFile {
     std::string Path;
     TFileId Identity;
-    std::int64_t Size = 0;
-    TRanges Written;
-    std::vector<TPiece> Pieces;
-    std::optional<std::uint32_t> FileCrc; // a part trailer's crc32=
-    std::optional<std::int64_t> Total;    // a part header's total=
-    std::set<std::int64_t> Parts;
-    // A section of it failed its own check: the whole file's CRC would only say so again.
-    bool Damaged = false;
+    TFileFacts Facts;
 };
-
-// The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
-// nothing left out or written twice; pieces that are the same piece decoded again count once.
-std::optional<std::uint32_t> WholeCrc(std::vector<TPiece> pieces, std::int64_t size) {
-    std::sort(pieces.begin(), pieces.end());
-    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
-    std::uint32_t crc = 0;
-    std::int64_t at = 0;
-    for (const TPiece& piece : pieces) {
-        if (piece.Size == 0)
-            continue;
-        if (piece.Offset != at)
-            return std::nullopt;
-        crc = Crc32Combine(crc, piece.Crc, static_cast<std::uint64_t>(piece.Size));
-        at += piece.Size;
-    }
-    if (at != size)
-        return std::nullopt;
-    return crc;
-}
-
-// What is wrong with a file that the run created, now that the run has written all it will.
-std::vector<std::string> CheckRunFile(const TRunFile& file) {
-    std::vector<std::string> problems;
-    const auto gaps = file.Written.Gaps(file.Size);
-    if (!gaps.empty()) {
-        std::vector<std::int64_t> missing;
-        std::int64_t missingCount = 0;
-        if (file.Total && *file.Total > 0) {
-            missingCount = *file.Total;
-            for (const std::int64_t part : file.Parts)
-                if (part >= 1 && part <= *file.Total)
-                    --missingCount;
-            for (std::int64_t part = 1; part <= *file.Total && missing.size() < ListedItems &&
-                                        static_cast<std::int64_t>(missing.size()) < missingCount;
-                 ++part)
-                if (!file.Parts.contains(part))
-                    missing.push_back(part);
-        }
-        problems.push_back(
-            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0)));
-    } else if (file.FileCrc && !file.Damaged) {
-        if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
-            problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
-    }
-    return problems;
-}
 
 } // namespace
 
@@ -139,6 +84,15 @@ struct TDecodeRun::TState {
     bool Ended = false;
 
     void Scan(const std::string& path);
+    // One section, from its header line: returns whether line holds the line after it, false at
+    // the input's end.
+    bool DecodeSection(TLineReader& lines, std::string_view& line, const std::string& directory);
+    // The section's data, up to its trailer or, where that was lost, to the next header or the
+    // input's end: leaves the line that ended it in line, and returns false at the input's end.
+    bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line);
+    // The run's books and checks, once the section is written.
+    void Record(const TSectionStart& start, const TSectionFacts& facts, const TOutputFile& output,
+                TRunFile* file);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
     // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
     // that cannot be completed: gives the first such error, and adds each such file to failed.
@@ -182,7 +136,7 @@ void TDecodeRun::Finish() {
         for (const auto& file : F->Files) {
             if (failed.contains(file.get()))
                 continue;
-            TCheck check{FileName(file->Path), 0, true, CheckRunFile(*file)};
+            TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts)};
             if (!check.Problems.empty())
                 F->Reports.Checked(check);
         }
@@ -202,7 +156,7 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
         TRunFile& file = *Files.back();
         file.Path = output.Path();
         file.Identity = output.Identity();
-        file.Size = size;
+        file.Facts.Size = size;
         FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
         return &file;
     }
@@ -216,7 +170,7 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
     constexpr std::int64_t Piece = 8 << 20;
     std::exception_ptr first;
     for (const auto& file : Files) {
-        const auto gaps = file->Written.Gaps(file->Size);
+        const auto gaps = file->Facts.Written.Gaps(file->Facts.Size);
         if (gaps.empty())
             continue;
         try {
@@ -245,70 +199,75 @@ void TDecodeRun::TState::Scan(const std::string& path) {
     std::string_view line;
     bool more = lines.Next(line);
     while (more) {
-        if (!IsHeader(line)) {
+        if (IsHeader(line)) {
+            more = DecodeSection(lines, line, directory);
+        } else {
             more = lines.Next(line);
             Pulse();
-            continue;
         }
-        const TSectionHeader header = ReadHeader(line);
+    }
+}
+
+bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& line,
+                                       const std::string& directory) {
+    const TSectionStart start = ReadSectionStart(line, lines, [this](const std::string& name) {
         if (Reports.ShowName) {
-            Reports.ShowName(header.Name);
+            Reports.ShowName(name);
             Pulse.Restart();
         }
-        const std::int64_t size = StrToInt(header.SizeText);
-        TSectionFacts facts;
-        facts.IsPart = header.IsPart;
-        if (header.IsPart) {
-            if (!lines.Next(line))
-                throw EListError("List index out of bounds (" + std::to_string(lines.Count()) +
-                                 ")");
-            facts.Begin = ReadBegin(line);
-            // Any readable end= is far shorter than this; longer ones are shown cut anyway.
-            if (const auto end = CheckField(line, EndKey))
-                facts.EndText = std::string(end->substr(0, 100));
-        }
+    });
+    TOutputFile output =
+        OpenOutputFile(directory + start.Header.Name, start.Size, lines.Identity());
+    TRunFile* file = FileOf(output, start.Size);
+    if (file)
+        output.TrackWrites(&file->Facts.Written);
+    output.Seek(start.PartLine.Begin - 1);
+    const bool more = DecodeData(lines, output, line);
+    output.Close();
+    if (Reports.ClearName)
+        Reports.ClearName();
 
-        TOutputFile output = OpenOutputFile(directory + header.Name, size, lines.Identity());
-        TRunFile* file = FileOf(output, size);
-        if (file)
-            output.TrackWrites(&file->Written);
-        output.Seek(facts.Begin - 1);
-        // A section ends at its trailer, or where the next header shows that its trailer was lost.
-        for (;;) {
-            DecodeDataLines(lines, output);
-            Pulse();
-            more = lines.Next(line);
-            if (!more || IsHeader(line) || IsTrailer(line))
-                break;
-            DecodeLine(line, output);
-        }
-        output.Close();
-        if (Reports.ClearName)
-            Reports.ClearName();
+    TSectionFacts facts;
+    facts.IsPart = start.Header.IsPart;
+    facts.PartLine = start.PartLine;
+    if (more && !IsHeader(line))
+        facts.Trailer = ReadTrailer(line);
+    facts.DataSize = output.DataSize();
+    facts.DataCrc = output.DataCrc();
+    Record(start, facts, output, file);
+    // A lost trailer's place holds the next header, which is the next section's.
+    return facts.Trailer ? lines.Next(line) : more;
+}
 
-        if (more && !IsHeader(line))
-            facts.Trailer = line;
-        facts.DataSize = output.DataSize();
-        facts.DataCrc = output.DataCrc();
-        const std::optional<std::int64_t> part =
-            header.PartText ? TryStrToInt(*header.PartText) : std::nullopt;
-        if (file && header.IsPart) {
-            file->Pieces.push_back({facts.Begin - 1, facts.DataSize, facts.DataCrc});
-            if (facts.Trailer && !file->FileCrc)
-                if (const auto crc = CheckField(*facts.Trailer, FileCrcKey))
-                    file->FileCrc = ReadChecksum(*crc);
-            if (header.TotalText && !file->Total)
-                file->Total = TryStrToInt(*header.TotalText);
-            if (part)
-                file->Parts.insert(*part);
-        }
-        TCheck check{FileName(output.Path()), part.value_or(0), false, CheckSection(facts)};
-        if (file && !check.Problems.empty())
-            file->Damaged = true;
-        if (Reports.Checked)
-            Reports.Checked(check);
-
-        if (facts.Trailer)
-            more = lines.Next(line);
+bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output,
+                                    std::string_view& line) {
+    for (;;) {
+        DecodeDataLines(lines, output);
+        Pulse();
+        if (!lines.Next(line))
+            return false;
+        if (IsHeader(line) || IsTrailer(line))
+            return true;
+        DecodeLine(line, output);
     }
+}
+
+void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
+                                const TOutputFile& output, TRunFile* file) {
+    if (file && facts.IsPart) {
+        TFileFacts& whole = file->Facts;
+        whole.Pieces.push_back({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
+        if (facts.Trailer && !whole.FileCrc)
+            whole.FileCrc = facts.Trailer->FileCrc.Value;
+        if (!whole.Total)
+            whole.Total = start.Header.Total;
+        if (start.Header.Part)
+            whole.Parts.insert(*start.Header.Part);
+    }
+    TCheck check{FileName(output.Path()), start.Header.Part.value_or(0), false,
+                 CheckSection(facts)};
+    if (file && !check.Problems.empty())
+        file->Facts.Damaged = true;
+    if (Reports.Checked)
+        Reports.Checked(check);
 }

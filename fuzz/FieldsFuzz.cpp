@@ -10,6 +10,7 @@
 #include "decoding/fields/Names.h"
 #include "decoding/fields/StrToInt.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -99,8 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::string_view(error.what()).size() <= MaxShown + 40);
         FUZZ_CHECK(IsUtf8(error.what()));
     };
+    // The line as a part line; where it is none, its end= still serves the checks below.
+    TPartLine partLine = ReadPartLine(" begin=1 " + std::string(line));
     try {
-        FUZZ_CHECK(ReadBegin(line) >= 1);
+        partLine = ReadPartLine(line);
+        FUZZ_CHECK(partLine.Begin >= 1);
     } catch (const EFormatError& error) {
         checkBrief(error);
     } catch (const EConvertError& error) {
@@ -113,19 +117,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(IsUtf8(name));
     FUZZ_CHECK(IsUtf8(line) ? name == line : name.size() > line.size());
 
-    if (const auto crc = CheckField(line, FileCrcKey))
-        FUZZ_CHECK(ReadChecksum(*crc) == ReferenceChecksum(*crc));
-    // The line as the trailer of a part and of a single section, with the part line as its end=.
+    const TTrailer trailer = ReadTrailer(line);
+    if (const std::size_t at = line.find(" crc32="); at != std::string_view::npos) {
+        std::string_view text = line.substr(at + 7);
+        text = text.substr(0, text.find(' '));
+        FUZZ_CHECK(trailer.FileCrc.Value == ReferenceChecksum(text));
+        FUZZ_CHECK(trailer.FileCrc.Text == text.substr(0, 100));
+    } else {
+        FUZZ_CHECK(!trailer.FileCrc.Present());
+    }
+    // The line as the trailer of a part and of a single section, with the part line as its begin=
+    // and end=. Only a part whose last byte has no position is refused.
     for (const bool isPart : {false, true}) {
         TSectionFacts facts;
         facts.IsPart = isPart;
-        facts.Trailer = line;
-        if (const auto end = CheckField(line, EndKey))
-            facts.EndText = std::string(end->substr(0, 100));
+        if (isPart)
+            facts.PartLine = partLine;
+        facts.Trailer = trailer;
         facts.DataSize = static_cast<std::int64_t>(size);
-        for (const std::string& problem : CheckSection(facts)) {
-            FUZZ_CHECK(problem.size() <= MaxShown + 96);
-            FUZZ_CHECK(IsUtf8(problem));
+        const bool lastByteFits =
+            facts.DataSize <= std::numeric_limits<std::int64_t>::max() - (facts.PartLine.Begin - 1);
+        try {
+            for (const std::string& problem : CheckSection(facts)) {
+                FUZZ_CHECK(problem.size() <= MaxShown + 96);
+                FUZZ_CHECK(IsUtf8(problem));
+            }
+            FUZZ_CHECK(lastByteFits);
+        } catch (const EConvertError&) {
+            FUZZ_CHECK(!lastByteFits);
         }
     }
     return 0;

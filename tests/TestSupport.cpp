@@ -2,6 +2,7 @@
 
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
+#include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
 #include "decoding/fields/StrToInt.h"
 #include "decoding/files/LineReader.h"
@@ -282,18 +283,10 @@ std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
                     more = lines.Next(line);
                     continue;
                 }
-                const TSectionHeader header = ReadHeader(line);
-                const std::int64_t size = StrToInt(header.SizeText);
-                std::int64_t begin = 1;
-                if (header.IsPart) {
-                    if (!lines.Next(line))
-                        throw EListError("List index out of bounds (" +
-                                         std::to_string(lines.Count()) + ")");
-                    begin = ReadBegin(line);
-                }
-                TOutputFile output =
-                    OpenPreFilledOutputFile(directory + header.Name, size, lines.Identity());
-                output.Seek(begin - 1);
+                const TSectionStart start = ReadSectionStart(line, lines, {});
+                TOutputFile output = OpenPreFilledOutputFile(directory + start.Header.Name,
+                                                             start.Size, lines.Identity());
+                output.Seek(start.PartLine.Begin - 1);
                 while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
                     DecodeLine(line, output);
                 output.Close();

@@ -12,6 +12,9 @@ constexpr std::string_view SizeKey = " size=";
 constexpr std::string_view PartKey = " part=";
 constexpr std::string_view TotalKey = " total=";
 constexpr std::string_view BeginKey = " begin=";
+constexpr std::string_view EndKey = " end=";
+constexpr std::string_view PartCrcKey = " pcrc32=";
+constexpr std::string_view FileCrcKey = " crc32=";
 constexpr std::size_t MaxNameLength = 22222;
 
 // The text after key up to the next space: empty when no space follows.
@@ -20,6 +23,21 @@ std::string_view ValueAfter(std::string_view line, std::size_t keyEnd) {
     if (space == std::string_view::npos)
         return {};
     return line.substr(keyEnd, space - keyEnd);
+}
+
+// The value of a checked field, the first key= with a space before it, up to the next space or the
+// end of the line.
+template <class T>
+TField<T> CheckedField(std::string_view line, std::string_view key,
+                       std::optional<T> (*read)(std::string_view)) {
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view text = line.substr(at + key.size());
+    text = text.substr(0, text.find(' '));
+    // Any readable value is far shorter; a message shows no more than this of the rest.
+    constexpr std::size_t Kept = 100;
+    return {std::string(text.substr(0, Kept)), read(text)};
 }
 
 } // namespace
@@ -53,26 +71,47 @@ TSectionHeader ReadHeader(std::string_view line) {
     };
     header.IsPart = fields.find(PartKey) != std::string_view::npos;
     header.SizeText = field(SizeKey).value_or("");
-    header.PartText = field(PartKey);
-    header.TotalText = field(TotalKey);
+    if (const auto part = field(PartKey))
+        header.Part = TryStrToInt(*part);
+    if (const auto total = field(TotalKey))
+        header.Total = TryStrToInt(*total);
     return header;
 }
 
-std::int64_t ReadBegin(std::string_view line) {
+TPartLine ReadPartLine(std::string_view line) {
     const std::size_t beginPos = line.find(BeginKey);
     if (beginPos == std::string_view::npos)
         throw EFormatError("yEnc part line without begin: " + ShortenInput(line));
     const std::string_view text = ValueAfter(line, beginPos + BeginKey.size());
-    const std::int64_t begin = StrToInt(text);
-    if (begin < 1)
+    TPartLine part;
+    part.Begin = StrToInt(text);
+    if (part.Begin < 1)
         throw EFormatError(QuoteInput(text) + " is not a valid begin position");
-    return begin;
+    part.End = CheckedField<std::int64_t>(line, EndKey, TryStrToInt);
+    return part;
 }
 
-std::optional<std::string_view> CheckField(std::string_view line, std::string_view key) {
-    const std::size_t at = line.find(key);
-    if (at == std::string_view::npos)
+TTrailer ReadTrailer(std::string_view line) {
+    return {CheckedField<std::int64_t>(line, SizeKey, TryStrToInt),
+            CheckedField<std::uint32_t>(line, PartCrcKey, ReadChecksum),
+            CheckedField<std::uint32_t>(line, FileCrcKey, ReadChecksum)};
+}
+
+std::optional<std::uint32_t> ReadChecksum(std::string_view text) {
+    if (text.empty())
         return std::nullopt;
-    const std::string_view value = line.substr(at + key.size());
-    return value.substr(0, value.find(' '));
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        value = (value << 4) | digit; // the digits past the last 8 fall off the top
+    }
+    return value;
 }

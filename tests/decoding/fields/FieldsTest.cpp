@@ -52,11 +52,42 @@ TEST(ReadHeader, ShowsAHeaderWithoutNameAsNamesAreShown) {
     }
 }
 
-TEST(ReadBegin, ReadsTheValueUpToTheNextSpace) {
-    EXPECT_EQ(ReadBegin("=ypart begin=641 end=1280"), 641);
-    EXPECT_EQ(ReadBegin("=ypart end=1 begin=7 begin=9 "), 7);
-    EXPECT_THROW(ReadBegin("=ypart xbegin=7 end=9"), EFormatError);
-    EXPECT_THROW(ReadBegin("=ypart begin=7"), EConvertError);
+TEST(ReadPartLine, ReadsBeginUpToTheNextSpaceAndEndUpToTheNextSpaceOrTheLinesEnd) {
+    const struct {
+        const char* line;
+        std::int64_t begin;
+        std::optional<std::string> endText;
+        std::optional<std::int64_t> end;
+    } cases[] = {
+        {"=ypart begin=641 end=1280", 641, "1280", 1280},
+        {"=ypart end=1 begin=7 begin=9 ", 7, "1", 1},
+        {"=ypart begin=7 end=12x", 7, "12x", std::nullopt},
+        {"=ypart begin=7 xend=12 ", 7, std::nullopt, std::nullopt},
+        {"=ypart begin=1 end=12345678901", 1, "12345678901", 12345678901},
+    };
+    for (const auto& c : cases) {
+        const TPartLine part = ReadPartLine(c.line);
+        EXPECT_EQ(part.Begin, c.begin) << c.line;
+        EXPECT_EQ(part.End.Text, c.endText) << c.line;
+        EXPECT_EQ(part.End.Value, c.end) << c.line;
+    }
+    EXPECT_THROW(ReadPartLine("=ypart xbegin=7 end=9"), EFormatError);
+    EXPECT_THROW(ReadPartLine("=ypart begin=7"), EConvertError);
+}
+
+TEST(ReadTrailer, ReadsEachFieldAsWrittenWithItsValue) {
+    const TTrailer trailer = ReadTrailer("=yend size=300 part=2 pcrc32=1A2b3C4d crc32=zz");
+    EXPECT_EQ(trailer.Size.Text, "300");
+    EXPECT_EQ(trailer.Size.Value, 300);
+    EXPECT_EQ(trailer.PartCrc.Text, "1A2b3C4d");
+    EXPECT_EQ(trailer.PartCrc.Value, 0x1a2b3c4du);
+    EXPECT_TRUE(trailer.FileCrc.Unreadable());
+    EXPECT_EQ(trailer.FileCrc.Text, "zz");
+    // pcrc32= is not crc32=: a key counts only with its space before it.
+    const TTrailer single = ReadTrailer("=yend size=3 crc32=aca76043");
+    EXPECT_FALSE(single.PartCrc.Present());
+    EXPECT_EQ(single.FileCrc.Value, 0xaca76043u);
+    EXPECT_FALSE(ReadTrailer("=yend").Size.Present());
 }
 
 TEST(DesktopName, KeepsUtf8AndReadsAnythingElseAsWindows1252) {
@@ -149,9 +180,10 @@ TEST(ReadHeader, GivesTheNameAsTheDesktopShowsIt) {
 
 TEST(ReadHeader, ReadsPartAndTotalBeforeTheName) {
     const TSectionHeader header = ReadHeader("=ybegin part=3 total=9 size=99 name=a total=7");
-    EXPECT_EQ(header.PartText, "3");
-    EXPECT_EQ(header.TotalText, "9");
-    EXPECT_FALSE(ReadHeader("=ybegin size=9 name=x part=1 total=2").TotalText);
+    EXPECT_EQ(header.Part, 3);
+    EXPECT_EQ(header.Total, 9);
+    EXPECT_FALSE(ReadHeader("=ybegin size=9 name=x part=1 total=2").Total);
+    EXPECT_FALSE(ReadHeader("=ybegin part=x total=9 size=9 name=x").Part);
 }
 
 TEST(IsTrailer, EveryKernelFindsTheMarkAtEveryOffset) {
