@@ -58,9 +58,11 @@ std::size_t ReferenceCut(std::string_view value) {
 
 // Input as a message shows it: whole when short, else cut and marked "…", and read as a name is.
 std::string ReferenceShown(std::string_view value) {
-    if (value.size() <= 64)
-        return DesktopName(value);
-    return DesktopName(value.substr(0, ReferenceCut(value))) + "…";
+    std::string shown =
+        DesktopName(value.size() <= 64 ? value : value.substr(0, ReferenceCut(value)));
+    for (std::size_t at; (at = shown.find('\0')) != std::string::npos;)
+        shown.replace(at, 1, "\uFFFD");
+    return value.size() <= 64 ? shown : shown + "…";
 }
 
 // A message holds at most 64 bytes of input, each shown as at most three bytes of UTF-8.

@@ -1,5 +1,6 @@
 #include "decoding/fields/Names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -88,16 +89,23 @@ std::string DesktopName(std::string_view bytes) {
 
 std::string ShortenInput(std::string_view text) {
     constexpr std::size_t Shown = 64;
-    if (text.size() <= Shown)
-        return DesktopName(text);
+    std::size_t cut = std::min(text.size(), Shown);
     // A UTF-8 character that the cut would split is left out whole. Bytes that are not UTF-8 are
     // shown one character each, so a cut anywhere falls between two of them.
-    for (std::size_t start = Shown - 1; start > Shown - 4; --start) {
+    for (std::size_t start = Shown - 1; text.size() > Shown && start > Shown - 4; --start) {
         const std::size_t end = start + Utf8Length(text[start]);
-        if (end > Shown && IsUtf8(text.substr(0, end)))
-            return DesktopName(text.substr(0, start)) + "…";
+        if (end > Shown && IsUtf8(text.substr(0, end))) {
+            cut = start;
+            break;
+        }
     }
-    return DesktopName(text.substr(0, Shown)) + "…";
+    std::string shown;
+    // A message ends at its first NUL wherever it is shown, so a NUL stands as U+FFFD.
+    for (const char c : DesktopName(text.substr(0, cut)))
+        shown += c == '\0' ? std::string_view("\xEF\xBF\xBD") : std::string_view(&c, 1);
+    if (cut < text.size())
+        shown += "…";
+    return shown;
 }
 
 std::string QuoteInput(std::string_view text) {

@@ -121,6 +121,12 @@ TEST(StrToInt, QuotesTheValueAsNamesAreShown) {
         {"a short value that is not UTF-8", "12\xe9\x80", "12é€"},
         {"a short value of 64 bytes that is not UTF-8", std::string(64, '\x80'), Repeated("€", 64)},
         {"a short UTF-8 value", "1\xc3\xa9", "1é"},
+        {"a NUL, which would end the message",
+         std::string("1\0"
+                     "2",
+                     3),
+         "1\uFFFD2"},
+        {"a NUL in a long value", std::string(70, '\0'), Repeated("\uFFFD", 64) + "…"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertErrorOf(c.text), "'" + c.quoted + "' is not a valid integer value")
