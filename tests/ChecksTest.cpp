@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,23 @@ std::string DataWithLeadingZeroCrc() {
     }
 }
 
+// post with its trailer's size= changed to size, as a poster's software that miscounted wrote it.
+std::string WithTrailerSize(const std::string& post, std::size_t size) {
+    const std::size_t at = post.find("=yend size=") + 11;
+    return post.substr(0, at) + std::to_string(size) + post.substr(post.find(' ', at));
+}
+
+// Part k of a file of bytes posted in parts of partSize, with total= of total.
+std::string PostPartOf(std::string_view name, const std::string& bytes, std::size_t partSize, int k,
+                       int total) {
+    TPostStyle style;
+    style.Part = k;
+    style.Begin = static_cast<std::int64_t>((k - 1) * partSize) + 1;
+    style.Total = total;
+    return YEncodePost(name, bytes.substr((k - 1) * partSize, partSize),
+                       static_cast<std::int64_t>(bytes.size()), style);
+}
+
 std::string Upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -103,6 +122,9 @@ struct TDamageCase {
     std::vector<std::string> Inputs;
     std::vector<std::string> Problems; // as DescribeCheck gives them, in order
     std::string Error = "no error";
+    // Cases added after the checks have no outputs recorded before them: theirs are compared with
+    // decoding the same inputs in the order that fills new files first.
+    bool Recorded = true;
 };
 
 std::vector<TDamageCase> DamageCases() {
@@ -120,8 +142,17 @@ std::vector<TDamageCase> DamageCases() {
     const std::string part2Flipped = WithByte(Part(2), 5, Part(2)[5] + 42 == 'A' ? 'B' : 'A');
     const std::string part2Short = Part(2).substr(0, 128) + Part(2).substr(256);
     const std::string part1Flipped = WithByte(Part(1), 0, Part(1)[0] + 42 == 'A' ? 'B' : 'A');
+    // A part 2 of 300 bytes from byte 201, over the end of part 1.
+    TPostStyle overPart1 = PartStyle(2);
+    overPart1.Begin = 201;
+    const std::string film = PlainBytes(900, 34); // in 15 parts of 60 bytes
+    const std::string reel = PlainBytes(900, 55); // in 25 parts of 36 bytes
+    std::string evenReelParts;
+    for (int k = 2; k <= 24; k += 2)
+        evenReelParts += PostPartOf("reel.bin", reel, 36, k, 25);
+    const std::string joystick = PlainBytes(500, 89);
 
-    return {
+    std::vector<TDamageCase> cases = {
         {"good-single", {YEncodeSection("single.bin", single, 500)}, {}},
         {"good-parts", {PostPart(1) + PostPart(2) + PostPart(3)}, {}},
         {"good-parts-apart", {PostPart(3), PostPart(1, 3), PostPart(2)}, {}},
@@ -176,6 +207,54 @@ std::vector<TDamageCase> DamageCases() {
           Crc32Hex(Part(1))},
          "'x' is not a valid integer value"},
     };
+    const std::vector<TDamageCase> added = {
+        {"missing-both-ends",
+         {PostPart(2)},
+         {"movie.bin: bytes 1–300 and 601–900 of 900 are missing"}},
+        {"longer-than-trailer-says",
+         {PostPart(1) + WithTrailerSize(PostPart(2), 200) + PostPart(3)},
+         {"movie.bin, part 2: size is 300 bytes, the trailer says 200"}},
+        {"one-byte-gaps",
+         {YEncodeSection("five.bin", "abcd", 5) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
+         {"five.bin: byte 5 of 5 is missing", "gaps.bin: bytes 1 and 4–5 of 5 are missing"}},
+        {"many-missing-parts",
+         {PostPartOf("film.bin", film, 60, 1, 15) + PostPartOf("film.bin", film, 60, 13, 15)},
+         {"film.bin: bytes 61–720 and 781–900 of 900 are missing (parts 2, 3, 4, 5, 6, 7, 8, 9, "
+          "10, 11 and 3 more of 15)"}},
+        {"many-gaps",
+         {evenReelParts},
+         {"reel.bin: bytes 1–36, 73–108, 145–180, 217–252, 289–324, 361–396, 433–468, 505–540, "
+          "577–612, 649–684 and 3 more of 900 are missing (parts 1, 3, 5, 7, 9, 11, 13, 15, 17, "
+          "19 and 3 more of 25)"}},
+        {"last-part-missing",
+         {PostPart(1, 3) + PostPart(2, 3)},
+         {"movie.bin: bytes 601–900 of 900 are missing (part 3 of 3)"}},
+        {"repost",
+         {PostPart(1) + PostPart(2) + PostPart(2) +
+          YEncodePost("movie.bin", Part(3), 900, noFileCrc)},
+         {"movie.bin: CRC-32 of the whole file is " + Crc32Hex(Movie) +
+          ", the trailer says deadbeef"}},
+        // Posted whole, then in parts that add up to its size but lie over each other.
+        {"overlapping-parts",
+         {YEncodeSection("movie.bin", Movie, 900) + PostPart(1) +
+          YEncodePost("movie.bin", Movie.substr(200, 300), 900, overPart1) + PostPart(3)},
+         {}},
+        {"huge-total",
+         {PostPart(1, 2000000000)},
+         {"movie.bin: bytes 301–900 of 900 are missing (parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and "
+          "1999999989 more of 2000000000)"}},
+        {"name-on-disk",
+         {FlipByte(YEncodeSection("joystick.jpg ", joystick, 600), 7, 1)},
+         {"joystick.jpg: CRC-32 is " +
+              Crc32Hex(WithByte(joystick, 7, joystick[7] + 42 == 'A' ? 'B' : 'A')) +
+              ", the trailer says " + Crc32Hex(joystick),
+          "joystick.jpg: bytes 501–600 of 600 are missing"}},
+    };
+    for (TDamageCase c : added) {
+        c.Recorded = false;
+        cases.push_back(std::move(c));
+    }
+    return cases;
 }
 
 struct TRunSeen {
@@ -215,7 +294,19 @@ TEST(Checks, ReportWhatIsDamagedOrMissingAndLeaveTheBytesAsTheyWere) {
         for (const std::string& name : FilesIn(dir.Path()))
             if (!name.starts_with("in"))
                 outputs.push_back(name);
-        const std::string recorded = Fixtures + "/checks/" + c.Id;
+        std::string recorded = Fixtures + "/checks/" + c.Id;
+        if (!c.Recorded) {
+            recorded = dir / "reference";
+            ASSERT_TRUE(std::filesystem::create_directory(recorded));
+            std::vector<std::string> referencePaths;
+            for (std::size_t i = 0; i < c.Inputs.size(); ++i) {
+                referencePaths.push_back(recorded + "/in" + std::to_string(i) + ".txt");
+                WriteFile(referencePaths.back(), c.Inputs[i]);
+            }
+            EXPECT_EQ(DecodePreFillFirst(referencePaths), c.Error) << c.Id;
+            for (const std::string& path : referencePaths)
+                std::filesystem::remove(path);
+        }
         EXPECT_EQ(outputs, FilesIn(recorded)) << c.Id;
         for (const std::string& name : outputs)
             EXPECT_TRUE(ReadFile(dir / name) == ReadFile(recorded + "/" + name))
@@ -253,6 +344,24 @@ TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
     // The second finds the file there: its own part is fine, the third is not its to report.
     EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems, std::vector<std::string>{});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Part(2) + Fill(300));
+}
+
+TEST(Checks, AnEndOfElevenDigitsIsReadWhole) {
+    // Parts past 9.3 GB have one. The file is there before the run, so nothing fills the 10 GB
+    // before the part, and the file stays sparse.
+    TTempDir dir;
+    WriteFile(dir / "big.bin", "");
+    const std::int64_t begin = 10'000'000'001;
+    WriteFile(dir / "in.txt", YEncodeSection("big.bin", Part(1), begin + 299, 1, begin));
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{});
+    EXPECT_EQ(seen.Sections, 1u);
+    std::ifstream file(dir / "big.bin", std::ios::binary);
+    file.seekg(begin - 1);
+    std::string bytes(300, '\0');
+    file.read(bytes.data(), 300);
+    EXPECT_TRUE(file && bytes == Part(1));
 }
 
 TEST(Checks, ReadChecksumsInEveryFormPostersUse) {
