@@ -86,9 +86,13 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
                 problems.push_back("the trailer's CRC-32 of the whole file " + QuoteInput(*crc) +
                                    " is unreadable");
     }
+    // From begin - 1, which is at least 0, so that only a last byte that has no position overflows.
+    std::int64_t end;
+    if (__builtin_add_overflow(facts.Begin - 1, facts.DataSize, &end))
+        throw EConvertError(QuoteInput(std::to_string(facts.Begin)) +
+                            " is not a valid integer value");
     if (facts.IsPart && facts.EndText) {
         const auto expected = TryStrToInt(*facts.EndText);
-        const std::int64_t end = facts.Begin + facts.DataSize - 1;
         if (!expected)
             problems.push_back("the part line's end " + QuoteInput(*facts.EndText) +
                                " is unreadable");

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -362,6 +365,102 @@ TEST(Checks, AnEndOfElevenDigitsIsReadWhole) {
     std::string bytes(300, '\0');
     file.read(bytes.data(), 300);
     EXPECT_TRUE(file && bytes == Part(1));
+}
+
+constexpr std::int64_t LastPosition = std::numeric_limits<std::int64_t>::max();
+
+std::string CheckErrorOf(const TSectionFacts& facts) {
+    try {
+        CheckSection(facts);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
+    TSectionFacts facts;
+    facts.IsPart = true;
+    facts.Begin = LastPosition;
+    facts.EndText = "9223372036854775807";
+    facts.Trailer = "=yend size=1 part=1";
+    facts.DataSize = 1;
+    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+    facts.EndText = "9223372036854775806";
+    EXPECT_EQ(CheckSection(facts),
+              std::vector<std::string>{
+                  "it ends at byte 9223372036854775807, the part line says 9223372036854775806"});
+    // Its second byte would stand past the last position a file can have.
+    facts.Trailer = "=yend size=2 part=1";
+    facts.DataSize = 2;
+    EXPECT_EQ(CheckErrorOf(facts), "'9223372036854775807' is not a valid integer value");
+    // From the first position, the longest part there can be.
+    facts.Begin = 1;
+    facts.EndText = "9223372036854775807";
+    facts.Trailer = "=yend part=1";
+    facts.DataSize = LastPosition;
+    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+}
+
+// Where the named output goes past 1 TiB, a file system that takes a byte at any position up to the
+// last that a file can have, as tmpfs, XFS and Btrfs do. What is written there is kept in Bytes,
+// from Start.
+struct TFarFileSystem : TWatchedFile {
+    static inline std::int64_t At = -1; // the position past 1 TiB, or -1
+    static inline std::int64_t Start = -1;
+    static inline std::string Bytes;
+    explicit TFarFileSystem(std::string name) : TWatchedFile(std::move(name)) {
+        At = Start = -1;
+        Bytes.clear();
+        FileCalls.Seek = [](int fd, off_t offset, int whence) -> off_t {
+            At = -1;
+            if (fd != Handle || whence != SEEK_SET || offset < (std::int64_t{1} << 40))
+                return ::lseek(fd, offset, whence);
+            At = Start = offset;
+            return offset;
+        };
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd != Handle || At < 0)
+                return ::write(fd, data, size);
+            // As the kernel does, a write whose end would pass the last position is refused whole.
+            if (static_cast<std::int64_t>(size) > LastPosition - At) {
+                errno = EINVAL;
+                return -1;
+            }
+            Bytes.append(static_cast<const char*>(data), size);
+            At += static_cast<std::int64_t>(size);
+            return static_cast<ssize_t>(size);
+        };
+    }
+};
+
+TEST(Checks, APartAtTheLastPositionOfAFileSystemThatTakesItChecksOut) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin part=1 line=128 size=1 name=big.bin\r\n"
+                              "=ypart begin=9223372036854775807 end=9223372036854775807\r\n"
+                              "k\r\n=yend size=1 part=1 pcrc32=" +
+                                  Crc32Hex("A") + "\r\n");
+    TFarFileSystem far("big.bin");
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{"big.bin: byte 1 of 1 is missing"});
+    EXPECT_EQ(seen.Sections, 1u);
+    EXPECT_EQ(far.Start, LastPosition - 1);
+    EXPECT_EQ(far.Bytes, "A");
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == Fill(1));
+}
+
+TEST(Checks, APartPastTheLastPositionOfAFileIsRefusedByTheDisk) {
+    // With the system's own file calls: a file system whose files end before it refuses the seek,
+    // one that reaches it refuses the write that would pass it. Either way nothing lands.
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin part=1 line=128 size=2 name=big.bin\r\n"
+                              "=ypart begin=9223372036854775807 end=9223372036854775808\r\n"
+                              "kk\r\n=yend size=2 part=1\r\n");
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": Invalid argument");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{});
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == Fill(2));
 }
 
 TEST(Checks, ReadChecksumsInEveryFormPostersUse) {
