@@ -8,6 +8,7 @@
 #include "decoding/Fields.h"
 #include "decoding/StrToInt.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -65,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(line.find(" name=") == std::string_view::npos);
         FUZZ_CHECK(std::string_view(error.what()).size() <= 64 + 40);
     }
+    std::int64_t begin = 1;
     try {
-        FUZZ_CHECK(ReadBegin(line) >= 1);
+        begin = ReadBegin(line);
+        FUZZ_CHECK(begin >= 1);
     } catch (const EFormatError&) {
     } catch (const EConvertError&) {
     }
@@ -79,16 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto crc = CheckField(line, FileCrcKey))
         FUZZ_CHECK(ReadChecksum(*crc) == ReferenceChecksum(*crc));
-    // The line as the trailer of a part and of a single section, with the part line as its end=.
+    // The line as the trailer of a part and of a single section, with the part line as its begin=
+    // and end=. Only a part whose last byte has no position is refused.
     for (const bool isPart : {false, true}) {
         TSectionFacts facts;
         facts.IsPart = isPart;
+        facts.Begin = isPart ? begin : 1;
         facts.Trailer = line;
         if (const auto end = CheckField(line, EndKey))
             facts.EndText = std::string(end->substr(0, 100));
         facts.DataSize = static_cast<std::int64_t>(size);
-        for (const std::string& problem : CheckSection(facts))
-            FUZZ_CHECK(problem.size() <= 160);
+        const bool lastByteFits =
+            facts.DataSize <= std::numeric_limits<std::int64_t>::max() - (facts.Begin - 1);
+        try {
+            for (const std::string& problem : CheckSection(facts))
+                FUZZ_CHECK(problem.size() <= 160);
+            FUZZ_CHECK(lastByteFits);
+        } catch (const EConvertError&) {
+            FUZZ_CHECK(!lastByteFits);
+        }
     }
     return 0;
 }
