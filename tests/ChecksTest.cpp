@@ -97,10 +97,10 @@ std::string DataWithLeadingZeroCrc() {
     }
 }
 
-// post with its trailer's size= changed to size, as a poster's software that miscounted wrote it.
-std::string WithTrailerSize(const std::string& post, std::size_t size) {
+// post with its trailer's size= written as size, as a poster's software that miscounted wrote it.
+std::string WithTrailerSize(const std::string& post, std::string_view size) {
     const std::size_t at = post.find("=yend size=") + 11;
-    return post.substr(0, at) + std::to_string(size) + post.substr(post.find(' ', at));
+    return post.substr(0, at) + std::string(size) + post.substr(post.find(' ', at));
 }
 
 // Part k of a file of bytes posted in parts of partSize, with total= of total.
@@ -112,6 +112,12 @@ std::string PostPartOf(std::string_view name, const std::string& bytes, std::siz
     style.Total = total;
     return YEncodePost(name, bytes.substr((k - 1) * partSize, partSize),
                        static_cast<std::int64_t>(bytes.size()), style);
+}
+
+// post with its part line's end= left out, and the space that ends begin= kept.
+std::string WithoutEnd(const std::string& post) {
+    const std::size_t at = post.find(" end=") + 1;
+    return post.substr(0, at) + post.substr(post.find('\r', at));
 }
 
 std::string Upper(std::string text) {
@@ -215,8 +221,12 @@ std::vector<TDamageCase> DamageCases() {
          {PostPart(2)},
          {"movie.bin: bytes 1–300 and 601–900 of 900 are missing"}},
         {"longer-than-trailer-says",
-         {PostPart(1) + WithTrailerSize(PostPart(2), 200) + PostPart(3)},
+         {PostPart(1) + WithTrailerSize(PostPart(2), "200") + PostPart(3)},
          {"movie.bin, part 2: size is 300 bytes, the trailer says 200"}},
+        {"part-without-end", {PostPart(1) + WithoutEnd(PostPart(2)) + PostPart(3)}, {}},
+        {"unreadable-size",
+         {PostPart(1) + WithTrailerSize(PostPart(2), "3OO") + PostPart(3)},
+         {"movie.bin, part 2: the trailer's size '3OO' is unreadable"}},
         {"one-byte-gaps",
          {YEncodeSection("five.bin", "abcd", 5) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
          {"five.bin: byte 5 of 5 is missing", "gaps.bin: bytes 1 and 4–5 of 5 are missing"}},
