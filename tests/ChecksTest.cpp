@@ -114,10 +114,11 @@ std::string PostPartOf(std::string_view name, const std::string& bytes, std::siz
                        static_cast<std::int64_t>(bytes.size()), style);
 }
 
-// post with its part line's end= left out, and the space that ends begin= kept.
-std::string WithoutEnd(const std::string& post) {
+// post with its part line's end= written as field: "end=6OO", or "" to leave it out (the space
+// that ends begin= stays).
+std::string WithEndField(const std::string& post, std::string_view field) {
     const std::size_t at = post.find(" end=") + 1;
-    return post.substr(0, at) + post.substr(post.find('\r', at));
+    return post.substr(0, at) + std::string(field) + post.substr(post.find('\r', at));
 }
 
 std::string Upper(std::string text) {
@@ -223,7 +224,10 @@ std::vector<TDamageCase> DamageCases() {
         {"longer-than-trailer-says",
          {PostPart(1) + WithTrailerSize(PostPart(2), "200") + PostPart(3)},
          {"movie.bin, part 2: size is 300 bytes, the trailer says 200"}},
-        {"part-without-end", {PostPart(1) + WithoutEnd(PostPart(2)) + PostPart(3)}, {}},
+        {"part-without-end", {PostPart(1) + WithEndField(PostPart(2), "") + PostPart(3)}, {}},
+        {"unreadable-end",
+         {PostPart(1) + WithEndField(PostPart(2), "end=6OO") + PostPart(3)},
+         {"movie.bin, part 2: the part line's end '6OO' is unreadable"}},
         {"unreadable-size",
          {PostPart(1) + WithTrailerSize(PostPart(2), "3OO") + PostPart(3)},
          {"movie.bin, part 2: the trailer's size '3OO' is unreadable"}},
@@ -377,6 +381,8 @@ TEST(Checks, AnEndOfElevenDigitsIsReadWhole) {
     EXPECT_TRUE(file && bytes == Part(1));
 }
 
+namespace {
+
 constexpr std::int64_t LastPosition = std::numeric_limits<std::int64_t>::max();
 
 std::string CheckErrorOf(const TSectionFacts& facts) {
@@ -387,6 +393,8 @@ std::string CheckErrorOf(const TSectionFacts& facts) {
     }
     return "no error";
 }
+
+} // namespace
 
 TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
     TSectionFacts facts;
@@ -411,6 +419,8 @@ TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
     facts.DataSize = LastPosition;
     EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
 }
+
+namespace {
 
 // Where the named output goes past 1 TiB, a file system that takes a byte at any position up to the
 // last that a file can have, as tmpfs, XFS and Btrfs do. What is written there is kept in Bytes,
@@ -443,6 +453,8 @@ struct TFarFileSystem : TWatchedFile {
         };
     }
 };
+
+} // namespace
 
 TEST(Checks, APartAtTheLastPositionOfAFileSystemThatTakesItChecksOut) {
     TTempDir dir;
