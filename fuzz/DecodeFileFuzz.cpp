@@ -52,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (folder[0] == 'r' && folder[1] == 'u' ? runPaths : referencePaths).push_back(path);
         }
     }
-    std::string runError = DecodeRunErrorOf(runPaths);
+    // With its checks, which go over every file the run created as it ends.
+    TDecodeReports reports;
+    reports.Checked = [](const TCheck& check) {
+        FUZZ_CHECK(!check.WholeFile || !check.Problems.empty());
+    };
+    std::string runError = DecodeRunErrorOf(runPaths, reports);
     const std::string referenceError = DecodePreFillFirst(referencePaths);
     // Messages name the folder they are about.
     const std::string runFolder = outer / "run/";

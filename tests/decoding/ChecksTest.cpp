@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +97,30 @@ std::string DataWithLeadingZeroCrc() {
     }
 }
 
+// post with its trailer's size= written as size, as a poster's software that miscounted wrote it.
+std::string WithTrailerSize(const std::string& post, std::string_view size) {
+    const std::size_t at = post.find("=yend size=") + 11;
+    return post.substr(0, at) + std::string(size) + post.substr(post.find(' ', at));
+}
+
+// Part k of a file of bytes posted in parts of partSize, with total= of total.
+std::string PostPartOf(std::string_view name, const std::string& bytes, std::size_t partSize, int k,
+                       int total) {
+    TPostStyle style;
+    style.Part = k;
+    style.Begin = static_cast<std::int64_t>((k - 1) * partSize) + 1;
+    style.Total = total;
+    return YEncodePost(name, bytes.substr((k - 1) * partSize, partSize),
+                       static_cast<std::int64_t>(bytes.size()), style);
+}
+
+// post with its part line's end= written as field: "end=6OO", or "" to leave it out (the space
+// that ends begin= stays).
+std::string WithEndField(const std::string& post, std::string_view field) {
+    const std::size_t at = post.find(" end=") + 1;
+    return post.substr(0, at) + std::string(field) + post.substr(post.find('\r', at));
+}
+
 std::string Upper(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -103,6 +132,9 @@ struct TDamageCase {
     std::vector<std::string> Inputs;
     std::vector<std::string> Problems; // as DescribeCheck gives them, in order
     std::string Error = "no error";
+    // Cases added after the checks have no outputs recorded before them: theirs are compared with
+    // decoding the same inputs in the order that fills new files first.
+    bool Recorded = true;
 };
 
 std::vector<TDamageCase> DamageCases() {
@@ -120,8 +152,17 @@ std::vector<TDamageCase> DamageCases() {
     const std::string part2Flipped = WithByte(Part(2), 5, Part(2)[5] + 42 == 'A' ? 'B' : 'A');
     const std::string part2Short = Part(2).substr(0, 128) + Part(2).substr(256);
     const std::string part1Flipped = WithByte(Part(1), 0, Part(1)[0] + 42 == 'A' ? 'B' : 'A');
+    // A part 2 of 300 bytes from byte 201, over the end of part 1.
+    TPostStyle overPart1 = PartStyle(2);
+    overPart1.Begin = 201;
+    const std::string film = PlainBytes(900, 34); // in 15 parts of 60 bytes
+    const std::string reel = PlainBytes(900, 55); // in 25 parts of 36 bytes
+    std::string evenReelParts;
+    for (int k = 2; k <= 24; k += 2)
+        evenReelParts += PostPartOf("reel.bin", reel, 36, k, 25);
+    const std::string joystick = PlainBytes(500, 89);
 
-    return {
+    std::vector<TDamageCase> cases = {
         {"good-single", {YEncodeSection("single.bin", single, 500)}, {}},
         {"good-parts", {PostPart(1) + PostPart(2) + PostPart(3)}, {}},
         {"good-parts-apart", {PostPart(3), PostPart(1, 3), PostPart(2)}, {}},
@@ -176,6 +217,61 @@ std::vector<TDamageCase> DamageCases() {
           Crc32Hex(Part(1))},
          "'x' is not a valid integer value"},
     };
+    const std::vector<TDamageCase> added = {
+        {"missing-both-ends",
+         {PostPart(2)},
+         {"movie.bin: bytes 1–300 and 601–900 of 900 are missing"}},
+        {"longer-than-trailer-says",
+         {PostPart(1) + WithTrailerSize(PostPart(2), "200") + PostPart(3)},
+         {"movie.bin, part 2: size is 300 bytes, the trailer says 200"}},
+        {"part-without-end", {PostPart(1) + WithEndField(PostPart(2), "") + PostPart(3)}, {}},
+        {"unreadable-end",
+         {PostPart(1) + WithEndField(PostPart(2), "end=6OO") + PostPart(3)},
+         {"movie.bin, part 2: the part line's end '6OO' is unreadable"}},
+        {"unreadable-size",
+         {PostPart(1) + WithTrailerSize(PostPart(2), "3OO") + PostPart(3)},
+         {"movie.bin, part 2: the trailer's size '3OO' is unreadable"}},
+        {"one-byte-gaps",
+         {YEncodeSection("five.bin", "abcd", 5) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
+         {"five.bin: byte 5 of 5 is missing", "gaps.bin: bytes 1 and 4–5 of 5 are missing"}},
+        {"many-missing-parts",
+         {PostPartOf("film.bin", film, 60, 1, 15) + PostPartOf("film.bin", film, 60, 13, 15)},
+         {"film.bin: bytes 61–720 and 781–900 of 900 are missing (parts 2, 3, 4, 5, 6, 7, 8, 9, "
+          "10, 11 and 3 more of 15)"}},
+        {"many-gaps",
+         {evenReelParts},
+         {"reel.bin: bytes 1–36, 73–108, 145–180, 217–252, 289–324, 361–396, 433–468, 505–540, "
+          "577–612, 649–684 and 3 more of 900 are missing (parts 1, 3, 5, 7, 9, 11, 13, 15, 17, "
+          "19 and 3 more of 25)"}},
+        {"last-part-missing",
+         {PostPart(1, 3) + PostPart(2, 3)},
+         {"movie.bin: bytes 601–900 of 900 are missing (part 3 of 3)"}},
+        {"repost",
+         {PostPart(1) + PostPart(2) + PostPart(2) +
+          YEncodePost("movie.bin", Part(3), 900, noFileCrc)},
+         {"movie.bin: CRC-32 of the whole file is " + Crc32Hex(Movie) +
+          ", the trailer says deadbeef"}},
+        // Posted whole, then in parts that add up to its size but lie over each other.
+        {"overlapping-parts",
+         {YEncodeSection("movie.bin", Movie, 900) + PostPart(1) +
+          YEncodePost("movie.bin", Movie.substr(200, 300), 900, overPart1) + PostPart(3)},
+         {}},
+        {"huge-total",
+         {PostPart(1, 2000000000)},
+         {"movie.bin: bytes 301–900 of 900 are missing (parts 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and "
+          "1999999989 more of 2000000000)"}},
+        {"name-on-disk",
+         {FlipByte(YEncodeSection("joystick.jpg ", joystick, 600), 7, 1)},
+         {"joystick.jpg: CRC-32 is " +
+              Crc32Hex(WithByte(joystick, 7, joystick[7] + 42 == 'A' ? 'B' : 'A')) +
+              ", the trailer says " + Crc32Hex(joystick),
+          "joystick.jpg: bytes 501–600 of 600 are missing"}},
+    };
+    for (TDamageCase c : added) {
+        c.Recorded = false;
+        cases.push_back(std::move(c));
+    }
+    return cases;
 }
 
 struct TRunSeen {
@@ -215,7 +311,19 @@ TEST(Checks, ReportWhatIsDamagedOrMissingAndLeaveTheBytesAsTheyWere) {
         for (const std::string& name : FilesIn(dir.Path()))
             if (!name.starts_with("in"))
                 outputs.push_back(name);
-        const std::string recorded = Fixtures + "/checks/" + c.Id;
+        std::string recorded = Fixtures + "/checks/" + c.Id;
+        if (!c.Recorded) {
+            recorded = dir / "reference";
+            ASSERT_TRUE(std::filesystem::create_directory(recorded));
+            std::vector<std::string> referencePaths;
+            for (std::size_t i = 0; i < c.Inputs.size(); ++i) {
+                referencePaths.push_back(recorded + "/in" + std::to_string(i) + ".txt");
+                WriteFile(referencePaths.back(), c.Inputs[i]);
+            }
+            EXPECT_EQ(DecodePreFillFirst(referencePaths), c.Error) << c.Id;
+            for (const std::string& path : referencePaths)
+                std::filesystem::remove(path);
+        }
         EXPECT_EQ(outputs, FilesIn(recorded)) << c.Id;
         for (const std::string& name : outputs)
             EXPECT_TRUE(ReadFile(dir / name) == ReadFile(recorded + "/" + name))
@@ -253,6 +361,126 @@ TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
     // The second finds the file there: its own part is fine, the third is not its to report.
     EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems, std::vector<std::string>{});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Part(2) + Fill(300));
+}
+
+TEST(Checks, AnEndOfElevenDigitsIsReadWhole) {
+    // Parts past 9.3 GB have one. The file is there before the run, so nothing fills the 10 GB
+    // before the part, and the file stays sparse.
+    TTempDir dir;
+    WriteFile(dir / "big.bin", "");
+    const std::int64_t begin = 10'000'000'001;
+    WriteFile(dir / "in.txt", YEncodeSection("big.bin", Part(1), begin + 299, 1, begin));
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{});
+    EXPECT_EQ(seen.Sections, 1u);
+    std::ifstream file(dir / "big.bin", std::ios::binary);
+    file.seekg(begin - 1);
+    std::string bytes(300, '\0');
+    file.read(bytes.data(), 300);
+    EXPECT_TRUE(file && bytes == Part(1));
+}
+
+namespace {
+
+constexpr std::int64_t LastPosition = std::numeric_limits<std::int64_t>::max();
+
+std::string CheckErrorOf(const TSectionFacts& facts) {
+    try {
+        CheckSection(facts);
+    } catch (const EDecodeError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
+    TSectionFacts facts;
+    facts.IsPart = true;
+    facts.PartLine = ReadPartLine("=ypart begin=9223372036854775807 end=9223372036854775807");
+    facts.Trailer = ReadTrailer("=yend size=1 part=1");
+    facts.DataSize = 1;
+    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+    facts.PartLine = ReadPartLine("=ypart begin=9223372036854775807 end=9223372036854775806");
+    EXPECT_EQ(CheckSection(facts),
+              std::vector<std::string>{
+                  "it ends at byte 9223372036854775807, the part line says 9223372036854775806"});
+    // Its second byte would stand past the last position a file can have.
+    facts.Trailer = ReadTrailer("=yend size=2 part=1");
+    facts.DataSize = 2;
+    EXPECT_EQ(CheckErrorOf(facts), "'9223372036854775807' is not a valid integer value");
+    // From the first position, the longest part there can be.
+    facts.PartLine = ReadPartLine("=ypart begin=1 end=9223372036854775807");
+    facts.Trailer = ReadTrailer("=yend part=1");
+    facts.DataSize = LastPosition;
+    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+}
+
+namespace {
+
+// Where the named output goes past 1 TiB, a file system that takes a byte at any position up to the
+// last that a file can have, as tmpfs, XFS and Btrfs do. What is written there is kept in Bytes,
+// from Start.
+struct TFarFileSystem : TWatchedFile {
+    static inline std::int64_t At = -1; // the position past 1 TiB, or -1
+    static inline std::int64_t Start = -1;
+    static inline std::string Bytes;
+    explicit TFarFileSystem(std::string name) : TWatchedFile(std::move(name)) {
+        At = Start = -1;
+        Bytes.clear();
+        FileCalls.Seek = [](int fd, off_t offset, int whence) -> off_t {
+            At = -1;
+            if (fd != Handle || whence != SEEK_SET || offset < (std::int64_t{1} << 40))
+                return ::lseek(fd, offset, whence);
+            At = Start = offset;
+            return offset;
+        };
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd != Handle || At < 0)
+                return ::write(fd, data, size);
+            // As the kernel does, a write whose end would pass the last position is refused whole.
+            if (static_cast<std::int64_t>(size) > LastPosition - At) {
+                errno = EINVAL;
+                return -1;
+            }
+            Bytes.append(static_cast<const char*>(data), size);
+            At += static_cast<std::int64_t>(size);
+            return static_cast<ssize_t>(size);
+        };
+    }
+};
+
+} // namespace
+
+TEST(Checks, APartAtTheLastPositionOfAFileSystemThatTakesItChecksOut) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin part=1 line=128 size=1 name=big.bin\r\n"
+                              "=ypart begin=9223372036854775807 end=9223372036854775807\r\n"
+                              "k\r\n=yend size=1 part=1 pcrc32=" +
+                                  Crc32Hex("A") + "\r\n");
+    TFarFileSystem far("big.bin");
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{"big.bin: byte 1 of 1 is missing"});
+    EXPECT_EQ(seen.Sections, 1u);
+    EXPECT_EQ(far.Start, LastPosition - 1);
+    EXPECT_EQ(far.Bytes, "A");
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == Fill(1));
+}
+
+TEST(Checks, APartPastTheLastPositionOfAFileIsRefusedByTheDisk) {
+    // With the system's own file calls: a file system whose files end before it refuses the seek,
+    // one that reaches it refuses the write that would pass it. Either way nothing lands.
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "=ybegin part=1 line=128 size=2 name=big.bin\r\n"
+                              "=ypart begin=9223372036854775807 end=9223372036854775808\r\n"
+                              "kk\r\n=yend size=2 part=1\r\n");
+    const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
+    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": Invalid argument");
+    EXPECT_EQ(seen.Problems, std::vector<std::string>{});
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == Fill(2));
 }
 
 TEST(Checks, ReadChecksumsInEveryFormPostersUse) {
