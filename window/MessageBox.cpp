@@ -17,8 +17,12 @@ constexpr qsizetype ShownChars = 10000;
 
 } // namespace
 
-TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
+TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent,
+                         const QString& details)
     : QMessageBox(icon, title, text, QMessageBox::Ok, parent) {
+    // Set first: details lay the box out anew, which would put the label back.
+    if (!details.isEmpty())
+        setDetailedText(details);
     FText = new QTextEdit(this);
     FText->setObjectName("MessageText");
     FText->setReadOnly(true);

@@ -10,7 +10,10 @@ class TMessageBox : public QMessageBox {
     Q_OBJECT
 
   public:
-    TMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent);
+    // details, when given, are shown under "Show Details...", where they can be scrolled and
+    // copied.
+    TMessageBox(Icon icon, const QString& title, const QString& text, QWidget* parent,
+                const QString& details = {});
 
     // The widget that shows the text, in place of QMessageBox's own label, which cannot break a
     // word that is wider than the box.

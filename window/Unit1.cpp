@@ -5,6 +5,7 @@
 #include "window/MessageBox.h"
 #include "window/OpenDialog.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -45,15 +46,26 @@ QLabel* GreyLabel(QWidget* parent, const QString& text, QRect bounds) {
     return label;
 }
 
-// The local files among the dropped addresses, in their order; folders and remote files are not
-// decoded.
+// The local files among the dropped addresses, in their order; a folder gives the text files
+// directly inside it, in name order. Remote files are not decoded.
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo dropped(url.toLocalFile());
+        if (!dropped.isDir()) {
+            paths.push_back(QFile::encodeName(dropped.filePath()).toStdString());
+            continue;
+        }
+        const QFileInfoList inside =
+            QDir(dropped.filePath())
+                .entryInfoList({"*.txt", "*.ntx"}, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& file : inside)
+            paths.push_back(QFile::encodeName(file.filePath()).toStdString());
+    }
     return paths;
 }
 
@@ -189,8 +201,14 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     Button1->setEnabled(false);
     ProgressBar1->setMaximum(static_cast<int>(paths.size()) - 1);
     std::vector<TCheck> damaged;
+    // The inputs that held no section, for a run that found none at all.
+    std::size_t sections = 0, sectionsBefore = 0;
+    QStringList empty;
     TDecodeReports reports;
-    reports.ShowName = [this](const std::string& name) { ShowSectionName(name); };
+    reports.ShowName = [this, &sections](const std::string& name) {
+        ++sections;
+        ShowSectionName(name);
+    };
     reports.ClearName = [this] { ClearSectionName(); };
     reports.Checked = [&damaged](const TCheck& check) {
         if (!check.Problems.empty())
@@ -209,6 +227,9 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         for (std::size_t k = 0; k < paths.size(); ++k) {
             ProgressBar1->setValue(static_cast<int>(k));
             run.Decode(paths[k]);
+            if (sections == sectionsBefore)
+                empty << QFileInfo(QFile::decodeName(paths[k].c_str())).fileName();
+            sectionsBefore = sections;
         }
         run.Finish();
     } catch (const std::exception& error) {
@@ -220,6 +241,16 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     }
     endRun();
     ShowDamage(damaged);
+    // Silence after a choice would look as if nothing had happened.
+    if (sections == 0)
+        ShowNothingFound(empty);
+}
+
+void TForm1::ShowNothingFound(const QStringList& inputs) {
+    QStringList lines;
+    for (const QString& input : inputs)
+        lines << input + ": no yEnc data";
+    ShowList(QMessageBox::Information, lines);
 }
 
 void TForm1::ShowSectionName(const std::string& name) {
@@ -241,14 +272,22 @@ void TForm1::Pulse() {
 }
 
 void TForm1::ShowDamage(const std::vector<TCheck>& checks) {
-    if (checks.empty())
-        return;
     QStringList lines;
-    for (std::size_t i = 0; i < checks.size() && i < DamageLines; ++i)
-        lines << QString::fromStdString(DescribeCheck(checks[i]));
-    if (checks.size() > DamageLines)
-        lines << QString("and %1 more").arg(checks.size() - DamageLines);
-    TMessageBox box(QMessageBox::Warning, QApplication::applicationName(), lines.join('\n'),
-                    Application ? Application->MainForm.data() : this);
+    for (const TCheck& check : checks)
+        lines << QString::fromStdString(DescribeCheck(check));
+    ShowList(QMessageBox::Warning, lines);
+}
+
+void TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    QStringList shown = lines.mid(0, DamageLines);
+    if (lines.size() > static_cast<qsizetype>(DamageLines))
+        shown << QString("and %1 more").arg(lines.size() - static_cast<qsizetype>(DamageLines));
+    // Past what the box lists, the whole list goes in its details.
+    TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'),
+                    Application ? Application->MainForm.data() : this,
+                    lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')
+                                                                       : QString());
     box.exec();
 }

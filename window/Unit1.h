@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -41,6 +43,8 @@ class TForm1 : public QWidget {
     void Pulse();
     // The box that lists what the run found damaged or missing; nothing when checks is empty.
     void ShowDamage(const std::vector<TCheck>& checks);
+    // The box that says which inputs held no yEnc data, for a run that found none.
+    void ShowNothingFound(const QStringList& inputs);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +54,9 @@ class TForm1 : public QWidget {
 
   private:
     bool FCentred = false;
+
+    // One box of lines: at most 20 and a count of the rest, and the whole list in its details.
+    void ShowList(QMessageBox::Icon icon, const QStringList& lines);
 };
 
 // The one main window, for the run's reports.

@@ -308,6 +308,17 @@ xdotool key Return
 within 10 decoded "$data/run5.bin" || fail "the run after the error decoded nothing"
 dialog_closes
 
+step "a file that holds no yEnc data: a box says so"
+printf 'Just a note, no article.\r\n' >"$data/note.txt"
+click_button
+dialog_opens click
+xdotool type --delay 5 "$data/note.txt"
+xdotool key Return
+box_opens
+shot nothing-found-box
+xdotool key Return
+within 5 no_window '^Quarlin$' || fail "the box did not close"
+
 step "the box for a huge field fits the screen"
 click_button
 dialog_opens click

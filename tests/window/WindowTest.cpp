@@ -79,7 +79,7 @@ void ChooseFiles(const QString& directory, const QStringList& names) {
 // What a box said and how it looked, once it has been shown and closed with OK.
 struct TBoxSeen {
     int Count = 0;
-    QString Title, Text;
+    QString Title, Text, Details;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QWidget* Parent = nullptr;
     bool HasIcon = false;
@@ -99,6 +99,7 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
     ++seen.Count;
     seen.Title = box->windowTitle();
     seen.Text = box->text();
+    seen.Details = box->detailedText();
     seen.Icon = box->icon();
     seen.Parent = box->parentWidget();
     seen.HasIcon = !box->windowIcon().isNull();
@@ -986,6 +987,15 @@ class TWindowTest : public QObject {
         QCOMPARE(shown.first(),
                  QString("joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"));
         QCOMPARE(shown.last(), last);
+        // The details lay the box out anew: the text keeps its place beside the icon.
+        QVERIFY(box.TextPlaced);
+        // Past the box's lines, the whole list is in its details, to scroll and copy.
+        const QStringList details = box.Details.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(details.size(), damaged > 20 ? damaged : 0);
+        if (damaged > 20)
+            QCOMPARE(details.last(), QString("joystick.jpg, part %1: CRC-32 is 1a2b3c4d, the "
+                                             "trailer says aca76043")
+                                         .arg(damaged));
     }
 
     void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
@@ -1118,8 +1128,14 @@ class TWindowTest : public QObject {
             << QStringList{"drop1.bin"};
         QTest::newRow("files and a folder") << QStringList{"dropdir", "drop1.txt"} << copyOrMove
                                             << false << true << copy << QStringList{"drop1.bin"};
-        QTest::newRow("a folder alone")
+        QTest::newRow("an empty folder alone")
             << QStringList{"dropdir"} << copyOrMove << false << false << none << QStringList{};
+        // Its text files in name order; nothing else, and nothing from the folders inside it.
+        QTest::newRow("a folder of articles") << QStringList{"articles"} << copyOrMove << false
+                                              << true << copy << QStringList{"a.bin", "b.bin"};
+        QTest::newRow("a folder of articles and a file")
+            << QStringList{"drop1.txt", "articles"} << copyOrMove << false << true << copy
+            << QStringList{"drop1.bin", "a.bin", "b.bin"};
         QTest::newRow("a remote file") << QStringList{"https://example.org/drop1.txt"} << copyOrMove
                                        << false << false << none << QStringList{};
     }
@@ -1136,6 +1152,12 @@ class TWindowTest : public QObject {
         for (const char* name : {"drop1", "drop2"})
             WriteFile(dir.filePath(QString(name) + ".txt").toStdString(),
                       YEncodeSection(std::string(name) + ".bin", name, 5));
+        QDir(dir.path()).mkpath("articles/inner");
+        for (const char* name :
+             {"articles/b.ntx", "articles/a.txt", "articles/c.bin", "articles/inner/d.txt"}) {
+            const std::string base = QFileInfo(name).baseName().toStdString();
+            WriteFile(dir.filePath(name).toStdString(), YEncodeSection(base + ".bin", "x", 1));
+        }
         QList<QUrl> urls;
         for (const QString& name : names)
             urls << (name.contains(':') ? QUrl(name) : QUrl::fromLocalFile(dir.filePath(name)));
@@ -1159,8 +1181,42 @@ class TWindowTest : public QObject {
                 labels << state.Label;
         QCOMPARE(labels, decoded);
         for (const QString& output : decoded)
-            QVERIFY(QFile::exists(dir.filePath(output)));
+            QVERIFY(QFile::exists(dir.filePath(output)) ||
+                    QFile::exists(dir.filePath("articles/" + output)));
         QCOMPARE(FBoxes.size(), 0);
+    }
+
+    void aRunThatFindsNothingSaysSo_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("plain text") << QStringList{"plain.txt"} << "plain.txt: no yEnc data";
+        QTest::newRow("an empty file") << QStringList{"empty.txt"} << "empty.txt: no yEnc data";
+        QTest::newRow("a binary file") << QStringList{"binary.ntx"} << "binary.ntx: no yEnc data";
+        QTest::newRow("two of them") << QStringList{"plain.txt", "empty.txt"}
+                                     << "plain.txt: no yEnc data\nempty.txt: no yEnc data";
+        // A run that wrote a file has said what it did.
+        QTest::newRow("one with yEnc data") << QStringList{"plain.txt", "post.txt"} << "";
+    }
+
+    void aRunThatFindsNothingSaysSo() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QString, box);
+        Write("plain.txt", "Just a note,\r\nno article.\r\n");
+        Write("empty.txt", "");
+        Write("binary.ntx", RandomBytes(5000, 3));
+        Write("post.txt", YEncodeSection("post.bin", "data", 4));
+        CloseEveryBox();
+        std::vector<std::string> paths;
+        for (const QString& name : chosen)
+            paths.push_back(Path(name).toStdString());
+        Form1->DecodeFiles(paths);
+        QTRY_COMPARE(FBoxes.size(), box.isEmpty() ? 0 : 1);
+        if (box.isEmpty())
+            return;
+        QCOMPARE(FBoxes[0].Title, QString("Quarlin"));
+        QCOMPARE(FBoxes[0].Icon, QMessageBox::Information);
+        QCOMPARE(FBoxes[0].Text, box);
+        QCOMPARE(FBoxes[0].Parent, Form1);
     }
 
     void aDropDuringARunIsRefused() {
