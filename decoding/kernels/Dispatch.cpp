@@ -40,16 +40,16 @@ struct TKernelList {
     }
 };
 
-const TKernelSet& Choose() {
+} // namespace
+
+const TKernelSet& ChooseKernels(const char* name) {
     const std::span<const TKernelSet> sets = KernelSets();
-    if (const char* name = std::getenv("QUARLIN_KERNELS"))
+    if (name)
         for (const TKernelSet& set : sets)
             if (std::strcmp(set.Name, name) == 0)
                 return set;
     return sets.back();
 }
-
-} // namespace
 
 std::span<const TKernelSet> KernelSets() {
     static const TKernelList list;
@@ -57,6 +57,6 @@ std::span<const TKernelSet> KernelSets() {
 }
 
 const TKernelSet& Kernels() {
-    static const TKernelSet& chosen = Choose();
+    static const TKernelSet& chosen = ChooseKernels(std::getenv("QUARLIN_KERNELS"));
     return chosen;
 }

@@ -49,6 +49,8 @@ std::span<const TKernelSet> KernelSets();
 // variable QUARLIN_KERNELS names, so that a slower set can be measured on a faster CPU. A name
 // that is unknown or that this CPU cannot run leaves the fastest.
 const TKernelSet& Kernels();
+// The set of that name, or the fastest when name is null, unknown or one this CPU cannot run.
+const TKernelSet& ChooseKernels(const char* name);
 
 // Decodes the line at text + done.Consumed to out + done.Written with set's kernels and adds it to
 // done, or returns false where YDecodeLines stops.

@@ -29,3 +29,15 @@ TEST(TDescriptor, ClosesWhatItOwnsOnceEvenDescriptorZero) {
     });
     EXPECT_EQ(result, "0 -1 closed");
 }
+
+TEST(TDescriptor, ClosesWhatItHeldWhenAnotherIsMovedIntoIt) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "x");
+    TDescriptor held(open((dir / "in.txt").c_str(), O_RDONLY));
+    const int old = held.Get();
+    held = TDescriptor(open((dir / "in.txt").c_str(), O_RDONLY));
+    EXPECT_EQ(fcntl(old, F_GETFD), -1);
+    EXPECT_NE(held.Get(), -1);
+    EXPECT_EQ(held.Close(), 0);
+    EXPECT_FALSE(held.IsOpen());
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,4 +145,14 @@ TEST(YDecode, EveryKernelGivesTheScalarBytes) {
             }
         }
     }
+}
+
+TEST(Kernels, TheOverrideNamesASetThisCpuRunsOrLeavesTheFastest) {
+    const auto sets = KernelSets();
+    for (const TKernelSet& set : sets)
+        EXPECT_STREQ(ChooseKernels(set.Name).Name, set.Name);
+    for (const char* other : {static_cast<const char*>(nullptr), "", "bogus", "AVX2", "neon"})
+        EXPECT_STREQ(ChooseKernels(other).Name, sets.back().Name) << (other ? other : "none");
+    // The program's own choice is one of them.
+    EXPECT_STREQ(Kernels().Name, ChooseKernels(std::getenv("QUARLIN_KERNELS")).Name);
 }
