@@ -38,8 +38,9 @@ void TApplication::ShowException(const std::exception& error) {
         return;
     }
     FShowingError = true;
+    // A box whose window is closed stands on its own, or it would not be seen.
     TMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
-                    MainForm);
+                    MainForm && MainForm->isVisible() ? MainForm.data() : nullptr);
     box.exec();
     FShowingError = false;
 }

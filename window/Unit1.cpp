@@ -182,6 +182,13 @@ void TForm1::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, paths] { DecodeFiles(paths); });
 }
 
+QWidget* TForm1::BoxOwner() {
+    // Once the window is closed, a box stands on its own, or it would not be seen.
+    if (!isVisible())
+        return nullptr;
+    return Application ? Application->MainForm.data() : this;
+}
+
 bool TForm1::Idle() const {
     return Button1->isEnabled();
 }
@@ -222,6 +229,9 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         if (ProgressBar1->maximum() == 0)
             StopBusyBar(ProgressBar1);
     };
+    // A window closed during the run ends the program only once the run has said what it found.
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
     try {
         TDecodeRun run(std::move(reports));
         for (std::size_t k = 0; k < paths.size(); ++k) {
@@ -236,14 +246,17 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         // Qt's own frames are built without exceptions, so the run's error stops here.
         endRun();
         Application->ShowException(error);
-        ShowDamage(damaged);
-        return;
+        empty.clear();
     }
-    endRun();
+    if (!Button1->isEnabled())
+        endRun();
     ShowDamage(damaged);
     // Silence after a choice would look as if nothing had happened.
-    if (sections == 0)
+    if (sections == 0 && !empty.isEmpty())
         ShowNothingFound(empty);
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (quitOnClose && !isVisible())
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void TForm1::ShowNothingFound(const QStringList& inputs) {
@@ -285,8 +298,7 @@ void TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines) {
     if (lines.size() > static_cast<qsizetype>(DamageLines))
         shown << QString("and %1 more").arg(lines.size() - static_cast<qsizetype>(DamageLines));
     // Past what the box lists, the whole list goes in its details.
-    TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'),
-                    Application ? Application->MainForm.data() : this,
+    TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'), BoxOwner(),
                     lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')
                                                                        : QString());
     box.exec();

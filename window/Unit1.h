@@ -55,6 +55,8 @@ class TForm1 : public QWidget {
   private:
     bool FCentred = false;
 
+    // Whom a box belongs to: the window, or nobody once the window is closed.
+    QWidget* BoxOwner();
     // One box of lines: at most 20 and a count of the rest, and the whole list in its details.
     void ShowList(QMessageBox::Icon icon, const QStringList& lines);
 };

@@ -341,6 +341,25 @@ no_box
 shot command-line
 quit_by_keys
 
+step "closing the window during a long run: the damage box comes on its own, then the program ends"
+{
+    printf '=ybegin line=128 size=307200000 name=long.bin\r\n'
+    # yes ends on the closed pipe, which is what it is for here.
+    (yes "$(printf 'k%.0s' $(seq 128))" || true) | head -n 2400000
+    printf '=yend size=307200000 crc32=00000001\r\n'
+} >"$data/long.txt"
+start "$data/long.txt"
+sleep 0.5
+main_active
+xdotool key alt+F4
+within 5 no_window '^Quarlin v0.3$' || fail "the window did not close"
+box_opens 60
+shot damage-box-after-close
+no_window '^Quarlin v0.3$' || fail "the closed window came back with the box"
+xdotool key Return
+within 5 ended || fail "the program did not end after the box"
+rm -f "$data/long.txt" "$data/long.bin"
+
 step "a missing file of a 2000-character path, given on the command line: its box fits the screen"
 long=$data
 for i in $(seq 1 10); do long+=/$i$(head -c 190 /dev/zero | tr '\0' x); done

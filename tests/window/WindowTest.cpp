@@ -1074,8 +1074,11 @@ class TWindowTest : public QObject {
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
+        TPostStyle wrongCrc;
+        wrongCrc.Crc = "00000001";
         Write("closing.txt", YEncodeSection("closing.bin", RandomBytes(512 << 10, 5), 512 << 10) +
-                                 YEncodeSection("after.bin", "a", 1));
+                                 YEncodeSection("after.bin", "a", 1) +
+                                 YEncodePost("damaged.bin", "d", 1, wrongCrc));
         TSlowFiles slow("closing.txt");
         // The program would end once the run is over; the suite goes on instead.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -1095,11 +1098,17 @@ class TWindowTest : public QObject {
         });
         closer.start(10);
         ChooseFiles(FDir.path(), {"closing.txt"});
+        CloseEveryBox();
         ClickButton();
         QApplication::setQuitOnLastWindowClosed(true);
         QVERIFY(closedDuringTheSection);
         QCOMPARE(Read("closing.bin").size(), std::size_t(512 << 10));
         QCOMPARE(Read("after.bin"), std::string("a"));
+        // What the run found still reaches the user, in a box of its own.
+        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FBoxes[0].Text, QString("damaged.bin: CRC-32 is 98dd4acc, the trailer says "
+                                         "00000001"));
+        QCOMPARE(FBoxes[0].Parent, nullptr);
     }
 
     void droppedFilesStartARun_data() {
