@@ -136,6 +136,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
         {"control.txt", YEncodeSection(controlName, "c", 1)},
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
+        {"text.txt", "Only words here, and a =ybegin that starts no line.\n"},
+        {"empty.txt", ""},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -143,6 +145,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         std::vector<std::string> arguments;
         int status;
         std::string out, err; // err: its first line
+        // Both streams in one file, as `>log 2>&1` makes it, where that is not out, then err.
+        std::string both = "";
     } cases[] = {
         {"good", {"good.txt"}, 0, "good.bin: ok\n", ""},
         {"nothing to check", {"plain.txt"}, 0, "plain.bin: ok\n", ""},
@@ -153,13 +157,49 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"an error after damage",
          {"bad.txt", "broken.txt", "good.txt"},
          2,
-         badLine,
-         "quarlin-decode: 'x' is not a valid integer value\n"},
+         badLine + "good.bin: ok\n",
+         "quarlin-decode: 'x' is not a valid integer value\n",
+         badLine + "quarlin-decode: 'x' is not a valid integer value\ngood.bin: ok\n"},
         {"a missing file",
          {"missing.txt"},
          2,
          "",
          "quarlin-decode: Cannot open file missing.txt\n"},
+        // As cp and gzip do: the error is reported, the next input still decoded.
+        {"a missing file before a good one",
+         {"missing.txt", "good.txt"},
+         2,
+         "good.bin: ok\n",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\ngood.bin: ok\n"},
+        {"a missing file before damage",
+         {"-q", "missing.txt", "bad.txt"},
+         2,
+         badLine,
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\n" + badLine},
+        {"two errors",
+         {"missing.txt", "broken.txt"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\n"
+         "quarlin-decode: 'x' is not a valid integer value\n"},
+        {"no yEnc data", {"text.txt"}, 0, "text.txt: no yEnc data\n", ""},
+        {"an empty file", {"empty.txt"}, 0, "empty.txt: no yEnc data\n", ""},
+        {"no yEnc data after a section",
+         {"good.txt", "text.txt", "good.txt"},
+         0,
+         "good.bin: ok\ntext.txt: no yEnc data\ngood.bin: ok\n",
+         ""},
+        // Nothing there is wrong.
+        {"quiet and no yEnc data", {"--quiet", "text.txt"}, 0, "", ""},
+        {"no yEnc data after an error",
+         {"missing.txt", "text.txt"},
+         2,
+         "text.txt: no yEnc data\n",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\ntext.txt: no yEnc data\n"},
         {"no file", {}, 2, "", usage},
         {"an unknown option",
          {"--fast", "good.txt"},
@@ -170,12 +210,23 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         // "-" names a file, as it does after "--": it is no option.
         {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
         {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"an option's name after --",
+         {"--", "--version"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file --version\n"},
         {"control characters",
          {"control.txt", "control-size.txt"},
          2,
          controlName + ": ok\n",
          "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
+        {"version", {"--version"}, 0, "quarlin-decode " QUARLIN_VERSION "\n", ""},
+        {"version before a file",
+         {"--version", "good.txt"},
+         0,
+         "quarlin-decode " QUARLIN_VERSION "\n",
+         ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -189,7 +240,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
             EXPECT_EQ(result.Out, c.out) << c.what;
         EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1), c.err) << c.what;
         // In one file, as `>log 2>&1` makes it, the lines printed before an error stay before it.
-        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments), result.Out + result.Err)
+        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments),
+                  c.both.empty() ? result.Out + result.Err : c.both)
             << c.what;
     }
 }
@@ -207,10 +259,12 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
     } cases[] = {
         {"a full disk", {"good.txt"}, false, 2, cannotWrite},
         {"help to a full disk", {"--help"}, false, 2, cannotWrite},
+        {"version to a full disk", {"--version"}, false, 2, cannotWrite},
         {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
         // A reader that went away: the failed write is reported, not a silent SIGPIPE.
         {"a closed pipe", {"good.txt"}, true, 2, cannotWrite},
         {"help to a closed pipe", {"--help"}, true, 2, cannotWrite},
+        {"version to a closed pipe", {"--version"}, true, 2, cannotWrite},
     };
     for (const auto& c : cases) {
         int pipeEnds[2];
@@ -313,4 +367,18 @@ TEST(QuarlinDecode, DecodesItsFilesAsOneRun) {
     WriteFile(alone / "1.txt", ReadFile(dir / "1.txt"));
     EXPECT_EQ(RunDecoder(alone.Path(), {"1.txt"}).Out,
               "movie.bin, part 1: ok\nmovie.bin: bytes 601–1000 of 1000 are missing\n");
+}
+
+TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
+    // The error ends the first run, which completes movie.bin; the second writes part 2 into it,
+    // a file that was there before it, so it checks the part and not the whole file.
+    TTempDir dir;
+    const std::string data = RandomBytes(1000, 4);
+    WriteFile(dir / "1.txt", YEncodeSection("movie.bin", data.substr(0, 600), 1000, 1, 1));
+    WriteFile(dir / "2.txt", YEncodeSection("movie.bin", data.substr(600), 1000, 2, 601));
+    const TCommandResult result = RunDecoder(dir.Path(), {"1.txt", "missing.txt", "2.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "movie.bin, part 1: ok\nmovie.bin, part 2: ok\n");
+    EXPECT_EQ(result.Err, "quarlin-decode: Cannot open file missing.txt\n");
+    EXPECT_TRUE(ReadFile(dir / "movie.bin") == data);
 }
