@@ -18,10 +18,10 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs quarlin-decode in folder with arguments, its standard output on descriptor out and its
-// standard error on err; returns its exit status, or -1 when a signal ended it.
-int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
-                 int err) {
+// Starts quarlin-decode in folder with arguments, its standard output on descriptor out and its
+// standard error on err.
+pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                   int err) {
     const pid_t child = fork();
     if (child == 0) {
         // As a shell starts it, whatever the test runner does with SIGPIPE.
@@ -37,9 +37,19 @@ int RunDecoderOn(const std::string& folder, const std::vector<std::string>& argu
         execv(QUARLIN_DECODE, argv.data());
         _exit(127);
     }
+    return child;
+}
+
+// Its exit status, or -1 when a signal ended it.
+int WaitFor(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                 int err) {
+    return WaitFor(StartDecoder(folder, arguments, out, err));
 }
 
 // A descriptor that closes itself.
@@ -367,6 +377,13 @@ TEST(QuarlinDecode, DecodesItsFilesAsOneRun) {
     WriteFile(alone / "1.txt", ReadFile(dir / "1.txt"));
     EXPECT_EQ(RunDecoder(alone.Path(), {"1.txt"}).Out,
               "movie.bin, part 1: ok\nmovie.bin: bytes 601–1000 of 1000 are missing\n");
+    // An input after it is the same run, which finds the bytes missing when it ends.
+    TTempDir more;
+    WriteFile(more / "1.txt", ReadFile(dir / "1.txt"));
+    WriteFile(more / "text.txt", "no sections here\n");
+    EXPECT_EQ(RunDecoder(more.Path(), {"1.txt", "text.txt"}).Out,
+              "movie.bin, part 1: ok\ntext.txt: no yEnc data\n"
+              "movie.bin: bytes 601–1000 of 1000 are missing\n");
 }
 
 TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
@@ -381,4 +398,47 @@ TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
     EXPECT_EQ(result.Out, "movie.bin, part 1: ok\nmovie.bin, part 2: ok\n");
     EXPECT_EQ(result.Err, "quarlin-decode: Cannot open file missing.txt\n");
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == data);
+}
+
+TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
+    // movie.bin is replaced by someone else's file before the run ends: it is not filled, and the
+    // error says so. The decoder's lines, more than its output buffer holds, go to a full pipe,
+    // which holds the run before its end until the file is replaced.
+    TTempDir dir, elsewhere;
+    std::string input = YEncodeSection("movie.bin", "first half", 20, 1, 1), lines;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::to_string(i) + std::string(200, 'n');
+        input += YEncodeSection(name, "x", 1);
+        lines += name + ": ok\n";
+    }
+    WriteFile(dir / "1.txt", input);
+    WriteFile(elsewhere / "theirs", "someone else's file");
+    const std::string fifo = elsewhere / "out";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const THandle reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    std::size_t filled = 0;
+    {
+        const THandle filler(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        const std::string block(4096, 'f');
+        for (ssize_t n; (n = write(filler.Fd, block.data(), block.size())) > 0;)
+            filled += static_cast<std::size_t>(n);
+    }
+    TTempDir streams;
+    const std::string err = streams / "err";
+    pid_t child;
+    {
+        const THandle writer(open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+        child = StartDecoder(dir.Path(), {"1.txt"}, writer.Fd, CreateFile(err).Fd);
+    }
+    // Once movie.bin is there, the run has created it; it cannot end before the pipe is read.
+    for (int i = 0; i < 3000 && access((dir / "movie.bin").c_str(), F_OK) != 0; ++i)
+        usleep(10000);
+    ASSERT_EQ(rename((elsewhere / "theirs").c_str(), (dir / "movie.bin").c_str()), 0);
+    fcntl(reader.Fd, F_SETFL, 0);
+    const std::string out = ReadAll(reader.Fd);
+    EXPECT_EQ(WaitFor(child), 2);
+    EXPECT_EQ(out, std::string(filled, 'f') + "movie.bin, part 1: ok\n" + lines);
+    EXPECT_EQ(ReadFile(err),
+              "quarlin-decode: Cannot create file movie.bin: another file has taken its place\n");
+    EXPECT_EQ(ReadFile(dir / "movie.bin"), "someone else's file");
 }
