@@ -1,5 +1,6 @@
 // quarlin-decode FILE...: the decoder for scripts and terminals. It decodes the files in order as
-// one run, as the window does, and says for each section whether it checked out.
+// one run, as the window does, and says for each section whether it checked out. An input that
+// fails is reported and the others are still decoded, as cp and gzip go on past a file.
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,16 @@ constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 constexpr const char* Usage =
     "Usage: quarlin-decode [--quiet] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
-    "Prints one line per section: its output file, then ok or what is wrong.\n"
+    "Prints one line per section: its output file, then ok or what is wrong; and\n"
+    "\"FILE: no yEnc data\" for a FILE that has none.\n"
     "\n"
-    "  -q, --quiet  print only what is wrong\n"
-    "  -h, --help   print this help\n"
+    "  -q, --quiet    print only what is wrong\n"
+    "  -h, --help     print this help\n"
+    "      --version  print the version\n"
+    "  --             take every argument after it as a FILE\n"
     "\n"
     "Exit status: 0 when every section checked out or carried nothing to check, 1 when data is\n"
-    "damaged or missing, 2 when an error ended the run.\n";
+    "damaged or missing, 2 when a FILE could not be decoded (the others still are).\n";
 
 // text with its control characters written as \x1b escapes: C0, DEL, and C1 (U+0080 to U+009F,
 // C2 80 to C2 9F in UTF-8), so that a post's name cannot retitle or clear a terminal.
@@ -92,6 +97,9 @@ int main(int argc, char** argv) {
             } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
                 std::fputs(Usage, stdout);
                 return AfterOutput(AllWell);
+            } else if (std::strcmp(argument, "--version") == 0) {
+                std::fputs("quarlin-decode " QUARLIN_VERSION "\n", stdout);
+                return AfterOutput(AllWell);
             } else {
                 err.Line(std::string("quarlin-decode: unknown option ") + argument);
                 std::fputs(Usage, stderr);
@@ -106,23 +114,44 @@ int main(int argc, char** argv) {
         return Failed;
     }
 
-    bool damaged = false;
+    bool damaged = false, failed = false;
+    int sections = 0; // of the input being decoded
     TDecodeReports reports;
+    reports.ShowName = [&](const std::string&) { ++sections; };
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
         if (!quiet || !check.Problems.empty())
             out.Line(DescribeCheck(check));
     };
-    try {
-        TDecodeRun run(reports);
-        for (const std::string& file : files)
-            run.Decode(file);
-        run.Finish();
-    } catch (const std::exception& error) {
+    const auto report = [&](const std::exception& error) {
         // The lines before the error come first where both streams go to one file.
         std::fflush(stdout);
         err.Line(std::string("quarlin-decode: ") + error.what());
-        return Failed;
+        failed = true;
+    };
+    // An error ends the run it happens in, so the inputs after it are decoded as a new run.
+    std::optional<TDecodeRun> run;
+    for (const std::string& file : files) {
+        if (!run)
+            run.emplace(reports);
+        sections = 0;
+        try {
+            run->Decode(file);
+        } catch (const std::exception& error) {
+            run.reset();
+            report(error);
+            continue;
+        }
+        // Not damage, and the exit status says all is well: so --quiet leaves it out.
+        if (sections == 0 && !quiet)
+            out.Line(file + ": no yEnc data");
     }
-    return AfterOutput(damaged ? Damaged : AllWell);
+    if (run) {
+        try {
+            run->Finish();
+        } catch (const std::exception& error) {
+            report(error);
+        }
+    }
+    return AfterOutput(failed ? Failed : damaged ? Damaged : AllWell);
 }

@@ -4,10 +4,12 @@
 #   bash scripts/setup.sh [--program] [PACKAGE...]
 set -euo pipefail
 
-# The program: its build, Qt, the checksum library of the decoding core, the window's icon and font.
+# The program: its build, Qt, the checksum library of the decoding core, the window's icon and font;
+# and the keyboard library's headers, which Qt's CMake files look for (and which we do not use) with
+# a "Could NOT find XKB" at every configure where they are missing.
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
+    qt6-base-dev libqt6svg6 libgl-dev fonts-liberation libxkbcommon-dev
     libisal-dev
 )
 if [ "${1:-}" = --program ]; then
@@ -17,7 +19,7 @@ else
         googletest libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev clang-format
         # The package test: building the package, its validators and a display to start it on.
-        dpkg-dev file desktop-file-utils appstream xvfb
+        dpkg-dev file desktop-file-utils appstream lintian xvfb
         # The window's end-to-end test: a window manager, real input, window facts, screenshots.
         xauth openbox xdotool x11-utils imagemagick
     )
@@ -35,5 +37,18 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+# Another apt run (an unattended upgrade on a fresh machine, another checkout's setup) may hold the
+# locks: wait up to 10 minutes for it. apt-get install waits on dpkg's lock by itself; the package
+# lists' lock, which apt-get update takes, has no timeout in this apt, so update is tried again.
+lock=(-o DPkg::Lock::Timeout=600)
+end=$((SECONDS + 600))
+until log=$("${sudo[@]}" apt-get "${lock[@]}" update -q 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$log" || [ $SECONDS -ge $end ]; then
+        printf '%s\n' "$log" >&2
+        exit 1
+    fi
+    echo "Waiting for another apt run to release the package lists"
+    sleep 5
+done
+printf '%s\n' "$log"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q "${missing[@]}"

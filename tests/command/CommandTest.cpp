@@ -18,10 +18,10 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs quarlin-decode in folder with arguments, its standard output on descriptor out and its
-// standard error on err; returns its exit status, or -1 when a signal ended it.
-int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
-                 int err) {
+// Starts quarlin-decode in folder with arguments, its standard output on descriptor out and its
+// standard error on err.
+pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                   int err) {
     const pid_t child = fork();
     if (child == 0) {
         // As a shell starts it, whatever the test runner does with SIGPIPE.
@@ -37,9 +37,19 @@ int RunDecoderOn(const std::string& folder, const std::vector<std::string>& argu
         execv(QUARLIN_DECODE, argv.data());
         _exit(127);
     }
+    return child;
+}
+
+// Its exit status, or -1 when a signal ended it.
+int WaitFor(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
+                 int err) {
+    return WaitFor(StartDecoder(folder, arguments, out, err));
 }
 
 // A descriptor that closes itself.
@@ -136,6 +146,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
         {"control.txt", YEncodeSection(controlName, "c", 1)},
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
+        {"text.txt", "Only words here, and a =ybegin that starts no line.\n"},
+        {"empty.txt", ""},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -143,6 +155,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         std::vector<std::string> arguments;
         int status;
         std::string out, err; // err: its first line
+        // Both streams in one file, as `>log 2>&1` makes it, where that is not out, then err.
+        std::string both = "";
     } cases[] = {
         {"good", {"good.txt"}, 0, "good.bin: ok\n", ""},
         {"nothing to check", {"plain.txt"}, 0, "plain.bin: ok\n", ""},
@@ -153,13 +167,49 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"an error after damage",
          {"bad.txt", "broken.txt", "good.txt"},
          2,
-         badLine,
-         "quarlin-decode: 'x' is not a valid integer value\n"},
+         badLine + "good.bin: ok\n",
+         "quarlin-decode: 'x' is not a valid integer value\n",
+         badLine + "quarlin-decode: 'x' is not a valid integer value\ngood.bin: ok\n"},
         {"a missing file",
          {"missing.txt"},
          2,
          "",
          "quarlin-decode: Cannot open file missing.txt\n"},
+        // As cp and gzip do: the error is reported, the next input still decoded.
+        {"a missing file before a good one",
+         {"missing.txt", "good.txt"},
+         2,
+         "good.bin: ok\n",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\ngood.bin: ok\n"},
+        {"a missing file before damage",
+         {"-q", "missing.txt", "bad.txt"},
+         2,
+         badLine,
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\n" + badLine},
+        {"two errors",
+         {"missing.txt", "broken.txt"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\n"
+         "quarlin-decode: 'x' is not a valid integer value\n"},
+        {"no yEnc data", {"text.txt"}, 0, "text.txt: no yEnc data\n", ""},
+        {"an empty file", {"empty.txt"}, 0, "empty.txt: no yEnc data\n", ""},
+        {"no yEnc data after a section",
+         {"good.txt", "text.txt", "good.txt"},
+         0,
+         "good.bin: ok\ntext.txt: no yEnc data\ngood.bin: ok\n",
+         ""},
+        // Nothing there is wrong.
+        {"quiet and no yEnc data", {"--quiet", "text.txt"}, 0, "", ""},
+        {"no yEnc data after an error",
+         {"missing.txt", "text.txt"},
+         2,
+         "text.txt: no yEnc data\n",
+         "quarlin-decode: Cannot open file missing.txt\n",
+         "quarlin-decode: Cannot open file missing.txt\ntext.txt: no yEnc data\n"},
         {"no file", {}, 2, "", usage},
         {"an unknown option",
          {"--fast", "good.txt"},
@@ -170,12 +220,23 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         // "-" names a file, as it does after "--": it is no option.
         {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
         {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"an option's name after --",
+         {"--", "--version"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file --version\n"},
         {"control characters",
          {"control.txt", "control-size.txt"},
          2,
          controlName + ": ok\n",
          "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
+        {"version", {"--version"}, 0, "quarlin-decode " QUARLIN_VERSION "\n", ""},
+        {"version before a file",
+         {"--version", "good.txt"},
+         0,
+         "quarlin-decode " QUARLIN_VERSION "\n",
+         ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -189,7 +250,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
             EXPECT_EQ(result.Out, c.out) << c.what;
         EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1), c.err) << c.what;
         // In one file, as `>log 2>&1` makes it, the lines printed before an error stay before it.
-        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments), result.Out + result.Err)
+        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments),
+                  c.both.empty() ? result.Out + result.Err : c.both)
             << c.what;
     }
 }
@@ -207,10 +269,12 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
     } cases[] = {
         {"a full disk", {"good.txt"}, false, 2, cannotWrite},
         {"help to a full disk", {"--help"}, false, 2, cannotWrite},
+        {"version to a full disk", {"--version"}, false, 2, cannotWrite},
         {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
         // A reader that went away: the failed write is reported, not a silent SIGPIPE.
         {"a closed pipe", {"good.txt"}, true, 2, cannotWrite},
         {"help to a closed pipe", {"--help"}, true, 2, cannotWrite},
+        {"version to a closed pipe", {"--version"}, true, 2, cannotWrite},
     };
     for (const auto& c : cases) {
         int pipeEnds[2];
@@ -313,4 +377,68 @@ TEST(QuarlinDecode, DecodesItsFilesAsOneRun) {
     WriteFile(alone / "1.txt", ReadFile(dir / "1.txt"));
     EXPECT_EQ(RunDecoder(alone.Path(), {"1.txt"}).Out,
               "movie.bin, part 1: ok\nmovie.bin: bytes 601–1000 of 1000 are missing\n");
+    // An input after it is the same run, which finds the bytes missing when it ends.
+    TTempDir more;
+    WriteFile(more / "1.txt", ReadFile(dir / "1.txt"));
+    WriteFile(more / "text.txt", "no sections here\n");
+    EXPECT_EQ(RunDecoder(more.Path(), {"1.txt", "text.txt"}).Out,
+              "movie.bin, part 1: ok\ntext.txt: no yEnc data\n"
+              "movie.bin: bytes 601–1000 of 1000 are missing\n");
+}
+
+TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
+    // The error ends the first run, which completes movie.bin; the second writes part 2 into it,
+    // a file that was there before it, so it checks the part and not the whole file.
+    TTempDir dir;
+    const std::string data = RandomBytes(1000, 4);
+    WriteFile(dir / "1.txt", YEncodeSection("movie.bin", data.substr(0, 600), 1000, 1, 1));
+    WriteFile(dir / "2.txt", YEncodeSection("movie.bin", data.substr(600), 1000, 2, 601));
+    const TCommandResult result = RunDecoder(dir.Path(), {"1.txt", "missing.txt", "2.txt"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "movie.bin, part 1: ok\nmovie.bin, part 2: ok\n");
+    EXPECT_EQ(result.Err, "quarlin-decode: Cannot open file missing.txt\n");
+    EXPECT_TRUE(ReadFile(dir / "movie.bin") == data);
+}
+
+TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
+    // movie.bin is replaced by someone else's file before the run ends: it is not filled, and the
+    // error says so. The decoder's lines, more than its output buffer holds, go to a full pipe,
+    // which holds the run before its end until the file is replaced.
+    TTempDir dir, elsewhere;
+    std::string input = YEncodeSection("movie.bin", "first half", 20, 1, 1), lines;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::to_string(i) + std::string(200, 'n');
+        input += YEncodeSection(name, "x", 1);
+        lines += name + ": ok\n";
+    }
+    WriteFile(dir / "1.txt", input);
+    WriteFile(elsewhere / "theirs", "someone else's file");
+    const std::string fifo = elsewhere / "out";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const THandle reader(open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    std::size_t filled = 0;
+    {
+        const THandle filler(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        const std::string block(4096, 'f');
+        for (ssize_t n; (n = write(filler.Fd, block.data(), block.size())) > 0;)
+            filled += static_cast<std::size_t>(n);
+    }
+    TTempDir streams;
+    const std::string err = streams / "err";
+    pid_t child;
+    {
+        const THandle writer(open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+        child = StartDecoder(dir.Path(), {"1.txt"}, writer.Fd, CreateFile(err).Fd);
+    }
+    // Once movie.bin is there, the run has created it; it cannot end before the pipe is read.
+    for (int i = 0; i < 3000 && access((dir / "movie.bin").c_str(), F_OK) != 0; ++i)
+        usleep(10000);
+    ASSERT_EQ(rename((elsewhere / "theirs").c_str(), (dir / "movie.bin").c_str()), 0);
+    fcntl(reader.Fd, F_SETFL, 0);
+    const std::string out = ReadAll(reader.Fd);
+    EXPECT_EQ(WaitFor(child), 2);
+    EXPECT_EQ(out, std::string(filled, 'f') + "movie.bin, part 1: ok\n" + lines);
+    EXPECT_EQ(ReadFile(err),
+              "quarlin-decode: Cannot create file movie.bin: another file has taken its place\n");
+    EXPECT_EQ(ReadFile(dir / "movie.bin"), "someone else's file");
 }

@@ -29,7 +29,7 @@ if installed; then
     exit 0
 fi
 
-bash scripts/setup.sh --program dpkg-dev file desktop-file-utils appstream xvfb
+bash scripts/setup.sh --program dpkg-dev file desktop-file-utils appstream lintian xvfb
 
 rm -f build/program/quarlin_*.deb
 cmake --workflow --preset package
@@ -41,6 +41,12 @@ deb=${debs[0]}
 say "built $deb"
 dpkg-deb -c "$deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
+version=$(dpkg-deb -f "$deb" Version)
+
+# Debian's own checks of a package (its fields, its documentation, manual pages for its programs),
+# with warnings counted as failures too.
+lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in $deb"
+say "lintian $deb: no error or warning"
 
 work=$(mktemp -d)
 pids=()
@@ -63,19 +69,26 @@ installed || fail "apt-get did not install $deb"
 # What this package itself owns; the files other parts of the project add are their tests' concern.
 desktop=/usr/share/applications/quarlin.desktop
 metainfo=/usr/share/metainfo/org.quarlin.quarlin.metainfo.xml
+docs=(/usr/share/man/man1/quarlin.1.gz /usr/share/doc/quarlin/copyright
+    /usr/share/doc/quarlin/changelog.gz)
 for file in /usr/bin/quarlin $desktop /usr/share/icons/hicolor/scalable/apps/quarlin.svg \
-    /usr/share/mime/packages/quarlin.xml $metainfo; do
+    /usr/share/mime/packages/quarlin.xml $metainfo "${docs[@]}"; do
     if [ ! -f "$file" ] || ! dpkg-query -S "$file" >/dev/null 2>&1; then
         fail "the package does not install $file"
     fi
 done
 [ -x /usr/bin/quarlin ] || fail "/usr/bin/quarlin is not executable"
+# Answered on the terminal, with no display.
+answer=$(env -u DISPLAY /usr/bin/quarlin --version) || fail "quarlin --version failed: $answer"
+[ "$answer" = "quarlin $version" ] || fail "quarlin --version says $answer, not quarlin $version"
+grep -q "<release version=\"$version\"" $metainfo || fail "$metainfo has no release $version"
+say "the installed quarlin is version $version, as the package and its metainfo say"
 
 # Both validators, with warnings counted as failures too.
 report=$(desktop-file-validate $desktop 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 say "desktop-file-validate $desktop: no complaint"
-appstreamcli validate --no-net $metainfo || fail "appstreamcli validate rejects $metainfo"
+appstreamcli validate --no-net --pedantic $metainfo || fail "appstreamcli validate rejects $metainfo"
 
 # The triggers of shared-mime-info and desktop-file-utils have run: *.ntx is a plain-text type of
 # its own, Quarlin is offered for it, and nothing ties Quarlin to text/plain, whose default a desktop
@@ -129,7 +142,7 @@ wait $quarlin 2>/dev/null || true
 
 "${apt[@]}" remove --purge quarlin
 installed && fail "apt-get did not remove quarlin"
-for file in /usr/bin/quarlin $desktop $metainfo /usr/share/mime/packages/quarlin.xml; do
+for file in /usr/bin/quarlin $desktop $metainfo /usr/share/mime/packages/quarlin.xml "${docs[@]}"; do
     [ ! -e "$file" ] || fail "$file is left behind after removal"
 done
 if grep -q 'quarlin\.desktop' $cache || grep -q 'text/x-ntx' /usr/share/mime/globs; then
