@@ -152,6 +152,7 @@ bar() { import -window root -crop "$barCrop" +repage "$1"; }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$quarlin/stat"; }
 # Whether the program has ended: gone, or a zombie that no one has waited for yet.
+has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) = "; }
 ended() { ! kill -0 "$quarlin" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$quarlin/stat")" = Z ]; }
 
 for k in 1 2 3 4 5; do article "$data/run$k.txt" "run$k.bin"; done
@@ -298,7 +299,8 @@ shot missing-file-box
 # The box belongs to the main window and shows the program's icon.
 xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
     fail "the box does not belong to the main window"
-xprop -id "$box" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) = " || fail "the box has no icon"
+# Set as the box is mapped, so on a busy machine it may come a moment after the window.
+within 5 has_icon "$box" || fail "the box has no icon"
 xdotool key Return
 within 5 no_window '^Quarlin$' || fail "the box did not close"
 click_button
