@@ -3,6 +3,24 @@
 #include "decoding/Errors.h"
 #include "decoding/fields/StrToInt.h"
 
+namespace {
+
+// Reads a number of the section's start with read, adding to its conversion error where the value
+// stood, so that the user can find it: "(size= in rose.ntx, line 1)".
+template <class T>
+T AtLine(const TLineReader& lines, std::string_view key, const std::function<T()>& read) {
+    try {
+        return read();
+    } catch (const EConvertError& error) {
+        const std::string& path = lines.Path();
+        throw EConvertError(std::string(error.what()) + " (" + std::string(key) + " in " +
+                            path.substr(path.rfind('/') + 1) + ", line " +
+                            std::to_string(lines.Count()) + ")");
+    }
+}
+
+} // namespace
+
 TSectionStart ReadSectionStart(std::string_view header, TLineReader& lines,
                                const std::function<void(const std::string& name)>& showName) {
     TSectionStart start;
@@ -10,12 +28,13 @@ TSectionStart ReadSectionStart(std::string_view header, TLineReader& lines,
     // Shown before the fields are judged, so that an error names the section it is about.
     if (showName)
         showName(start.Header.Name);
-    start.Size = StrToInt(start.Header.SizeText);
+    start.Size =
+        AtLine<std::int64_t>(lines, "size=", [&] { return StrToInt(start.Header.SizeText); });
     if (start.Header.IsPart) {
         std::string_view line;
         if (!lines.Next(line))
             throw EListError("List index out of bounds (" + std::to_string(lines.Count()) + ")");
-        start.PartLine = ReadPartLine(line);
+        start.PartLine = AtLine<TPartLine>(lines, "begin=", [&] { return ReadPartLine(line); });
     }
     return start;
 }

@@ -14,15 +14,23 @@
 
 TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     : FPath(path), FCapacity(chunkSize) {
-    const EFOpenError openError("Cannot open file " + path);
+    // The reason follows, as it does for the outputs, since a missing file, a folder and a file
+    // that may not be read call for different mends.
+    auto openError = [&path](const std::string& reason) {
+        return EFOpenError("Cannot open file " + path + ": " + reason);
+    };
     FHandle = TDescriptor(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
     if (!FHandle.IsOpen())
-        throw openError;
+        throw openError(std::generic_category().message(errno));
     struct stat info {};
+    if (fstat(FHandle.Get(), &info) != 0)
+        throw openError(std::generic_category().message(errno));
+    if (!S_ISREG(info.st_mode))
+        throw openError(S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
     // Others may read the input meanwhile, but not hold it for writing.
-    if (fstat(FHandle.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
-        throw openError;
+    if (flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
+        throw openError(errno == EWOULDBLOCK ? "it is in use by another program"
+                                             : std::generic_category().message(errno));
     FIdentity = {info.st_dev, info.st_ino, true};
     FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }

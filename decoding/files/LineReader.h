@@ -33,6 +33,7 @@ class TLineReader {
         FCount += lines;
     }
 
+    const std::string& Path() const { return FPath; }
     // How many lines have been given so far.
     std::size_t Count() const { return FCount; }
     // The input file, so that no output is ever written over it.

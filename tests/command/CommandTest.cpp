@@ -168,33 +168,34 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          {"bad.txt", "broken.txt", "good.txt"},
          2,
          badLine + "good.bin: ok\n",
-         "quarlin-decode: 'x' is not a valid integer value\n",
-         badLine + "quarlin-decode: 'x' is not a valid integer value\ngood.bin: ok\n"},
+         "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line 1)\n",
+         badLine + "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line "
+                   "1)\ngood.bin: ok\n"},
         {"a missing file",
          {"missing.txt"},
          2,
          "",
-         "quarlin-decode: Cannot open file missing.txt\n"},
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n"},
         // As cp and gzip do: the error is reported, the next input still decoded.
         {"a missing file before a good one",
          {"missing.txt", "good.txt"},
          2,
          "good.bin: ok\n",
-         "quarlin-decode: Cannot open file missing.txt\n",
-         "quarlin-decode: Cannot open file missing.txt\ngood.bin: ok\n"},
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n",
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\ngood.bin: ok\n"},
         {"a missing file before damage",
          {"-q", "missing.txt", "bad.txt"},
          2,
          badLine,
-         "quarlin-decode: Cannot open file missing.txt\n",
-         "quarlin-decode: Cannot open file missing.txt\n" + badLine},
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n",
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n" + badLine},
         {"two errors",
          {"missing.txt", "broken.txt"},
          2,
          "",
-         "quarlin-decode: Cannot open file missing.txt\n",
-         "quarlin-decode: Cannot open file missing.txt\n"
-         "quarlin-decode: 'x' is not a valid integer value\n"},
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n",
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n"
+         "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line 1)\n"},
         {"no yEnc data", {"text.txt"}, 0, "text.txt: no yEnc data\n", ""},
         {"an empty file", {"empty.txt"}, 0, "empty.txt: no yEnc data\n", ""},
         {"no yEnc data after a section",
@@ -208,8 +209,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          {"missing.txt", "text.txt"},
          2,
          "text.txt: no yEnc data\n",
-         "quarlin-decode: Cannot open file missing.txt\n",
-         "quarlin-decode: Cannot open file missing.txt\ntext.txt: no yEnc data\n"},
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n",
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\ntext.txt: no "
+         "yEnc data\n"},
         {"no file", {}, 2, "", usage},
         {"an unknown option",
          {"--fast", "good.txt"},
@@ -218,18 +220,26 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          "quarlin-decode: unknown option --fast\n"},
         {"a name after --", {"--", "-dash.txt"}, 0, "dash.bin: ok\n", ""},
         // "-" names a file, as it does after "--": it is no option.
-        {"a lone dash", {"-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
-        {"a lone dash after --", {"--", "-"}, 2, "", "quarlin-decode: Cannot open file -\n"},
+        {"a lone dash",
+         {"-"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file -: No such file or directory\n"},
+        {"a lone dash after --",
+         {"--", "-"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file -: No such file or directory\n"},
         {"an option's name after --",
          {"--", "--version"},
          2,
          "",
-         "quarlin-decode: Cannot open file --version\n"},
+         "quarlin-decode: Cannot open file --version: No such file or directory\n"},
         {"control characters",
          {"control.txt", "control-size.txt"},
          2,
          controlName + ": ok\n",
-         "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
+         "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value (size= in control-size.txt, line 1)\n"s},
         {"help", {"--help"}, 0, usage, ""},
         {"version", {"--version"}, 0, "quarlin-decode " QUARLIN_VERSION "\n", ""},
         {"version before a file",
@@ -305,9 +315,9 @@ TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
     WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9bx name=s.bin\r\n"s);
     const std::string nameLine = name + ": ok\n", shownNameLine = shownName + ": ok\n";
     const std::string sizeError =
-        "quarlin-decode: '\x1b[2J\xc2\x9bx' is not a valid integer value\n"s;
-    const std::string shownSizeError =
-        "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer value\n";
+        "quarlin-decode: '\x1b[2J\xc2\x9bx' is not a valid integer value (size= in size.txt, line 1)\n"s;
+    const std::string shownSizeError = "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer "
+                                       "value (size= in size.txt, line 1)\n";
     const std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     enum TOn { Out = 1, Err = 2, Both = 3 };
     const struct {
@@ -396,7 +406,8 @@ TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
     const TCommandResult result = RunDecoder(dir.Path(), {"1.txt", "missing.txt", "2.txt"});
     EXPECT_EQ(result.Status, 2);
     EXPECT_EQ(result.Out, "movie.bin, part 1: ok\nmovie.bin, part 2: ok\n");
-    EXPECT_EQ(result.Err, "quarlin-decode: Cannot open file missing.txt\n");
+    EXPECT_EQ(result.Err,
+              "quarlin-decode: Cannot open file missing.txt: No such file or directory\n");
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == data);
 }
 

@@ -215,7 +215,7 @@ std::vector<TDamageCase> DamageCases() {
          {FlipByte(PostPart(1), 0), "=ybegin line=128 size=x name=broken.bin\r\n", PostPart(2)},
          {"movie.bin, part 1: CRC-32 is " + Crc32Hex(part1Flipped) + ", the trailer says " +
           Crc32Hex(Part(1))},
-         "'x' is not a valid integer value"},
+         "'x' is not a valid integer value (size= in in1.txt, line 1)"},
     };
     const std::vector<TDamageCase> added = {
         {"missing-both-ends",

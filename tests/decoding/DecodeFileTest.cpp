@@ -171,17 +171,23 @@ TEST(DecodeFile, RaisesEachErrorWithItsMessageAndWritesNothingOfThatSection) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"=ybegin line=128 size=12x name=f\r\n", "'12x' is not a valid integer value"},
+        {"=ybegin line=128 size=12x name=f\r\n",
+         "'12x' is not a valid integer value (size= in in.txt, line 5)"},
         {"=ybegin size=99999999999999999999 name=f\r\n",
-         "'99999999999999999999' is not a valid integer value"},
-        {"=ybegin size=0x10 name=f\r\n", "'0x10' is not a valid integer value"},
-        {"=ybegin line=128 name=f\r\n", "'' is not a valid integer value"},
-        {"=ybegin name=f size=10\r\n", "'' is not a valid integer value"},
-        {"=ybegin line=128 name=a size=3 b\r\n", "'' is not a valid integer value"},
-        {"=ybegin size= 10 name=f\r\n", "'' is not a valid integer value"},
+         "'99999999999999999999' is not a valid integer value (size= in in.txt, line 5)"},
+        {"=ybegin size=0x10 name=f\r\n",
+         "'0x10' is not a valid integer value (size= in in.txt, line 5)"},
+        {"=ybegin line=128 name=f\r\n",
+         "'' is not a valid integer value (size= in in.txt, line 5)"},
+        {"=ybegin name=f size=10\r\n", "'' is not a valid integer value (size= in in.txt, line 5)"},
+        {"=ybegin line=128 name=a size=3 b\r\n",
+         "'' is not a valid integer value (size= in in.txt, line 5)"},
+        {"=ybegin size= 10 name=f\r\n",
+         "'' is not a valid integer value (size= in in.txt, line 5)"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart begin=x end=2\r\n",
-         "'x' is not a valid integer value"},
-        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=5\r\n", "'' is not a valid integer value"},
+         "'x' is not a valid integer value (begin= in in.txt, line 6)"},
+        {"=ybegin part=1 size=10 name=f\r\n=ypart begin=5\r\n",
+         "'' is not a valid integer value (begin= in in.txt, line 6)"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart begin=0 end=1\r\n",
          "'0' is not a valid begin position"},
         {"=ybegin part=1 size=10 name=f\r\n=ypart begin=-1 end=1\r\n",
@@ -212,13 +218,15 @@ TEST(DecodeFile, KeepsTheSectionNameShownWhenItsHeaderIsBad) {
     TTempDir dir;
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1) + "=ybegin size=z name=bad\r\n");
     TReportLog log;
-    EXPECT_EQ(DecodeErrorOf(dir / "in.txt", log.Reports()), "'z' is not a valid integer value");
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt", log.Reports()),
+              "'z' is not a valid integer value (size= in in.txt, line 4)");
     EXPECT_EQ(log.Events, (std::vector<std::string>{"show a", "clear", "show bad"}));
 }
 
 TEST(DecodeFile, RaisesCannotOpenForAMissingInput) {
     TTempDir dir;
-    EXPECT_EQ(DecodeErrorOf(dir / "gone.txt"), "Cannot open file " + (dir / "gone.txt"));
+    EXPECT_EQ(DecodeErrorOf(dir / "gone.txt"),
+              "Cannot open file " + (dir / "gone.txt") + ": No such file or directory");
 }
 
 namespace {
@@ -248,7 +256,11 @@ TEST(DecodeFile, RefusesAFifoAndAnInputAnotherProgramHoldsForWriting) {
     WriteFile(dir / "locked.txt", YEncodeSection("out.bin", "data", 4));
     const int other = open((dir / "locked.txt").c_str(), O_RDONLY);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    for (const std::string name : {"fifo.txt", "locked.txt"}) {
+    const struct {
+        std::string name, reason;
+    } cases[] = {{"fifo.txt", "it is not a regular file"},
+                 {"locked.txt", "it is in use by another program"}};
+    for (const auto& [name, reason] : cases) {
         // In a child with an alarm, so that an open that blocks on the FIFO fails the test.
         const std::string outcome = RunInChild([&] {
             alarm(5);
@@ -256,7 +268,7 @@ TEST(DecodeFile, RefusesAFifoAndAnInputAnotherProgramHoldsForWriting) {
             const std::string error = DecodeErrorOf(dir / name);
             return OpenDescriptors() == before ? error : error + ", and a descriptor left open";
         });
-        EXPECT_EQ(outcome, "Cannot open file " + (dir / name));
+        EXPECT_EQ(outcome, "Cannot open file " + (dir / name) + ": " + reason);
     }
     close(other);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"fifo.txt", "locked.txt"}));
@@ -279,7 +291,8 @@ TEST(DecodeFile, ReleasesTheInputWhetherItReturnsOrThrows) {
         std::string message;
     } cases[] = {
         {YEncodeSection("out.bin", "data", 4), false, "no error"},
-        {"=ybegin size=x name=out.bin\r\n", false, "'x' is not a valid integer value"},
+        {"=ybegin size=x name=out.bin\r\n", false,
+         "'x' is not a valid integer value (size= in in.txt, line 1)"},
         {"=ybegin part=1 size=4 name=out.bin\r\n", false, "List index out of bounds (1)"},
         {YEncodeSection("sub", "data", 4), false, "Cannot create file {dir}/sub: Is a directory"},
         {YEncodeSection("out.bin", "data", 4), true,

@@ -42,19 +42,19 @@ TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
         {"backslashes in the name", "=ybegin size=1 name=..\\..\\x\r\nr\r\n=yend\r\n", "..-..-x",
          "H"},
         {"a size beyond 64 bits", "=ybegin size=9223372036854775808 name=x\r\n", "",
-         "'9223372036854775808' is not a valid integer value"},
+         "'9223372036854775808' is not a valid integer value (size= in in.txt, line 1)"},
         {"a hexadecimal size", "=ybegin size=0x10 name=x\r\n", "",
-         "'0x10' is not a valid integer value"},
+         "'0x10' is not a valid integer value (size= in in.txt, line 1)"},
         {"a Pascal hexadecimal size", "=ybegin size=$10 name=x\r\n", "",
-         "'$10' is not a valid integer value"},
+         "'$10' is not a valid integer value (size= in in.txt, line 1)"},
         {"a hexadecimal begin", "=ybegin part=1 size=9 name=x\r\n=ypart begin=0x1 end=9\r\n", "",
-         "'0x1' is not a valid integer value"},
+         "'0x1' is not a valid integer value (begin= in in.txt, line 2)"},
         {"spaces around = in the name key", "=ybegin size=1 name = x\r\n", "",
          "yEnc header without name: =ybegin size=1 name = x"},
         {"spaces around = in the size key", "=ybegin size = 1 name=x\r\n", "",
-         "'' is not a valid integer value"},
+         "'' is not a valid integer value (size= in in.txt, line 1)"},
         {"a space after size=", "=ybegin size= 1 name=x\r\n", "",
-         "'' is not a valid integer value"},
+         "'' is not a valid integer value (size= in in.txt, line 1)"},
         {"a space after name= belongs to the name", "=ybegin size=1 name= x\r\nr\r\n=yend\r\n",
          " x", "H"},
         {"a CR-only file", "=ybegin size=2 name=c\rr\rr\r=yend\r", "c", "HH"},
@@ -104,10 +104,11 @@ TEST(FaultInjection, OutputNamesThatAreNotFilesOfTheFolder) {
 
 TEST(FaultInjection, AnInputThatIsAFolderOrIsGone) {
     TTempDir dir;
-    EXPECT_EQ(DecodeErrorOf(dir.Path()), "Cannot open file " + dir.Path());
+    EXPECT_EQ(DecodeErrorOf(dir.Path()), "Cannot open file " + dir.Path() + ": it is a directory");
     WriteFile(dir / "in.txt", YEncodeSection("a", "1", 1));
     unlink((dir / "in.txt").c_str()); // chosen, then removed before the run reached it
-    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "Cannot open file " + (dir / "in.txt"));
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
+              "Cannot open file " + (dir / "in.txt") + ": No such file or directory");
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 

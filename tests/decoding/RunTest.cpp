@@ -197,7 +197,8 @@ TEST(Run, RefusesToGoOnOnceItHasEnded) {
         std::string Error;
     } cases[] = {
         {"ended by Finish", "", "no error"},
-        {"ended by an error", "=ybegin size=x name=bad\r\n", "'x' is not a valid integer value"},
+        {"ended by an error", "=ybegin size=x name=bad\r\n",
+         "'x' is not a valid integer value (size= in second.txt, line 1)"},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -306,8 +307,9 @@ TEST(Run, NeverFillsAFileThatIsNoLongerTheOneItCreated) {
             } catch (const EDecodeError& e) {
                 error = e.what();
             }
-            EXPECT_EQ(error, endedByError ? "'x' is not a valid integer value"
-                                          : "Cannot create file " + (dir / "m") + ": " + c.Reason)
+            EXPECT_EQ(error, endedByError
+                                 ? "'x' is not a valid integer value (size= in bad.txt, line 1)"
+                                 : "Cannot create file " + (dir / "m") + ": " + c.Reason)
                 << what;
             if (other >= 0)
                 close(other);

@@ -496,7 +496,7 @@ class TWindowTest : public QObject {
         QTest::qWait(100); // time for a second box, which must not come
         QCOMPARE(box.Count, 1);
         QCOMPARE(box.Title, QString("Quarlin"));
-        QCOMPARE(box.Text, QString("'x' is not a valid integer value"));
+        QCOMPARE(box.Text, QString("'x' is not a valid integer value (size= in 2.txt, line 1)"));
         QCOMPARE(box.Icon, QMessageBox::Critical);
         QCOMPARE(Read("first.bin"), std::string("1"));
         QVERIFY(!QFile::exists(Path("third.bin")));
@@ -512,7 +512,8 @@ class TWindowTest : public QObject {
         CloseNextBox(box);
         ClickButton();
         QCOMPARE(box.Count, 1);
-        QCOMPARE(box.Text, "Cannot open file " + Path("missing.txt"));
+        QCOMPARE(box.Text,
+                 "Cannot open file " + Path("missing.txt") + ": No such file or directory");
         QVERIFY(Form1->Button1->isEnabled());
     }
 
@@ -656,7 +657,8 @@ class TWindowTest : public QObject {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("decoded");
-        const QStringList missing{"Cannot open file " + Path("missing.txt")};
+        const QStringList missing{"Cannot open file " + Path("missing.txt") +
+                                  ": No such file or directory"};
         // Qt would keep Open off for a name of no file; the run reports it instead.
         QTest::newRow("a missing file") << "missing.txt" << false << true << missing << false;
         QTest::newRow("an existing file") << "typed.txt" << false << true << QStringList{} << true;
@@ -1024,7 +1026,8 @@ class TWindowTest : public QObject {
             << QList<QByteArray>{QByteArray::fromStdString(bad),
                                  "=ybegin line=128 size=x name=broken.bin\r\n",
                                  QByteArray::fromStdString(good)}
-            << QStringList{"C 'x' is not a valid integer value", "W " + badLine}
+            << QStringList{"C 'x' is not a valid integer value (size= in in2.txt, line 1)",
+                           "W " + badLine}
             << QStringList{"bad.bin"};
     }
 

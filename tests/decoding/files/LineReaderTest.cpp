@@ -82,8 +82,9 @@ TEST(LineReader, HandsOverLinesLongerThanItsBufferWhole) {
 
 TEST(LineReader, RefusesWhatIsNotAReadableFile) {
     TTempDir dir;
-    EXPECT_EQ(ErrorOf(dir / "missing.txt"), "Cannot open file " + (dir / "missing.txt"));
-    EXPECT_EQ(ErrorOf(dir.Path()), "Cannot open file " + dir.Path());
+    EXPECT_EQ(ErrorOf(dir / "missing.txt"),
+              "Cannot open file " + (dir / "missing.txt") + ": No such file or directory");
+    EXPECT_EQ(ErrorOf(dir.Path()), "Cannot open file " + dir.Path() + ": it is a directory");
 }
 
 TEST(LineReader, ReportsAReadErrorInsteadOfEndingEarly) {
