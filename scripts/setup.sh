@@ -22,6 +22,8 @@ else
         dpkg-dev file desktop-file-utils appstream lintian xvfb
         # The window's end-to-end test: a window manager, real input, window facts, screenshots.
         xauth openbox xdotool x11-utils imagemagick
+        # The window tests' own session bus, for the desktop notification.
+        dbus-daemon
     )
 fi
 packages+=("$@")

@@ -3,6 +3,7 @@
 #include "decoding/DecodeFile.h"
 #include "window/Application.h"
 #include "window/MessageBox.h"
+#include "window/Notifier.h"
 #include "window/OpenDialog.h"
 
 #include <QDir>
@@ -149,6 +150,8 @@ TForm1::TForm1(QWidget* parent)
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->setObjectName("OpenDialog1");
+    Notifier1 = new TNotifier(this);
+
     OpenDialog1->SetFilter("Fitxers de text (*.txt, *.ntx)|*.txt;*.ntx|Tots els fitxers|*.*");
 
     Button1->setFocus();
@@ -217,9 +220,13 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         ShowSectionName(name);
     };
     reports.ClearName = [this] { ClearSectionName(); };
-    reports.Checked = [&damaged](const TCheck& check) {
+    QStringList written;
+    reports.Checked = [&damaged, &written](const TCheck& check) {
         if (!check.Problems.empty())
             damaged.push_back(check);
+        const QString name = QString::fromStdString(check.Name);
+        if (!check.WholeFile && !written.contains(name))
+            written << name;
     };
     reports.Pulse = [this] { Pulse(); };
     auto endRun = [this] {
@@ -247,6 +254,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         endRun();
         Application->ShowException(error);
         empty.clear();
+        written.clear();
     }
     if (!Button1->isEnabled())
         endRun();
@@ -254,9 +262,23 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     // Silence after a choice would look as if nothing had happened.
     if (sections == 0 && !empty.isEmpty())
         ShowNothingFound(empty);
+    // A box says what went wrong; a good run, ended while the user was elsewhere, is told so.
+    if (damaged.empty() && !written.isEmpty() && !isActiveWindow())
+        NotifyWritten(written, QFileInfo(QFile::decodeName(paths.front().c_str())).absolutePath());
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TForm1::NotifyWritten(const QStringList& names, const QString& folder) {
+    QString shown = folder;
+    const QString home = QDir::homePath();
+    if (shown == home || shown.startsWith(home + '/'))
+        shown = '~' + shown.mid(home.size());
+    const QString what = names.size() == 1
+                             ? names.first()
+                             : QString("%1 and %2 more").arg(names.first()).arg(names.size() - 1);
+    Notifier1->Notify(what + " written in " + shown, folder);
 }
 
 void TForm1::ShowNothingFound(const QStringList& inputs) {

@@ -10,6 +10,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TNotifier;
 class TOpenDialog;
 struct TCheck;
 
@@ -27,6 +28,7 @@ class TForm1 : public QWidget {
     QPushButton* Button1;
     QProgressBar* ProgressBar1;
     TOpenDialog* OpenDialog1;
+    TNotifier* Notifier1;
 
     // The decode run: asks for files and decodes them in turn.
     void Button1Click();
@@ -43,6 +45,9 @@ class TForm1 : public QWidget {
     void Pulse();
     // The box that lists what the run found damaged or missing; nothing when checks is empty.
     void ShowDamage(const std::vector<TCheck>& checks);
+    // The desktop's notification of what a run wrote into folder, for a window that is not the
+    // active one as the run ends.
+    void NotifyWritten(const QStringList& names, const QString& folder);
     // The box that says which inputs held no yEnc data, for a run that found none.
     void ShowNothingFound(const QStringList& inputs);
 

@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -33,8 +36,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -222,6 +229,48 @@ template <> char* toString(const TRunState& state) {
                        .toUtf8());
 }
 } // namespace QTest
+
+// The desktop's notification service as the test's own session bus sees it: it records what it
+// is sent, and can say that the user chose an action.
+class TNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+  public:
+    struct TSent {
+        QString App, Summary;
+        QStringList Actions;
+    };
+    QList<TSent> Sent;
+
+    static QDBusConnection Bus() { return QDBusConnection(QStringLiteral("service")); }
+    void Choose(uint id, const QString& action) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+        signal << id << action;
+        Bus().send(signal);
+    }
+
+  public slots:
+    Q_SCRIPTABLE uint Notify(const QString& app, uint, const QString&, const QString& summary,
+                             const QString&, const QStringList& actions, const QVariantMap&, int) {
+        Sent << TSent{app, summary, actions};
+        return static_cast<uint>(Sent.size());
+    }
+};
+
+// Where QDesktopServices would open a folder.
+class TOpened : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> Urls;
+  public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+// The session bus of the test's own, or none where dbus-daemon is missing.
+TNotifications* Notifications = nullptr;
 
 class TWindowTest : public QObject {
     Q_OBJECT
@@ -1114,6 +1163,70 @@ class TWindowTest : public QObject {
         QCOMPARE(FBoxes[0].Parent, nullptr);
     }
 
+    void aGoodRunEndedWhileTheUserIsElsewhereIsNotified_data() {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<bool>("homeHere");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("elsewhere")
+            << true << QStringList{"n1.txt"} << false << "n1.bin written in " + FDir.path();
+        QTest::newRow("two files, in the home folder")
+            << true << QStringList{"n1.txt", "n2.txt"} << true << "n1.bin and 1 more written in ~";
+        // The window shows what happened, or a box does.
+        QTest::newRow("the window active") << false << QStringList{"n1.txt"} << false << "";
+        QTest::newRow("damage") << true << QStringList{"bad.txt"} << false << "";
+        QTest::newRow("nothing found") << true << QStringList{"none.txt"} << false << "";
+    }
+
+    void aGoodRunEndedWhileTheUserIsElsewhereIsNotified() {
+        QFETCH(bool, elsewhere);
+        QFETCH(QStringList, chosen);
+        QFETCH(bool, homeHere);
+        QFETCH(QString, summary);
+        if (!Notifications)
+            QSKIP("no session bus of the test's own: dbus-daemon is missing");
+        Notifications->Sent.clear();
+        Write("n1.txt", YEncodeSection("n1.bin", "1", 1));
+        Write("n2.txt", YEncodeSection("n2.bin", "2", 1));
+        TPostStyle wrongCrc;
+        wrongCrc.Crc = "00000001";
+        Write("bad.txt", YEncodePost("bad.bin", "b", 1, wrongCrc));
+        Write("none.txt", "no article\r\n");
+        const QByteArray home = qgetenv("HOME");
+        if (homeHere)
+            qputenv("HOME", FDir.path().toLocal8Bit());
+        QWidget other;
+        if (elsewhere) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        CloseEveryBox();
+        std::vector<std::string> paths;
+        for (const QString& name : chosen)
+            paths.push_back(Path(name).toStdString());
+        Form1->DecodeFiles(paths);
+        qputenv("HOME", home);
+        if (summary.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(Notifications->Sent.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(Notifications->Sent.size(), 1);
+        QCOMPARE(Notifications->Sent[0].App, QString("Quarlin"));
+        QCOMPARE(Notifications->Sent[0].Summary, summary);
+        QVERIFY(Notifications->Sent[0].Actions.contains("open-folder"));
+        // Its action opens the folder the files went to.
+        TOpened opened;
+        QDesktopServices::setUrlHandler("file", &opened, "Open");
+        Notifications->Choose(1, "open-folder");
+        QTRY_COMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(FDir.path())});
+        Notifications->Choose(1, "something-else");
+        QTest::qWait(50);
+        QCOMPARE(opened.Urls.size(), 1);
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
     void droppedFilesStartARun_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("actions");
@@ -1261,10 +1374,37 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A session bus of the test's own, so that what the window tells the desktop can be seen.
+    pid_t bus = 0;
+    if (FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 "
+                             "2>/dev/null",
+                             "r")) {
+        char address[512] = "", pid[32] = "";
+        if (std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon)) {
+            address[std::strcspn(address, "\n")] = '\0';
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+            bus = static_cast<pid_t>(std::atol(pid));
+        } else {
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+        pclose(daemon);
+    }
     TApplication application(argc, argv);
     application.setApplicationName("Quarlin");
+    TNotifications service;
+    if (bus) {
+        QDBusConnection listener = QDBusConnection::connectToBus(
+            QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), "service");
+        if (listener.registerService("org.freedesktop.Notifications") &&
+            listener.registerObject("/org/freedesktop/Notifications", &service,
+                                    QDBusConnection::ExportScriptableSlots))
+            Notifications = &service;
+    }
     TWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    if (bus)
+        kill(bus, SIGTERM);
+    return result;
 }
 
 #include "WindowTest.moc"
