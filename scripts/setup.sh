@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation
-    libisal-dev
+    libisal-dev nettle-dev
 )
 if [ "${1:-}" = --program ]; then
     shift
@@ -20,6 +20,8 @@ else
         dpkg-dev file desktop-file-utils appstream xvfb
         # The window's end-to-end test: a window manager, real input, window facts, screenshots.
         xauth openbox xdotool x11-utils imagemagick
+        # The repair's tests and benchmark: the recovery sets they read and the peer they time.
+        par2 time
     )
 fi
 packages+=("$@")
