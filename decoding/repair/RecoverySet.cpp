@@ -98,10 +98,17 @@ class TSetBuilder {
 
         std::set<std::string> names;
         std::uint64_t slices = 0;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < listed; ++i) {
             TSetFile file;
             file.Id = HashAt(main->Body, 12 + 16 * i);
+            // The files after the counted ones are listed without slices, as empty files are.
+            file.Protected = i < count;
             const auto desc = descs.find(file.Id);
+            if (desc == descs.end() && !file.Protected) {
+                Problem("the description of its unprotected file " + HexOf(file.Id).substr(0, 8) +
+                        " is missing; it is not checked");
+                continue;
+            }
             if (desc == descs.end())
                 return Refuse("the description of its file " + HexOf(file.Id).substr(0, 8) +
                               " is missing");
@@ -123,14 +130,19 @@ class TSetBuilder {
                               " that would not stay in its folder");
             if (!names.insert(file.Name).second)
                 return Refuse("it names the file " + QuoteInput(file.Name) + " twice");
-            const std::uint64_t fileSlices = (file.Length + FSet.SliceSize - 1) / FSet.SliceSize;
+            if (file.Length > std::uint64_t{MaxInputSlices} * MaxSliceSize)
+                return Refuse("it gives " + QuoteInput(file.Name) + " the impossible length " +
+                              std::to_string(file.Length));
+            const std::uint64_t fileSlices =
+                file.Protected ? (file.Length + FSet.SliceSize - 1) / FSet.SliceSize : 0;
             slices += fileSlices;
             if (slices > MaxInputSlices)
                 return Refuse("it has more than " + std::to_string(MaxInputSlices) +
                               " input slices");
             file.FirstSlice = static_cast<std::uint32_t>(slices - fileSlices);
             file.SliceCount = static_cast<std::uint32_t>(fileSlices);
-            if (const auto sums = checksums.find(file.Id); sums != checksums.end()) {
+            if (const auto sums = checksums.find(file.Id);
+                file.Protected && sums != checksums.end()) {
                 const std::string& list = sums->second->Body;
                 if (list.size() != 16 + 20 * fileSlices)
                     Problem("the slice checksums of " + QuoteInput(file.Name) +

@@ -38,6 +38,9 @@ struct TSetFile {
     // The number of the file's first slice among the set's input slices.
     std::uint32_t FirstSlice = 0;
     std::uint32_t SliceCount = 0;
+    // false for a file the set lists without slices (as every empty file): it can be checked
+    // whole, and only an empty one be made again.
+    bool Protected = true;
 };
 
 struct TRecoverySlice {
@@ -51,7 +54,7 @@ struct TRecoverySet {
     TMd5Hash Id{};
     std::string Folder;
     std::uint64_t SliceSize = 0;
-    // In the order of the main packet.
+    // In the order of the main packet: the protected files, then the others.
     std::vector<TSetFile> Files;
     std::uint32_t InputSlices = 0;
     // Sound ones only, each exponent once, in the order found.

@@ -68,21 +68,6 @@ class TTempFile {
     bool FKept = false;
 };
 
-TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length) {
-    TMd5 md5;
-    std::vector<char> buffer(1 << 20);
-    for (std::uint64_t done = 0; done < length;) {
-        const std::size_t got =
-            ReadAt(fd, path, done, buffer.data(),
-                   static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done)));
-        if (got == 0)
-            break;
-        md5.Update(buffer.data(), got);
-        done += got;
-    }
-    return md5.Finish();
-}
-
 void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length) {
     const TDescriptor source = OpenForReading(from);
     std::vector<char> buffer(1 << 20);
@@ -128,6 +113,7 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     }
 
     std::vector<std::size_t> rewrite;
+    bool unrepairable = false;
     for (std::size_t i = 0; i < set.Files.size(); ++i) {
         const TSetFile& file = set.Files[i];
         const TFileVerdict& verdict = verdicts[i];
@@ -157,19 +143,27 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
                                                  : "");
                 }
             }
-        } else if (!verdict.Exists) {
-            entry.Outcome = TFileOutcome::Missing;
-            entry.Line = Quoted(file.Name) + ": missing";
-            rewrite.push_back(i);
         } else {
-            entry.Outcome = TFileOutcome::Damaged;
-            entry.Line = Quoted(file.Name) + ": " +
-                         (foundAs.empty() ? "" : "found as " + Quoted(foundAs) + ", ") +
-                         SliceText(entry.DamagedSlices, entry.Slices);
-            if (verdict.Size != file.Length)
-                entry.Line += ", " + std::to_string(verdict.Size) + " bytes long instead of " +
-                              std::to_string(file.Length);
-            rewrite.push_back(i);
+            if (!verdict.Exists) {
+                entry.Outcome = TFileOutcome::Missing;
+                entry.Line = Quoted(file.Name) + ": missing";
+            } else {
+                entry.Outcome = TFileOutcome::Damaged;
+                entry.Line = Quoted(file.Name) + ": " +
+                             (foundAs.empty() ? "" : "found as " + Quoted(foundAs) + ", ") +
+                             (file.Protected ? SliceText(entry.DamagedSlices, entry.Slices)
+                                             : "does not match its MD5");
+                if (verdict.Size != file.Length)
+                    entry.Line += ", " + std::to_string(verdict.Size) + " bytes long instead of " +
+                                  std::to_string(file.Length);
+            }
+            // Only an empty file can be made again without slices.
+            if (file.Protected || file.Length == 0) {
+                rewrite.push_back(i);
+            } else {
+                entry.Line += "; the set does not protect it, so it cannot be repaired";
+                unrepairable = true;
+            }
         }
         report.Files.push_back(std::move(entry));
     }
@@ -305,9 +299,9 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         entry.Outcome = TFileOutcome::Repaired;
         entry.Line += ": repaired";
     }
-    report.Complete = allRepaired;
+    report.Complete = allRepaired && !unrepairable;
     report.Line = "recovery set " + setName + ": " + counts + ": " +
-                  (allRepaired ? "repaired" : "not every file could be repaired");
+                  (report.Complete ? "repaired" : "not every file could be repaired");
     return report;
 }
 

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,4 +68,19 @@ void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* 
 
 std::string PathIn(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length) {
+    TMd5 md5;
+    std::vector<char> buffer(1 << 20);
+    for (std::uint64_t done = 0; done < length;) {
+        const std::size_t got =
+            ReadAt(fd, path, done, buffer.data(),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done)));
+        if (got == 0)
+            break;
+        md5.Update(buffer.data(), got);
+        done += got;
+    }
+    return md5.Finish();
 }

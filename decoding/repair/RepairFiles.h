@@ -2,6 +2,7 @@
 
 #include "decoding/Errors.h"
 #include "decoding/files/Descriptor.h"
+#include "decoding/repair/Md5.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ std::size_t ReadAt(int fd, const std::string& path, std::uint64_t offset, void* 
                    std::size_t size);
 void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
              std::size_t size);
+
+// The MD5 of the first length bytes of the open file (of all of it when shorter).
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length);
 
 // The path of a file in folder.
 std::string PathIn(const std::string& folder, const std::string& name);

@@ -53,19 +53,8 @@ std::vector<std::uint32_t> DamagedSlicesOf(const TRecoverySet& set, std::size_t 
     if (file.Slices.size() != file.SliceCount) {
         // No slice checksums: the whole file's MD5 decides for all its slices.
         const TDescriptor fd = OpenForReading(path);
-        TMd5 md5;
-        std::vector<char> buffer(1 << 20);
-        std::uint64_t done = 0;
-        while (done < file.Length) {
-            const std::size_t got = ReadAt(fd.Get(), path, done, buffer.data(),
-                                           static_cast<std::size_t>(std::min<std::uint64_t>(
-                                               buffer.size(), file.Length - done)));
-            if (got == 0)
-                break;
-            md5.Update(buffer.data(), got);
-            done += got;
-        }
-        if (done == file.Length && md5.Finish() == file.Md5)
+        if (SizeOf(fd.Get(), path) >= file.Length &&
+            Md5OfFile(fd.Get(), path, file.Length) == file.Md5)
             return {};
         return {slices.begin(), slices.end()};
     }
@@ -119,6 +108,11 @@ TFileVerdict VerifyByReading(const TRecoverySet& set, std::size_t index, const s
     verdict.Exists = Exists(path, verdict.Size);
     const std::vector<std::uint32_t> all = AllSlices(file);
     verdict.Damaged = verdict.Exists ? DamagedSlicesOf(set, index, path, all, threads) : all;
+    if (verdict.Exists && !file.Protected) {
+        const TDescriptor fd = OpenForReading(path);
+        verdict.WholeMatches =
+            verdict.Size == file.Length && Md5OfFile(fd.Get(), path, file.Length) == file.Md5;
+    }
     return verdict;
 }
 

@@ -23,10 +23,12 @@ struct TFileVerdict {
     // The file's damaged slices, numbered from 0 within the file, in order; all of them when
     // it does not exist.
     std::vector<std::uint32_t> Damaged;
+    // false when a file without slices does not match the MD5 of the whole file.
+    bool WholeMatches = true;
 
     // Whether the file is exactly as the set describes it.
     bool IsComplete(const TSetFile& file) const {
-        return Exists && Damaged.empty() && Size == file.Length;
+        return Exists && Damaged.empty() && WholeMatches && Size == file.Length;
     }
 };
 
