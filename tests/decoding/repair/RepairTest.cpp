@@ -1,5 +1,7 @@
 // Checking and repairing recovery sets made by Debian's par2, and whose repairs par2 then checks.
 #include "decoding/repair/Repair.h"
+#include "decoding/files/FileCalls.h"
+#include "decoding/repair/RepairFiles.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -224,4 +226,154 @@ TEST(RepairFolder, ChecksAndRepairsSetsMadeByPar2) {
         for (const std::string& name : FilesIn(dir.Path()))
             EXPECT_FALSE(name.starts_with(".quarlin-repair")) << name;
     }
+}
+
+namespace {
+
+std::string Bytes(const TMd5Hash& hash) {
+    return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+}
+
+// Three slices of 64: the damage of slices 0 and 2 is singular for exponents 0 and 21845.
+const std::string Three = RandomBytes(192, 41);
+
+std::string OwnSet(const std::vector<std::uint32_t>& exponents) {
+    const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, exponents);
+    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    return bytes;
+}
+
+std::string DamageSlices0And2() {
+    std::string data = Three;
+    data[0] ^= 1;
+    data[130] ^= 1;
+    return data;
+}
+
+} // namespace
+
+TEST(RepairSet, ChoosesOtherRecoverySlicesWhenTheFirstCannotSolve) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 21845, 7}));
+    WriteFile(dir / "t.bin", DamageSlices0And2());
+    const TFolderReport report = RepairFolder(dir.Path());
+    ASSERT_EQ(report.Sets.size(), 1u);
+    EXPECT_EQ(report.Sets[0].Files[0].Line, "'t.bin': 2 of 3 slices damaged: repaired");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+}
+
+TEST(RepairSet, SaysWhenNoChoiceOfRecoverySlicesCanSolve) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 21845}));
+    WriteFile(dir / "t.bin", DamageSlices0And2());
+    const TFolderReport report = RepairFolder(dir.Path());
+    ASSERT_EQ(report.Sets.size(), 1u);
+    EXPECT_EQ(report.Sets[0].Files[0].Line,
+              "'t.bin': 2 of 3 slices damaged; these recovery slices cannot rebuild it");
+    EXPECT_THAT(report.Sets[0].Line,
+                ::testing::EndsWith(": 2 of 3 slices damaged, 2 recovery slices found: these "
+                                    "recovery slices cannot rebuild the damage"));
+    EXPECT_FALSE(report.Sets[0].Complete);
+    EXPECT_EQ(ReadFile(dir / "t.bin"), DamageSlices0And2());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+TEST(RepairSet, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
+    TTempDir dir;
+    const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, {0, 1});
+    // The description gives another MD5 of the whole file; the file ID does not cover it.
+    std::string desc = FileDescBody(FileIdOf({"t.bin", Three}), {"t.bin", Three});
+    desc[16] ^= 1;
+    WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    std::string damaged = Three;
+    damaged[70] ^= 1;
+    WriteFile(dir / "t.bin", damaged);
+    const TFolderReport report = RepairFolder(dir.Path());
+    ASSERT_EQ(report.Sets.size(), 1u);
+    EXPECT_EQ(report.Sets[0].Files[0].Outcome, TFileOutcome::RepairFailed);
+    EXPECT_EQ(report.Sets[0].Files[0].Line,
+              "'t.bin': 1 of 3 slices damaged; the repaired file did not match its MD5, so "
+              "'t.bin' was left as it was");
+    EXPECT_THAT(report.Sets[0].Line, ::testing::EndsWith(": not every file could be repaired"));
+    EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+TEST(RepairSet, MakesAnEmptyFileTheSetListsWithoutSlicesAgain) {
+    TTempDir dir;
+    const TPar2File empty{"empty", ""}, other{"other", "data"};
+    const TPar2File protectedFile{"t.bin", Three};
+    std::string main = Le64(64) + Le32(1) + Bytes(FileIdOf(protectedFile)) +
+                       Bytes(FileIdOf(empty)) + Bytes(FileIdOf(other));
+    const TMd5Hash id = Md5Of(main.data(), main.size());
+    const TPar2Set set = MakePar2Set({protectedFile}, 64, {});
+    const std::string ifsc = set.Descs[1].substr(64);
+    WriteFile(
+        dir / "t.par2",
+        MakePacket(id, MainType, main) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
+            MakePacket(id, IfscType, ifsc) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(empty), empty)) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
+    WriteFile(dir / "t.bin", Three);
+    WriteFile(dir / "other", "dat!");
+    const TFolderReport report = RepairFolder(dir.Path());
+    EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
+    EXPECT_THAT(Lines(report),
+                ElementsAreArray(WithSet(
+                    {"'t.bin': complete", "'empty': missing: repaired",
+                     "'other': does not match its MD5; the set does not protect it, so it cannot "
+                     "be repaired",
+                     "recovery set {set}: 0 of 3 slices damaged, 0 recovery slices found: not "
+                     "every file could be repaired"},
+                    HexOf(id).substr(0, 8))));
+    EXPECT_TRUE(FileExists(dir / "empty"));
+    EXPECT_EQ(ReadFile(dir / "empty"), "");
+    WriteFile(dir / "other", "data");
+    const TFolderReport again = RepairFolder(dir.Path());
+    EXPECT_TRUE(again.Sets.at(0).Complete);
+}
+
+TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1}));
+    std::string damaged = Three;
+    damaged[70] ^= 1;
+    WriteFile(dir / "t.bin", damaged);
+    TFileCallsGuard restore;
+    FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    try {
+        RepairFolder(dir.Path());
+        ADD_FAILURE() << "no error";
+    } catch (const ERepairError& error) {
+        EXPECT_THAT(error.what(), ::testing::MatchesRegex(
+                                      "Could not write '.*/\\.quarlin-repair-[0-9a-f]{8}-0': No "
+                                      "space left on device"));
+    }
+    FileCalls = SystemFileCalls;
+    EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0}));
+    WriteFile(dir / "found", Three);
+    const TRecoverySet set = ReadRecoverySets(dir.Path()).Sets.at(0);
+    // The file of the set's name comes between the check and the rename.
+    TFileVerdict verdict = VerifyByReading(set, 0, dir / "found");
+    verdict.FoundByContent = true;
+    WriteFile(dir / "t.bin", "newcomer");
+    const std::optional<TFileVerdict> known = verdict;
+    const TSetReport report = RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
+    EXPECT_EQ(report.Files[0].Line, "'t.bin': found as 'found', complete, but not renamed back, as "
+                                    "a file of its name came");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
+    EXPECT_EQ(ReadFile(dir / "found"), Three);
 }
