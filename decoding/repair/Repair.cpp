@@ -36,8 +36,10 @@ class TTempFile {
   public:
     TTempFile(const std::string& folder, const std::string& setName, std::size_t index) {
         for (int attempt = 0;; ++attempt) {
-            FPath = PathIn(folder, ".quarlin-repair-" + setName + "-" + std::to_string(index) +
-                                       (attempt ? "-" + std::to_string(attempt) : ""));
+            std::string name = ".quarlin-repair-" + setName + "-" + std::to_string(index);
+            if (attempt > 0)
+                name.append("-").append(std::to_string(attempt));
+            FPath = PathIn(folder, name);
             FFile = TDescriptor(FileCalls.Open(
                 FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
             if (FFile.IsOpen())
