@@ -101,6 +101,14 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
       " is longer than the rest of the file; it is not used"},
      1},
+    {"a packet cut off 4 bytes before its end",
+     [](const TTempDir&) {
+         const std::string bytes = Joined(Good);
+         return bytes.substr(0, bytes.size() - 4);
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
+      " is longer than the rest of the file; it is not used"},
+     1},
     {"a huge length",
      [](const TTempDir&) { return Joined(Good) + WithLength(Good.Descs[0], ~0ull - 3); },
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +

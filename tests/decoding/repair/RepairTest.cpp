@@ -377,3 +377,19 @@ TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
     EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
     EXPECT_EQ(ReadFile(dir / "found"), Three);
 }
+
+TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1, 2}));
+    const TRecoverySet set = ReadRecoverySets(dir.Path()).Sets.at(0);
+    // Missing when checked; there when the repaired file is to be renamed into place.
+    const std::optional<TFileVerdict> known =
+        TFileVerdict{dir / "t.bin", false, false, 0, {0, 1, 2}};
+    WriteFile(dir / "t.bin", "newcomer");
+    const TSetReport report = RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
+    EXPECT_EQ(report.Files[0].Outcome, TFileOutcome::RepairFailed);
+    EXPECT_EQ(report.Files[0].Line, "'t.bin': missing; repaired, but a file 't.bin' came meanwhile "
+                                    "and was left as it was");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
