@@ -52,6 +52,10 @@ std::uint16_t GfExp(std::uint32_t n) {
     return Tables().Exp[n % GfOrder];
 }
 
+const std::uint16_t* GfExpTable() {
+    return Tables().Exp;
+}
+
 std::uint16_t GfLog(std::uint16_t a) {
     return Tables().Log[a];
 }
@@ -67,10 +71,22 @@ std::uint16_t InputSliceLog(std::uint32_t i) {
 }
 
 TGfMulTable GfMulTableOf(std::uint16_t c) {
+    // c times each power of x by shifts, then every nibble's products as sums of four of them.
+    std::uint16_t powers[16];
+    std::uint32_t x = c;
+    for (int bit = 0; bit < 16; ++bit) {
+        powers[bit] = static_cast<std::uint16_t>(x);
+        x <<= 1;
+        if (x & 0x10000)
+            x ^= GfPolynomial;
+    }
     TGfMulTable table;
     for (int k = 0; k < 4; ++k)
-        for (std::uint16_t v = 0; v < 16; ++v) {
-            const std::uint16_t product = GfMultiply(c, static_cast<std::uint16_t>(v << 4 * k));
+        for (unsigned v = 0; v < 16; ++v) {
+            std::uint16_t product = 0;
+            for (int bit = 0; bit < 4; ++bit)
+                if (v >> bit & 1)
+                    product ^= powers[4 * k + bit];
             table.Low[k][v] = static_cast<std::uint8_t>(product);
             table.High[k][v] = static_cast<std::uint8_t>(product >> 8);
         }

@@ -16,6 +16,8 @@ std::uint16_t GfMultiply(std::uint16_t a, std::uint16_t b);
 std::uint16_t GfInverse(std::uint16_t a);
 // 2 to the power n, 2 being a generator of the group.
 std::uint16_t GfExp(std::uint32_t n);
+// 2^n for n from 0 to 2 * 65535 - 1: a sum of two logarithms needs no reduction.
+const std::uint16_t* GfExpTable();
 // The logarithm to base 2 of a, which must not be 0.
 std::uint16_t GfLog(std::uint16_t a);
 // a to the power e.

@@ -15,6 +15,9 @@
 inline constexpr std::uint64_t MaxSliceSize = 64u << 20;
 // The most input slices a set can number, each with its own constant.
 inline constexpr std::uint32_t MaxInputSlices = 32768;
+// The most damaged slices rebuilt in one repair: what keeps the solver's matrices and the
+// coefficients of every slice within 16 MiB and 128 MiB.
+inline constexpr std::uint32_t MaxRebuildSlices = 2048;
 // Recovery exponents are below this; the constants' powers repeat after it.
 inline constexpr std::uint32_t ExponentLimit = 65535;
 

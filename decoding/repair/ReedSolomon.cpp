@@ -168,40 +168,45 @@ void Combine(std::uint64_t sliceSize, std::span<const TSliceData> sources,
 
 std::optional<std::vector<std::uint16_t>>
 InvertRecoveryMatrix(std::span<const std::uint32_t> exponents,
-                     std::span<const std::uint32_t> missing) {
+                     std::span<const std::uint32_t> missing, unsigned threads) {
+    // Gauss-Jordan on rows of the matrix and the identity side by side, each row operation one
+    // multiply-accumulate of the kernel over a whole row, the rows shared among the threads.
     const std::size_t k = missing.size();
-    std::vector<std::uint16_t> a(k * k), inverse(k * k, 0);
+    const std::size_t width = 2 * k;
+    std::vector<std::uint16_t> rows(k * width, 0);
+    const auto row = [&](std::size_t r) { return rows.data() + r * width; };
     for (std::size_t j = 0; j < k; ++j) {
         for (std::size_t l = 0; l < k; ++l)
-            a[j * k + l] = Power(missing[l], exponents[j]);
-        inverse[j * k + j] = 1;
+            row(j)[l] = Power(missing[l], exponents[j]);
+        row(j)[k + j] = 1;
     }
+    const TGfKernel& kernel = GfKernel();
+    const auto bytes = [](std::uint16_t* p) { return reinterpret_cast<std::uint8_t*>(p); };
+    std::vector<std::uint16_t> scaled(width);
+    TWorkers workers(k >= 256 ? ThreadsFor(threads) : 1);
     for (std::size_t column = 0; column < k; ++column) {
         std::size_t pivot = column;
-        while (pivot < k && a[pivot * k + column] == 0)
+        while (pivot < k && row(pivot)[column] == 0)
             ++pivot;
         if (pivot == k)
             return std::nullopt;
         if (pivot != column)
-            for (std::size_t l = 0; l < k; ++l) {
-                std::swap(a[pivot * k + l], a[column * k + l]);
-                std::swap(inverse[pivot * k + l], inverse[column * k + l]);
-            }
-        const std::uint16_t scale = GfInverse(a[column * k + column]);
-        for (std::size_t l = 0; l < k; ++l) {
-            a[column * k + l] = GfMultiply(a[column * k + l], scale);
-            inverse[column * k + l] = GfMultiply(inverse[column * k + l], scale);
-        }
-        for (std::size_t row = 0; row < k; ++row) {
-            const std::uint16_t factor = a[row * k + column];
-            if (row == column || factor == 0)
-                continue;
-            for (std::size_t l = 0; l < k; ++l) {
-                a[row * k + l] ^= GfMultiply(factor, a[column * k + l]);
-                inverse[row * k + l] ^= GfMultiply(factor, inverse[column * k + l]);
-            }
-        }
+            std::swap_ranges(row(pivot), row(pivot) + width, row(column));
+        std::fill(scaled.begin(), scaled.end(), 0);
+        kernel.MulAdd(GfMulTableOf(GfInverse(row(column)[column])), bytes(row(column)),
+                      bytes(scaled.data()), 2 * width);
+        std::copy(scaled.begin(), scaled.end(), row(column));
+        workers.Start([&](unsigned number) {
+            for (std::size_t r = number; r < k; r += workers.Count())
+                if (r != column && row(r)[column] != 0)
+                    kernel.MulAdd(GfMulTableOf(row(r)[column]), bytes(row(column)), bytes(row(r)),
+                                  2 * width);
+        });
+        workers.Wait();
     }
+    std::vector<std::uint16_t> inverse(k * k);
+    for (std::size_t r = 0; r < k; ++r)
+        std::copy(row(r) + k, row(r) + width, inverse.begin() + static_cast<std::ptrdiff_t>(r * k));
     return inverse;
 }
 
@@ -221,7 +226,7 @@ void RebuildSlices(std::uint64_t sliceSize, std::span<const TKnownSlice> known,
         exponents.push_back(r.Exponent);
     for (const TMissingSlice& m : missing)
         indices.push_back(m.Index);
-    const auto inverse = InvertRecoveryMatrix(exponents, indices);
+    const auto inverse = InvertRecoveryMatrix(exponents, indices, options.Threads);
     if (!inverse)
         throw ESingularError("These recovery slices cannot rebuild the missing slices");
 
@@ -237,15 +242,24 @@ void RebuildSlices(std::uint64_t sliceSize, std::span<const TKnownSlice> known,
     const std::size_t n = sources.size();
     std::vector<std::uint16_t> coeffs(k * n);
     TWorkers workers(ThreadsFor(options.Threads));
+    // In logarithms, each product is one addition and one look-up: k * k of them per known slice.
+    constexpr std::uint32_t ZeroLog = 2 * GfOrder;
+    std::vector<std::uint32_t> inverseLogs(k * k);
+    for (std::size_t e = 0; e < k * k; ++e)
+        inverseLogs[e] = (*inverse)[e] == 0 ? ZeroLog : GfLog((*inverse)[e]);
+    const std::uint16_t* exp = GfExpTable();
     workers.Start([&](unsigned number) {
-        std::vector<std::uint16_t> powers(k);
+        std::vector<std::uint32_t> powers(k);
         for (std::size_t i = number; i < known.size(); i += workers.Count()) {
             for (std::size_t j = 0; j < k; ++j)
-                powers[j] = Power(known[i].Index, exponents[j]);
+                powers[j] = static_cast<std::uint32_t>(
+                    std::uint64_t{InputSliceLog(known[i].Index)} * exponents[j] % GfOrder);
             for (std::size_t l = 0; l < k; ++l) {
                 std::uint16_t sum = 0;
+                const std::uint32_t* row = inverseLogs.data() + l * k;
                 for (std::size_t j = 0; j < k; ++j)
-                    sum ^= GfMultiply((*inverse)[l * k + j], powers[j]);
+                    if (row[j] != ZeroLog)
+                        sum ^= exp[row[j] + powers[j]];
                 coeffs[l * n + i] = sum;
             }
         }

@@ -52,10 +52,10 @@ struct TRebuildOptions {
 };
 
 // The inverse of the matrix whose entry (j, l) is (2^(n_{missing[l]}))^(exponents[j]), row by
-// row, or nothing when it is singular.
+// row, or nothing when it is singular; on up to threads cores (0: all).
 std::optional<std::vector<std::uint16_t>>
 InvertRecoveryMatrix(std::span<const std::uint32_t> exponents,
-                     std::span<const std::uint32_t> missing);
+                     std::span<const std::uint32_t> missing, unsigned threads = 0);
 
 // Rebuilds every missing slice from the known ones and recovery.size() == missing.size() recovery
 // slices, writing each to its target. Throws ESingularError when these recovery slices cannot

@@ -189,6 +189,11 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
                       (report.NeedMore == 1 ? "" : "s");
         return report;
     }
+    if (report.DamagedSlices > MaxRebuildSlices) {
+        report.Line = "recovery set " + setName + ": " + counts + ": more than the " +
+                      std::to_string(MaxRebuildSlices) + " slices one repair can rebuild";
+        return report;
+    }
     if (!options.Repair) {
         report.Line = "recovery set " + setName + ": " + counts + ": can be repaired";
         return report;
@@ -217,7 +222,6 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     }
     std::vector<TKnownSlice> knownSlices;
     std::vector<TMissingSlice> missing;
-    std::vector<std::uint32_t> missingIndices;
     for (std::size_t i = 0; i < set.Files.size(); ++i) {
         const TSetFile& file = set.Files[i];
         std::vector<char> damaged(file.SliceCount, 0);
@@ -229,7 +233,6 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
             if (damaged[s]) {
                 missing.push_back(
                     {file.FirstSlice + s, {temps[i]->Fd(), &temps[i]->Path(), offset, size}});
-                missingIndices.push_back(file.FirstSlice + s);
             } else {
                 knownSlices.push_back(
                     {file.FirstSlice + s, {fdOf(paths[i]), &paths[i], offset, size}});
@@ -246,19 +249,18 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         for (int attempt = 0; attempt < 20 && !solved; ++attempt) {
             if (attempt > 0)
                 std::shuffle(order.begin(), order.end(), random);
-            std::vector<std::uint32_t> exponents;
-            for (std::size_t j = 0; j < missing.size(); ++j)
-                exponents.push_back(set.Recovery[order[j]].Exponent);
-            if (!InvertRecoveryMatrix(exponents, missingIndices))
-                continue;
             std::vector<TRecoveryData> recovery;
             for (std::size_t j = 0; j < missing.size(); ++j) {
                 const TRecoverySlice& slice = set.Recovery[order[j]];
                 recovery.push_back(
                     {slice.Exponent, {fdOf(slice.Path), &slice.Path, slice.Offset, set.SliceSize}});
             }
-            RebuildSlices(set.SliceSize, knownSlices, recovery, missing,
-                          {options.Threads, options.MemoryBudget});
+            try {
+                RebuildSlices(set.SliceSize, knownSlices, recovery, missing,
+                              {options.Threads, options.MemoryBudget});
+            } catch (const ESingularError&) {
+                continue;
+            }
             solved = true;
         }
         if (!solved) {

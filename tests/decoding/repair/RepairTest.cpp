@@ -393,3 +393,20 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
     EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
 }
+
+TEST(RepairSet, RebuildsAtMostMaxRebuildSlicesAtOnce) {
+    TTempDir dir;
+    const std::string data = RandomBytes(4 * (MaxRebuildSlices + 1), 51);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 4, {});
+    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
+    // Sound packets; what their slices hold does not matter before the repair starts.
+    for (std::uint32_t e = 0; e <= MaxRebuildSlices; ++e)
+        bytes += MakePacket(set.SetId, RecvSlicType, Le32(e) + "data");
+    WriteFile(dir / "t.par2", bytes);
+    const TFolderReport report = RepairFolder(dir.Path());
+    ASSERT_EQ(report.Sets.size(), 1u);
+    EXPECT_EQ(report.Sets[0].Line, "recovery set " + HexOf(set.SetId).substr(0, 8) +
+                                       ": 2049 of 2049 slices damaged, 2049 recovery slices "
+                                       "found: more than the 2048 slices one repair can rebuild");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"t.par2"});
+}
