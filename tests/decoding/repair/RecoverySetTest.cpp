@@ -114,6 +114,14 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
       " is longer than the rest of the file; it is not used"},
      1},
+    {"a description longer than any can be",
+     [](const TTempDir&) {
+         return Joined(Good) + WithLength(Good.Descs[0], MaxHeldPacket + 4) +
+                std::string(MaxHeldPacket, 'x');
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
+      " is longer than any such packet can be; it is not used"},
+     1},
     {"a packet cut off in its header",
      [](const TTempDir&) { return Joined(Good) + Good.Main.substr(0, 40); },
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
