@@ -72,8 +72,21 @@ class TTempFile {
 
 void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length) {
     const TDescriptor source = OpenForReading(from);
+    std::uint64_t done = 0;
+    // In the kernel, which may share the blocks instead of copying them; through a buffer where it
+    // cannot, or where a test has replaced the file calls to make them fail.
+    if (FileCalls.Write == SystemFileCalls.Write)
+        while (done < length) {
+            loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
+            const ssize_t copied = copy_file_range(
+                source.Get(), &in, temp.Fd(), &out,
+                static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30)), 0);
+            if (copied <= 0)
+                break;
+            done += static_cast<std::uint64_t>(copied);
+        }
     std::vector<char> buffer(1 << 20);
-    for (std::uint64_t done = 0; done < length;) {
+    while (done < length) {
         const std::size_t got =
             ReadAt(source.Get(), from, done, buffer.data(),
                    static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done)));
