@@ -80,6 +80,16 @@ const THostileCase HostileCases[] = {
      },
      {},
      1},
+    {"packets whose magic straddles each place the scan reads up to",
+     [](const TTempDir&) {
+         // The scan reads 1 MiB at a time from the start and from each packet's end.
+         std::string bytes = Good.Main;
+         bytes += std::string((1 << 20) - 3 - bytes.size(), 'x') + Good.Descs[0];
+         bytes += std::string((1 << 20) - 5, 'y') + Good.Descs[1];
+         return bytes + Good.Descs[2] + Good.Descs[3];
+     },
+     {},
+     1},
     {"bytes before the first packet: not a PAR2 file",
      [](const TTempDir&) { return "junk" + Joined(Good); },
      {},
