@@ -124,10 +124,16 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
       " is longer than the rest of the file; it is not used"},
      1},
+    {"a packet other than a recovery slice of 4 MiB, the longest held",
+     [](const TTempDir&) {
+         return Joined(Good) +
+                MakePacket(Good.SetId, CreatorType, std::string((4 << 20) - 64, 'c'));
+     },
+     {},
+     1},
     {"a description longer than any can be",
      [](const TTempDir&) {
-         return Joined(Good) + WithLength(Good.Descs[0], MaxHeldPacket + 4) +
-                std::string(MaxHeldPacket, 'x');
+         return Joined(Good) + WithLength(Good.Descs[0], (4 << 20) + 4) + std::string(4 << 20, 'x');
      },
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
       " is longer than any such packet can be; it is not used"},
