@@ -80,7 +80,7 @@ TGfMulTable GfMulTableOf(std::uint16_t c) {
         if (x & 0x10000)
             x ^= GfPolynomial;
     }
-    TGfMulTable table;
+    TGfMulTable table{};
     for (int k = 0; k < 4; ++k)
         for (unsigned v = 0; v < 16; ++v) {
             std::uint16_t product = 0;

@@ -447,7 +447,7 @@ TEST(ScanPackets, CountsDamagedPacketsPastTheProblemsItTells) {
     WriteFile(dir / "h.par2", bytes);
     const TPacketScan scan = ScanPackets(dir / "h.par2", "h.par2");
     EXPECT_EQ(scan.Damaged, 25u);
-    EXPECT_EQ(scan.Problems.size(), MaxScanProblems);
+    EXPECT_EQ(scan.Problems.size(), 20u);
     const TSetScan sets = ReadRecoverySets(dir.Path());
     EXPECT_EQ(sets.Problems.back(), "h.par2: 25 damaged packets in all");
     EXPECT_EQ(sets.DamagedPackets, 25u);

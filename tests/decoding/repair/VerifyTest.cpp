@@ -196,6 +196,8 @@ TEST(FindByContent, FindsAFileByItsLengthAndFirst16KiB) {
     EXPECT_EQ(FindByContent(set, 0, FilesIn(dir.Path()), {"f.par2"}), std::nullopt);
     WriteFile(dir / "renamed", Data);
     EXPECT_EQ(FindByContent(set, 0, FilesIn(dir.Path()), {"f.par2"}), "renamed");
-    // Neither the set's own name nor a PAR2 file is taken.
-    EXPECT_EQ(FindByContent(set, 0, {"f.bin", "f.par2"}, {"f.par2"}), std::nullopt);
+    // Neither the set's own name nor a PAR2 file is taken, whatever they hold.
+    WriteFile(dir / "f.bin", Data);
+    WriteFile(dir / "copy.par2", Data);
+    EXPECT_EQ(FindByContent(set, 0, {"f.bin", "copy.par2"}, {"copy.par2"}), std::nullopt);
 }
