@@ -1,6 +1,7 @@
 // Verifying a file without reading it, from the pieces the run wrote, and by reading it.
 #include "decoding/kernels/Crc32.h"
 #include "decoding/repair/Repair.h"
+#include "decoding/repair/RepairFiles.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -200,4 +201,22 @@ TEST(FindByContent, FindsAFileByItsLengthAndFirst16KiB) {
     WriteFile(dir / "f.bin", Data);
     WriteFile(dir / "copy.par2", Data);
     EXPECT_EQ(FindByContent(set, 0, {"f.bin", "copy.par2"}, {"copy.par2"}), std::nullopt);
+}
+
+TEST(Md5, GivesTheDigestsEveryoneKnows) {
+    EXPECT_EQ(HexOf(Md5Of("", 0)), "d41d8cd98f00b204e9800998ecf8427e");
+    TMd5 md5;
+    md5.Update("a", 1);
+    md5.Update("bc", 2);
+    EXPECT_EQ(HexOf(md5.Finish()), "900150983cd24fb0d6963f7d28e17f72");
+    // Finishing starts over.
+    EXPECT_EQ(HexOf(md5.Finish()), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(Md5OfFile, HashesAllOfAFileShorterThanAsked) {
+    TTempDir dir;
+    WriteFile(dir / "f", "abc");
+    const TDescriptor fd = OpenForReading(dir / "f");
+    EXPECT_EQ(HexOf(Md5OfFile(fd.Get(), dir / "f", 100)), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(HexOf(Md5OfFile(fd.Get(), dir / "f", 2)), HexOf(Md5Of("ab", 2)));
 }
