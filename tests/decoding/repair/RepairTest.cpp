@@ -193,10 +193,14 @@ std::vector<std::string> Lines(const TFolderReport& report) {
 TEST(RepairFolder, ChecksAndRepairsSetsMadeByPar2) {
     if (!HavePar2())
         GTEST_SKIP() << "par2 is not installed";
+    // par2 makes the set once; each row damages its own copy.
+    TTempDir made;
+    MakeSet(made);
     for (const TRepairCase& c : RepairCases) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
-        MakeSet(dir);
+        for (const std::string& name : FilesIn(made.Path()))
+            WriteFile(dir / name, ReadFile(made / name));
         const std::string set = SetNameIn(dir);
         c.Damage(dir);
         const std::vector<std::string> before = FilesIn(dir.Path());
