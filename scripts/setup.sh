@@ -4,13 +4,13 @@
 #   bash scripts/setup.sh [--program] [PACKAGE...]
 set -euo pipefail
 
-# The program: its build, Qt, the checksum library of the decoding core, the window's icon and font;
+# The program: its build, Qt, the checksum libraries of the decoding core, the window's icon and font;
 # and the keyboard library's headers, which Qt's CMake files look for (and which we do not use) with
 # a "Could NOT find XKB" at every configure where they are missing.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation libxkbcommon-dev
-    libisal-dev
+    libisal-dev nettle-dev
 )
 if [ "${1:-}" = --program ]; then
     shift
@@ -24,6 +24,8 @@ else
         xauth openbox xdotool x11-utils imagemagick
         # The window tests' own session bus, for the desktop notification.
         dbus-daemon
+        # The repair's tests and benchmark: the recovery sets they read and the peer they time.
+        par2 time
     )
 fi
 packages+=("$@")

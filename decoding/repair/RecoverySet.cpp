@@ -1,0 +1,281 @@
+#include "decoding/repair/RecoverySet.h"
+#include "decoding/fields/Names.h"
+#include "decoding/repair/Packets.h"
+#include "decoding/repair/RepairFiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+TMd5Hash HashAt(const std::string& bytes, std::size_t at) {
+    TMd5Hash hash;
+    std::memcpy(hash.data(), bytes.data() + at, hash.size());
+    return hash;
+}
+
+// The set as messages call it: the first 8 digits of its ID.
+std::string SetName(const TMd5Hash& id) {
+    return "recovery set " + HexOf(id).substr(0, 8);
+}
+
+bool IsSafeName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+struct TFoundPacket {
+    TPacket Packet;
+    std::string Path;
+};
+
+// Builds one set from its packets, or says why it cannot be used.
+class TSetBuilder {
+  public:
+    TSetBuilder(const TMd5Hash& id, const std::string& folder, std::vector<std::string>& problems)
+        : FProblems(problems) {
+        FSet.Id = id;
+        FSet.Folder = folder;
+    }
+
+    void Add(TFoundPacket found) { FPackets.push_back(std::move(found)); }
+
+    bool Build() {
+        const TPacket* main = nullptr;
+        for (const auto& found : FPackets)
+            if (found.Packet.Type == TPacketType::Main) {
+                main = &found.Packet;
+                break;
+            }
+        if (main == nullptr)
+            return Refuse("its main packet is missing");
+        if (Md5Of(main->Body.data(), main->Body.size()) != FSet.Id)
+            return Refuse("its main packet does not give the set's ID");
+        if (main->Body.size() < 12 || (main->Body.size() - 12) % 16 != 0)
+            return Refuse("its main packet has a wrong length");
+        FSet.SliceSize = Le(main->Body, 0, 8);
+        if (FSet.SliceSize == 0 || FSet.SliceSize % 4 != 0 || FSet.SliceSize > MaxSliceSize)
+            return Refuse("its slice size " + std::to_string(FSet.SliceSize) +
+                          " is not a multiple of 4 from 4 to " + std::to_string(MaxSliceSize));
+        const std::uint64_t count = Le(main->Body, 8, 4);
+        const std::size_t listed = (main->Body.size() - 12) / 16;
+        if (count > listed)
+            return Refuse("its main packet lists fewer files than it counts");
+        std::set<TMd5Hash> ids;
+        for (std::size_t i = 0; i < listed; ++i)
+            ids.insert(HashAt(main->Body, 12 + 16 * i));
+        if (ids.size() != listed)
+            return Refuse("its main packet lists a file twice");
+
+        std::map<TMd5Hash, const TPacket*> descs, checksums;
+        for (const auto& found : FPackets) {
+            const TPacket& packet = found.Packet;
+            if (packet.Type != TPacketType::FileDesc && packet.Type != TPacketType::Ifsc)
+                continue;
+            if (packet.Body.size() < 16)
+                continue;
+            const TMd5Hash fileId = HashAt(packet.Body, 0);
+            if (!ids.contains(fileId)) {
+                Problem(std::string(packet.Type == TPacketType::Ifsc ? "slice checksums"
+                                                                     : "a description") +
+                        " for a file it does not list; not used");
+                continue;
+            }
+            (packet.Type == TPacketType::Ifsc ? checksums : descs).emplace(fileId, &packet);
+        }
+
+        std::set<std::string> names;
+        std::uint64_t slices = 0;
+        for (std::size_t i = 0; i < listed; ++i) {
+            TSetFile file;
+            file.Id = HashAt(main->Body, 12 + 16 * i);
+            // The files after the counted ones are listed without slices, as empty files are.
+            file.Protected = i < count;
+            const auto desc = descs.find(file.Id);
+            if (desc == descs.end() && !file.Protected) {
+                Problem("the description of its unprotected file " + HexOf(file.Id).substr(0, 8) +
+                        " is missing; it is not checked");
+                continue;
+            }
+            if (desc == descs.end())
+                return Refuse("the description of its file " + HexOf(file.Id).substr(0, 8) +
+                              " is missing");
+            const std::string& body = desc->second->Body;
+            if (body.size() < 56)
+                return Refuse("a file description is too short");
+            file.Md5 = HashAt(body, 16);
+            file.Md5First16k = HashAt(body, 32);
+            file.Length = Le(body, 48, 8);
+            file.Name = body.substr(56);
+            while (!file.Name.empty() && file.Name.back() == '\0')
+                file.Name.pop_back();
+            // The file ID hashes the 16 KiB MD5, the length and the name without its padding.
+            if (Md5Of(body.data() + 32, body.size() - 32 - (body.size() - 56 - file.Name.size())) !=
+                file.Id)
+                return Refuse("a file description does not give its file's ID");
+            if (!IsSafeName(file.Name))
+                return Refuse("it names a file " + QuoteInput(file.Name) +
+                              " that would not stay in its folder");
+            if (!names.insert(file.Name).second)
+                return Refuse("it names the file " + QuoteInput(file.Name) + " twice");
+            if (file.Length > std::uint64_t{MaxInputSlices} * MaxSliceSize)
+                return Refuse("it gives " + QuoteInput(file.Name) + " the impossible length " +
+                              std::to_string(file.Length));
+            const std::uint64_t fileSlices =
+                file.Protected ? (file.Length + FSet.SliceSize - 1) / FSet.SliceSize : 0;
+            slices += fileSlices;
+            if (slices > MaxInputSlices)
+                return Refuse("it has more than " + std::to_string(MaxInputSlices) +
+                              " input slices");
+            file.FirstSlice = static_cast<std::uint32_t>(slices - fileSlices);
+            file.SliceCount = static_cast<std::uint32_t>(fileSlices);
+            if (const auto sums = checksums.find(file.Id);
+                file.Protected && sums != checksums.end()) {
+                const std::string& list = sums->second->Body;
+                if (list.size() != 16 + 20 * fileSlices)
+                    Problem("the slice checksums of " + QuoteInput(file.Name) +
+                            " do not fit its length; it is checked whole");
+                else
+                    for (std::size_t s = 0; s < fileSlices; ++s)
+                        file.Slices.push_back(
+                            {HashAt(list, 16 + 20 * s),
+                             static_cast<std::uint32_t>(Le(list, 16 + 20 * s + 16, 4))});
+            } else if (fileSlices > 0) {
+                Problem("the slice checksums of " + QuoteInput(file.Name) +
+                        " are missing; it is checked whole");
+            }
+            FSet.Files.push_back(std::move(file));
+        }
+        FSet.InputSlices = static_cast<std::uint32_t>(slices);
+
+        std::set<std::uint32_t> exponents;
+        for (const auto& found : FPackets) {
+            const TPacket& packet = found.Packet;
+            if (packet.Type != TPacketType::RecvSlic)
+                continue;
+            if (packet.Body.size() < 4 || packet.Length != Par2HeaderSize + 4 + FSet.SliceSize) {
+                Problem("a recovery slice is not as long as its slice size; not used");
+                continue;
+            }
+            const auto exponent = static_cast<std::uint32_t>(Le(packet.Body, 0, 4));
+            if (exponent >= ExponentLimit) {
+                Problem("the recovery exponent " + std::to_string(exponent) +
+                        " is out of range; not used");
+                continue;
+            }
+            if (!exponents.insert(exponent).second) {
+                Problem("the recovery exponent " + std::to_string(exponent) +
+                        " comes more than once; one is used");
+                continue;
+            }
+            FSet.Recovery.push_back({exponent, found.Path, packet.Offset + Par2HeaderSize + 4});
+        }
+        return true;
+    }
+
+    TRecoverySet& Set() { return FSet; }
+
+  private:
+    bool Refuse(const std::string& why) {
+        FProblems.push_back(SetName(FSet.Id) + " cannot be used: " + why);
+        return false;
+    }
+    void Problem(const std::string& what) { FProblems.push_back(SetName(FSet.Id) + ": " + what); }
+
+    std::vector<std::string>& FProblems;
+    TRecoverySet FSet;
+    std::vector<TFoundPacket> FPackets;
+};
+
+} // namespace
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        throw ERepairError("Could not list the folder " + QuoteInput(folder) + ": " +
+                           std::strerror(errno));
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (lstat(PathIn(folder, name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TSetScan ReadRecoverySets(const std::string& folder) {
+    return ReadRecoverySets(folder, RegularFilesIn(folder));
+}
+
+TSetScan ReadRecoverySets(const std::string& folder, const std::vector<std::string>& names) {
+    TSetScan scan;
+    std::map<TMd5Hash, std::vector<TFoundPacket>> bySet;
+    std::vector<TMd5Hash> order;
+    for (const std::string& name : names) {
+        const std::string path = PathIn(folder, name);
+        if (!IsPar2File(path))
+            continue;
+        scan.Par2Files.push_back(name);
+        TPacketScan packets = ScanPackets(path, name);
+        scan.DamagedPackets += packets.Damaged;
+        for (std::string& problem : packets.Problems)
+            scan.Problems.push_back(std::move(problem));
+        if (packets.Damaged > packets.Problems.size())
+            scan.Problems.push_back(name + ": " + std::to_string(packets.Damaged) +
+                                    " damaged packets in all");
+        for (TPacket& packet : packets.Packets) {
+            auto& list = bySet[packet.SetId];
+            if (list.empty())
+                order.push_back(packet.SetId);
+            list.push_back({std::move(packet), path});
+        }
+    }
+    std::vector<TRecoverySet> sets;
+    for (const TMd5Hash& id : order) {
+        TSetBuilder builder(id, folder, scan.Problems);
+        for (TFoundPacket& found : bySet[id])
+            builder.Add(std::move(found));
+        if (builder.Build())
+            sets.push_back(std::move(builder.Set()));
+    }
+    if (sets.size() > 1) {
+        scan.Problems.push_back("the folder holds " + std::to_string(sets.size()) +
+                                " recovery sets; each is checked on its own");
+        // Two sets that name one file would each repair it their own way: neither is used.
+        std::map<std::string, std::size_t> owners;
+        std::set<std::size_t> clashing;
+        for (std::size_t s = 0; s < sets.size(); ++s)
+            for (const TSetFile& file : sets[s].Files) {
+                const auto [it, fresh] = owners.emplace(file.Name, s);
+                if (!fresh && it->second != s) {
+                    clashing.insert(s);
+                    clashing.insert(it->second);
+                }
+            }
+        for (const std::size_t s : clashing)
+            scan.Problems.push_back(SetName(sets[s].Id) +
+                                    " cannot be used: another set names the same files");
+        for (std::size_t s = 0; s < sets.size(); ++s)
+            if (!clashing.contains(s))
+                scan.Sets.push_back(std::move(sets[s]));
+    } else {
+        scan.Sets = std::move(sets);
+    }
+    return scan;
+}

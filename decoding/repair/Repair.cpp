@@ -1,0 +1,346 @@
+#include "decoding/repair/Repair.h"
+#include "decoding/fields/Names.h"
+#include "decoding/repair/ReedSolomon.h"
+#include "decoding/repair/RepairFiles.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+std::string Quoted(const std::string& name) {
+    return QuoteInput(name);
+}
+
+// Renames from to to unless to exists; false when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw ERepairError("Could not rename " + Quoted(from) + " to " + Quoted(to) + ": " +
+                       std::strerror(errno));
+}
+
+// A new file beside the one it repairs, created for this repair alone and removed unless it is
+// renamed into place.
+class TTempFile {
+  public:
+    TTempFile(const std::string& folder, const std::string& setName, std::size_t index) {
+        for (int attempt = 0;; ++attempt) {
+            std::string name = ".quarlin-repair-" + setName + "-" + std::to_string(index);
+            if (attempt > 0)
+                name.append("-").append(std::to_string(attempt));
+            FPath = PathIn(folder, name);
+            FFile = TDescriptor(FileCalls.Open(
+                FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (FFile.IsOpen())
+                return;
+            if (errno != EEXIST || attempt == 100)
+                throw ERepairError("Could not create " + Quoted(FPath) + ": " +
+                                   std::strerror(errno));
+        }
+    }
+    ~TTempFile() {
+        if (!FKept)
+            unlink(FPath.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    int Fd() const { return FFile.Get(); }
+    const std::string& Path() const { return FPath; }
+    void Close() {
+        if (FFile.Close() != 0)
+            throw ERepairError("Could not write " + Quoted(FPath) + ": " + std::strerror(errno));
+    }
+    void Keep() { FKept = true; }
+
+  private:
+    std::string FPath;
+    TDescriptor FFile;
+    bool FKept = false;
+};
+
+void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length) {
+    const TDescriptor source = OpenForReading(from);
+    std::uint64_t done = 0;
+    // In the kernel, which may share the blocks instead of copying them; through a buffer where it
+    // cannot, or where a test has replaced the file calls to make them fail.
+    if (FileCalls.Write == SystemFileCalls.Write)
+        while (done < length) {
+            loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
+            const ssize_t copied = copy_file_range(
+                source.Get(), &in, temp.Fd(), &out,
+                static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30)), 0);
+            if (copied <= 0)
+                break;
+            done += static_cast<std::uint64_t>(copied);
+        }
+    std::vector<char> buffer(1 << 20);
+    while (done < length) {
+        const std::size_t got =
+            ReadAt(source.Get(), from, done, buffer.data(),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done)));
+        if (got == 0)
+            break;
+        WriteAt(temp.Fd(), temp.Path(), done, buffer.data(), got);
+        done += got;
+    }
+}
+
+std::string SliceText(std::uint32_t damaged, std::uint32_t slices) {
+    return std::to_string(damaged) + " of " + std::to_string(slices) + " slices damaged";
+}
+
+} // namespace
+
+TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& names,
+                     const std::vector<std::string>& par2Files, const TRepairOptions& options,
+                     std::span<const std::optional<TFileVerdict>> known) {
+    const std::string setName = HexOf(set.Id).substr(0, 8);
+    TSetReport report;
+    report.InputSlices = set.InputSlices;
+    report.RecoverySlices = static_cast<std::uint32_t>(set.Recovery.size());
+    std::vector<TFileVerdict> verdicts;
+    for (std::size_t i = 0; i < set.Files.size(); ++i) {
+        const TSetFile& file = set.Files[i];
+        if (i < known.size() && known[i]) {
+            verdicts.push_back(*known[i]);
+            continue;
+        }
+        TFileVerdict verdict =
+            VerifyByReading(set, i, PathIn(set.Folder, file.Name), options.Threads);
+        if (!verdict.Exists)
+            if (const auto other = FindByContent(set, i, names, par2Files)) {
+                verdict = VerifyByReading(set, i, PathIn(set.Folder, *other), options.Threads);
+                verdict.FoundByContent = true;
+            }
+        verdicts.push_back(std::move(verdict));
+    }
+
+    std::vector<std::size_t> rewrite;
+    bool unrepairable = false;
+    for (std::size_t i = 0; i < set.Files.size(); ++i) {
+        const TSetFile& file = set.Files[i];
+        const TFileVerdict& verdict = verdicts[i];
+        TFileReport entry;
+        entry.Name = file.Name;
+        entry.Slices = file.SliceCount;
+        entry.DamagedSlices = static_cast<std::uint32_t>(verdict.Damaged.size());
+        report.DamagedSlices += entry.DamagedSlices;
+        const std::string foundAs =
+            verdict.FoundByContent ? verdict.Path.substr(verdict.Path.rfind('/') + 1) : "";
+        entry.FoundAs = foundAs;
+        if (verdict.IsComplete(file)) {
+            entry.Outcome = TFileOutcome::Complete;
+            entry.Line = Quoted(file.Name) + ": complete";
+            if (verdict.FoundByContent) {
+                if (options.Repair &&
+                    RenameNoReplace(verdict.Path, PathIn(set.Folder, file.Name))) {
+                    entry.Outcome = TFileOutcome::Renamed;
+                    entry.Line = Quoted(file.Name) + ": found as " + Quoted(foundAs) +
+                                 ", complete, and renamed back";
+                } else {
+                    entry.Outcome = TFileOutcome::Damaged;
+                    entry.Line = Quoted(file.Name) + ": found as " + Quoted(foundAs) +
+                                 ", complete" +
+                                 (options.Repair ? ", but not renamed back, as "
+                                                   "a file of its name came"
+                                                 : "");
+                }
+            }
+        } else {
+            if (!verdict.Exists) {
+                entry.Outcome = TFileOutcome::Missing;
+                entry.Line = Quoted(file.Name) + ": missing";
+            } else {
+                entry.Outcome = TFileOutcome::Damaged;
+                entry.Line = Quoted(file.Name) + ": " +
+                             (foundAs.empty() ? "" : "found as " + Quoted(foundAs) + ", ") +
+                             (file.Protected ? SliceText(entry.DamagedSlices, entry.Slices)
+                                             : "does not match its MD5");
+                if (verdict.Size != file.Length)
+                    entry.Line += ", " + std::to_string(verdict.Size) + " bytes long instead of " +
+                                  std::to_string(file.Length);
+            }
+            // Only an empty file can be made again without slices.
+            if (file.Protected || file.Length == 0) {
+                rewrite.push_back(i);
+            } else {
+                entry.Line += "; the set does not protect it, so it cannot be repaired";
+                unrepairable = true;
+            }
+        }
+        report.Files.push_back(std::move(entry));
+    }
+
+    const std::string counts = SliceText(report.DamagedSlices, report.InputSlices) + ", " +
+                               std::to_string(report.RecoverySlices) + " recovery slices found";
+    if (rewrite.empty()) {
+        report.Complete = std::all_of(report.Files.begin(), report.Files.end(), [](const auto& f) {
+            return f.Outcome == TFileOutcome::Complete || f.Outcome == TFileOutcome::Renamed;
+        });
+        report.Line =
+            "recovery set " + setName + ": " +
+            (report.Complete ? "all " + std::to_string(set.Files.size()) + " files complete"
+                             : "every file found, not every one in place");
+        return report;
+    }
+    if (report.DamagedSlices > report.RecoverySlices) {
+        report.NeedMore = report.DamagedSlices - report.RecoverySlices;
+        report.Line = "recovery set " + setName + ": " + counts + ": needs " +
+                      std::to_string(report.NeedMore) + " more recovery slice" +
+                      (report.NeedMore == 1 ? "" : "s");
+        return report;
+    }
+    if (report.DamagedSlices > MaxRebuildSlices) {
+        report.Line = "recovery set " + setName + ": " + counts + ": more than the " +
+                      std::to_string(MaxRebuildSlices) + " slices one repair can rebuild";
+        return report;
+    }
+    if (!options.Repair) {
+        report.Line = "recovery set " + setName + ": " + counts + ": can be repaired";
+        return report;
+    }
+
+    // Every rewritten file starts as a copy of what is there, and gets its damaged slices over
+    // it; the known slices come from where they were found.
+    std::vector<std::unique_ptr<TTempFile>> temps(set.Files.size());
+    std::map<std::string, TDescriptor> open;
+    const auto fdOf = [&](const std::string& path) {
+        auto it = open.find(path);
+        if (it == open.end())
+            it = open.emplace(path, OpenForReading(path)).first;
+        return it->second.Get();
+    };
+    std::vector<std::string> paths(set.Files.size());
+    for (std::size_t i = 0; i < set.Files.size(); ++i)
+        paths[i] = verdicts[i].Path;
+    for (const std::size_t i : rewrite) {
+        temps[i] = std::make_unique<TTempFile>(set.Folder, setName, i);
+        if (verdicts[i].Exists)
+            CopyInto(*temps[i], verdicts[i].Path, std::min(verdicts[i].Size, set.Files[i].Length));
+        if (FileCalls.Truncate(temps[i]->Fd(), static_cast<off_t>(set.Files[i].Length)) != 0)
+            throw ERepairError("Could not write " + Quoted(temps[i]->Path()) + ": " +
+                               std::strerror(errno));
+    }
+    std::vector<TKnownSlice> knownSlices;
+    std::vector<TMissingSlice> missing;
+    for (std::size_t i = 0; i < set.Files.size(); ++i) {
+        const TSetFile& file = set.Files[i];
+        std::vector<char> damaged(file.SliceCount, 0);
+        for (const std::uint32_t s : verdicts[i].Damaged)
+            damaged[s] = 1;
+        for (std::uint32_t s = 0; s < file.SliceCount; ++s) {
+            const std::uint64_t offset = std::uint64_t{s} * set.SliceSize;
+            const std::uint64_t size = std::min(set.SliceSize, file.Length - offset);
+            if (damaged[s]) {
+                missing.push_back(
+                    {file.FirstSlice + s, {temps[i]->Fd(), &temps[i]->Path(), offset, size}});
+            } else {
+                knownSlices.push_back(
+                    {file.FirstSlice + s, {fdOf(paths[i]), &paths[i], offset, size}});
+            }
+        }
+    }
+    if (!missing.empty()) {
+        // The first recovery slices found, or when they cannot solve it, other choices.
+        std::vector<std::size_t> order(set.Recovery.size());
+        for (std::size_t r = 0; r < order.size(); ++r)
+            order[r] = r;
+        std::mt19937 random(1);
+        bool solved = false;
+        for (int attempt = 0; attempt < 20 && !solved; ++attempt) {
+            if (attempt > 0)
+                std::shuffle(order.begin(), order.end(), random);
+            std::vector<TRecoveryData> recovery;
+            for (std::size_t j = 0; j < missing.size(); ++j) {
+                const TRecoverySlice& slice = set.Recovery[order[j]];
+                recovery.push_back(
+                    {slice.Exponent, {fdOf(slice.Path), &slice.Path, slice.Offset, set.SliceSize}});
+            }
+            try {
+                RebuildSlices(set.SliceSize, knownSlices, recovery, missing,
+                              {options.Threads, options.MemoryBudget});
+            } catch (const ESingularError&) {
+                continue;
+            }
+            solved = true;
+        }
+        if (!solved) {
+            for (const std::size_t i : rewrite) {
+                TFileReport& entry = report.Files[i];
+                entry.Line += "; these recovery slices cannot rebuild it";
+            }
+            report.Line = "recovery set " + setName + ": " + counts +
+                          ": these recovery slices cannot rebuild the damage";
+            return report;
+        }
+    }
+    bool allRepaired = true;
+    for (const std::size_t i : rewrite) {
+        const TSetFile& file = set.Files[i];
+        TFileReport& entry = report.Files[i];
+        TTempFile& temp = *temps[i];
+        const bool matches = Md5OfFile(temp.Fd(), temp.Path(), file.Length) == file.Md5;
+        temp.Close();
+        const std::string target = PathIn(set.Folder, file.Name);
+        if (!matches) {
+            entry.Outcome = TFileOutcome::RepairFailed;
+            entry.Line += "; the repaired file did not match its MD5, so " + Quoted(file.Name) +
+                          " was left as it was";
+            allRepaired = false;
+            continue;
+        }
+        if (verdicts[i].Exists && !verdicts[i].FoundByContent) {
+            if (rename(temp.Path().c_str(), target.c_str()) != 0)
+                throw ERepairError("Could not rename " + Quoted(temp.Path()) + " to " +
+                                   Quoted(target) + ": " + std::strerror(errno));
+        } else if (!RenameNoReplace(temp.Path(), target)) {
+            entry.Outcome = TFileOutcome::RepairFailed;
+            entry.Line += "; repaired, but a file " + Quoted(file.Name) +
+                          " came meanwhile and was left as it was";
+            allRepaired = false;
+            continue;
+        }
+        temp.Keep();
+        entry.Outcome = TFileOutcome::Repaired;
+        entry.Line += ": repaired";
+    }
+    report.Complete = allRepaired && !unrepairable;
+    report.Line = "recovery set " + setName + ": " + counts + ": " +
+                  (report.Complete ? "repaired" : "not every file could be repaired");
+    return report;
+}
+
+std::vector<std::string> TFolderReport::Lines() const {
+    std::vector<std::string> lines = Problems;
+    for (const TSetReport& set : Sets) {
+        for (const TFileReport& file : set.Files)
+            lines.push_back(file.Line);
+        lines.push_back(set.Line);
+    }
+    return lines;
+}
+
+TFolderReport RepairFolder(const std::string& folder, const TRepairOptions& options) {
+    const std::vector<std::string> names = RegularFilesIn(folder);
+    TSetScan scan = ReadRecoverySets(folder, names);
+    TFolderReport report;
+    report.Problems = std::move(scan.Problems);
+    for (const TRecoverySet& set : scan.Sets)
+        report.Sets.push_back(RepairSet(set, names, scan.Par2Files, options));
+    if (scan.Sets.empty() && report.Problems.empty())
+        report.Problems.push_back("no recovery set found");
+    return report;
+}

@@ -1,0 +1,87 @@
+#include "decoding/repair/RepairFiles.h"
+#include "decoding/fields/Names.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw ERepairError(what + " " + QuoteInput(path) + ": " + std::strerror(errno));
+}
+
+void SeekTo(int fd, const std::string& path, std::uint64_t offset) {
+    if (FileCalls.Seek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        Fail("Could not position in", path);
+}
+
+} // namespace
+
+TDescriptor OpenForReading(const std::string& path) {
+    TDescriptor file(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+    if (!file.IsOpen())
+        Fail("Could not open", path);
+    return file;
+}
+
+std::uint64_t SizeOf(int fd, const std::string& path) {
+    const off_t end = FileCalls.Seek(fd, 0, SEEK_END);
+    if (end < 0)
+        Fail("Could not position in", path);
+    return static_cast<std::uint64_t>(end);
+}
+
+std::size_t ReadAt(int fd, const std::string& path, std::uint64_t offset, void* data,
+                   std::size_t size) {
+    SeekTo(fd, path, offset);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = FileCalls.Read(fd, static_cast<char*>(data) + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Fail("Could not read", path);
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
+             std::size_t size) {
+    SeekTo(fd, path, offset);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = FileCalls.Write(fd, static_cast<const char*>(data) + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            Fail("Could not write", path);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length) {
+    TMd5 md5;
+    std::vector<char> buffer(1 << 20);
+    for (std::uint64_t done = 0; done < length;) {
+        const std::size_t got =
+            ReadAt(fd, path, done, buffer.data(),
+                   static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - done)));
+        if (got == 0)
+            break;
+        md5.Update(buffer.data(), got);
+        done += got;
+    }
+    return md5.Finish();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "decoding/Errors.h"
+#include "decoding/files/Descriptor.h"
+#include "decoding/repair/Md5.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A recovery set could not be read, or a repaired file could not be written.
+class ERepairError : public EDecodeError {
+  public:
+    using EDecodeError::EDecodeError;
+};
+
+// The file reads and writes of the repair, through FileCalls so that tests can make them fail.
+// Each throws ERepairError naming path on a failure.
+
+// Opens path for reading, without following a link at its end.
+TDescriptor OpenForReading(const std::string& path);
+// The size of the open file.
+std::uint64_t SizeOf(int fd, const std::string& path);
+// Reads up to size bytes at offset; fewer only at the file's end.
+std::size_t ReadAt(int fd, const std::string& path, std::uint64_t offset, void* data,
+                   std::size_t size);
+void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
+             std::size_t size);
+
+// The MD5 of the first length bytes of the open file (of all of it when shorter).
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length);
+
+// The path of a file in folder.
+std::string PathIn(const std::string& folder, const std::string& name);
