@@ -138,68 +138,166 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
     return HasTrailerVectors<TAvx2>(text, end);
 }
 
-// The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
-// together, and lines are counted on the way. Every block takes the same path, as a branch on the
-// data (is there an "=" in it?) would be mispredicted too often to pay. Every header and trailer
-// line holds "=y", and nothing an encoder writes in data does, so a block with "=y" in it (or "==",
-// or an "=" right before a break) hands its line to YDecodeOneLine, which decides it as the
-// line-by-line path would; so do the lines near the end of the text or of the room.
+namespace {
+
+// The shuffles that pack the kept bytes of a 16-byte lane together, from its removal mask, one
+// byte of it (8 positions) at a time. Low[g] lists the kept positions of the low 8 bytes and is 0
+// past them; a load of 16 bytes at High[g] + 8 - k, with k the low half's kept count, lists the
+// kept positions of the high 8 bytes from position k on and is 0 before it, so that the two
+// OR together into the lane's shuffle.
+struct TLanePackTable {
+    alignas(64) std::uint64_t Low[256];
+    alignas(64) unsigned char High[257][16];
+
+    constexpr TLanePackTable() : Low{}, High{} {
+        for (unsigned removed = 0; removed < 256; ++removed) {
+            unsigned kept = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (!(removed & (1u << i))) {
+                    Low[removed] |= std::uint64_t{i} << (8 * kept);
+                    High[removed][8 + kept++] = static_cast<unsigned char>(8 + i);
+                }
+            for (unsigned i = 8 + kept; i < 16; ++i)
+                High[removed][i] = 0x80;
+        }
+    }
+};
+
+constexpr TLanePackTable LanePackTable;
+
+// The shuffle for one lane with removal mask bits lane (16 of them).
+[[gnu::always_inline]] inline __m128i LaneShuffle(unsigned lane) {
+    const unsigned low = lane & 0xFF, high = lane >> 8;
+    const __m128i first =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&LanePackTable.Low[low]));
+    const __m128i second = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(&LanePackTable.High[high][__builtin_popcount(low)]));
+    return _mm_or_si128(first, second);
+}
+
+// One 32-byte block of the line stream, read but not yet stored.
+struct TLinesBlock {
+    __m256i Decoded;
+    __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "="
+    std::uint32_t Removed; // "=" and line breaks
+    std::uint32_t Ends;    // the breaks that end a line: all but the LF of a CR LF
+};
+
+// Reads the block at p, and the byte before it, which tells whether the first byte is escaped
+// or the second half of a CR LF.
+[[gnu::always_inline]] inline TLinesBlock ReadLinesBlock(const char* p) {
+    const __m256i v = TAvx2::Load(p);
+    const __m256i before = TAvx2::Load(p - 1);
+    auto is = [](__m256i x, char c) { return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c)); };
+    const __m256i lf = is(v, '\n');
+    const __m256i breaks = _mm256_or_si256(is(v, '\r'), lf);
+    const __m256i removed = _mm256_or_si256(breaks, is(v, '='));
+    const __m256i escaped = is(before, '=');
+    const __m256i ends = _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks);
+    const __m256i decoded = _mm256_sub_epi8(
+        v, _mm256_blendv_epi8(_mm256_set1_epi8(42), _mm256_set1_epi8(106), escaped));
+    return {decoded, _mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(removed)),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))};
+}
+
+// Where a stream of whole data lines has got to, in the kernel's locals, clear of the stores
+// through Out, which may alias anything in memory.
+struct TAvx2Stream {
+    std::ptrdiff_t At; // the next block, from the start of the text
+    unsigned char* Out;
+    std::size_t Lines;
+    std::ptrdiff_t LastEnded; // the last block that ended a line
+};
+
+// Stores a block's kept bytes, each lane packed with one shuffle and stored whole, and counts
+// its lines; no branch on the data.
+[[gnu::always_inline]] inline void StoreLinesBlock(TAvx2Stream& stream, const TLinesBlock& block) {
+    const std::uint32_t removed = block.Removed;
+    const __m256i shuffle = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(LaneShuffle(removed & 0xFFFF)), LaneShuffle(removed >> 16), 1);
+    const __m256i packed = _mm256_shuffle_epi8(block.Decoded, shuffle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream.Out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(stream.Out + 16 - __builtin_popcount(removed & 0xFFFF)),
+        _mm256_extracti128_si256(packed, 1));
+    stream.Out += 32 - __builtin_popcount(removed);
+    stream.Lines += static_cast<std::size_t>(__builtin_popcount(block.Ends));
+    stream.LastEnded = block.Ends != 0 ? stream.At : stream.LastEnded;
+    stream.At += 32;
+}
+
+// How many "=" the n bytes at p hold; the 32 bytes that end at p + n are in the text.
+std::size_t CountEqualsAvx2(const char* p, std::size_t n) {
+    std::size_t count = 0;
+    for (; n >= 32; p += 32, n -= 32)
+        count += static_cast<std::size_t>(__builtin_popcount(TAvx2::Mask(TAvx2::Load(p), '=')));
+    if (n > 0)
+        count += static_cast<std::size_t>(
+            __builtin_popcount(TAvx2::Mask(TAvx2::Load(p + n - 32), '=') >> (32 - n)));
+    return count;
+}
+
+} // namespace
+
+// The text as one stream of 32-byte blocks, two a turn, as the AVX-512 kernel: the bytes after an
+// "=" get 64 more taken off, "=" and line breaks are packed out by a table shuffle for each lane,
+// and lines are counted by popcount; where the current line starts is worked out only when the
+// stream stops, from the last block that ended a line. Every header and trailer line holds "=y",
+// and nothing an encoder writes in data does, so a block with "=y" in it (or "==", or an "="
+// right before a break) hands its line to YDecodeOneLine, which decides it as the line-by-line
+// path would; so do the lines near the end of the text or of the room.
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
+    // Every block reads the byte before it: the first line of the text goes on its own.
+    if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
+        return done;
+    // Each block reads 32 bytes and one more, which tells a CR LF that it splits.
+    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 33;
+    // A line that a block ends started after the last block that ended one, and writes at most
+    // one byte for each it has read. With (At - LastEnded) + written within this, every such line
+    // and the block's 32-byte store stay within room less YDecodeOverrun, the bound that
+    // YDecodeOneLine keeps for every line.
+    const std::ptrdiff_t roomLeft =
+        static_cast<std::ptrdiff_t>(room) - static_cast<std::ptrdiff_t>(YDecodeOverrun) - 32;
     for (;;) {
-        // The stream starts and stops at a line's start. Its state is kept in locals: the stores
-        // through o may alias anything in memory, done included.
-        const char* lineStart = text + done.Consumed;
-        unsigned char* lineOut = out + done.Written;
-        std::size_t lines = done.Lines;
-        const char* p = lineStart;
-        unsigned char* o = lineOut;
-        std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
-        bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
-        // The last block start that leaves 64 bytes to read and keeps what the current line, and
-        // every line the block ends, may write within room: a line writes at most its length.
-        auto lastBlock = [&] {
-            const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
-                                            static_cast<std::ptrdiff_t>(YDecodeOverrun) -
-                                            (lineOut - out);
-            return std::min(static_cast<std::ptrdiff_t>(len) - 64,
-                            (lineStart - text) + roomLeft - 32);
-        };
-        std::ptrdiff_t limit = lastBlock();
-        while (p - text <= limit) {
-            const __m256i v = TAvx2::Load(p);
-            const __m256i after = TAvx2::Load(p + 1);
-            const std::uint32_t equals = TAvx2::Mask(v, '=');
-            const std::uint32_t crs = TAvx2::Mask(v, '\r');
-            const std::uint32_t lfs = TAvx2::Mask(v, '\n');
-            const std::uint32_t breaks = crs | lfs;
-            // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
-            const std::uint32_t yAfter = TAvx2::Mask(after, 'y');
-            const std::uint32_t breakAfter = TAvx2::Mask(after, '\r') | TAvx2::Mask(after, '\n');
-            if (equals & ((equals << 1) | carry | yAfter | breakAfter))
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
+        // At first, as if a block that ended a line stood right before start.
+        TAvx2Stream stream{start, out + done.Written, done.Lines, start - 32};
+        auto spent = [&] { return (stream.At - stream.LastEnded) + (stream.Out - out); };
+        // The second block of a turn reads 32 bytes further, and may have 32 more to count.
+        while (stream.At <= lastRead - 32 && spent() <= roomLeft - 32) {
+            const TLinesBlock first = ReadLinesBlock(text + stream.At);
+            const TLinesBlock second = ReadLinesBlock(text + stream.At + 32);
+            const __m256i handoff = _mm256_or_si256(first.Handoff, second.Handoff);
+            if (!_mm256_testz_si256(handoff, handoff))
                 break;
-            const std::uint32_t removed = equals | breaks;
-            unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
-            if (breaks != 0) {
-                const int last = 31 - __builtin_clz(breaks);
-                const std::uint32_t upToLast = (2u << last) - 1; // all 32 bits for the last one
-                // A CR LF is one break, also when the LF opens this block.
-                lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
-                                                  __builtin_popcount(crs & (lfs >> 1)) -
-                                                  (afterCr && (lfs & 1)));
-                const bool pairOpen = last == 31 && (crs >> 31) && p[32] == '\n';
-                lineStart = p + last + 1 + (pairOpen ? 1 : 0);
-                lineOut = o + __builtin_popcount(~removed & upToLast);
-                limit = lastBlock();
-            }
-            afterCr = (crs >> 31) != 0;
-            carry = equals >> 31;
-            o = next;
-            p += 32;
+            StoreLinesBlock(stream, first);
+            StoreLinesBlock(stream, second);
         }
-        done = {static_cast<std::size_t>(lineStart - text), lines,
-                static_cast<std::size_t>(lineOut - out)};
+        while (stream.At <= lastRead && spent() <= roomLeft) {
+            const TLinesBlock block = ReadLinesBlock(text + stream.At);
+            if (!_mm256_testz_si256(block.Handoff, block.Handoff))
+                break;
+            StoreLinesBlock(stream, block);
+        }
+
+        std::ptrdiff_t lineStart = start;
+        if (stream.LastEnded >= start) {
+            const __m256i v = TAvx2::Load(text + stream.LastEnded);
+            lineStart =
+                stream.LastEnded + 32 - __builtin_clz(TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n'));
+            // A CR that ends the line and an LF in the next block are one break.
+            if (text[lineStart - 1] == '\r' && text[lineStart] == '\n')
+                ++lineStart;
+        }
+        // The line's bytes so far gave one byte each but for its escape characters.
+        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(stream.At - lineStart, 0);
+        const std::size_t lineOut =
+            static_cast<std::size_t>(stream.Out - out - pending) +
+            CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
+        done = {static_cast<std::size_t>(lineStart), stream.Lines, lineOut};
         if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
             return done;
     }
