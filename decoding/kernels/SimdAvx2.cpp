@@ -140,47 +140,41 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 
 namespace {
 
-// The shuffles that pack the kept bytes of a 16-byte lane together, from its removal mask, one
-// byte of it (8 positions) at a time. Low[g] lists the kept positions of the low 8 bytes and is 0
-// past them; a load of 16 bytes at High[g] + 8 - k, with k the low half's kept count, lists the
-// kept positions of the high 8 bytes from position k on and is 0 before it, so that the two
-// OR together into the lane's shuffle.
-struct TLanePackTable {
-    alignas(64) std::uint64_t Low[256];
-    alignas(64) unsigned char High[257][16];
+// The shuffle that packs the kept bytes of a 16-byte lane together, for each removal mask of its
+// first 15 bytes: a removed last byte needs no entry of its own, as packing it anyway puts it just
+// past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes are
+// removed, the entries in use are few and stay in cache.
+struct TLaneShuffles {
+    alignas(64) unsigned char Shuffle[1 << 15][16];
 
-    constexpr TLanePackTable() : Low{}, High{} {
-        for (unsigned removed = 0; removed < 256; ++removed) {
+    TLaneShuffles() {
+        for (unsigned removed = 0; removed < (1u << 15); ++removed) {
             unsigned kept = 0;
-            for (unsigned i = 0; i < 8; ++i)
-                if (!(removed & (1u << i))) {
-                    Low[removed] |= std::uint64_t{i} << (8 * kept);
-                    High[removed][8 + kept++] = static_cast<unsigned char>(8 + i);
-                }
-            for (unsigned i = 8 + kept; i < 16; ++i)
-                High[removed][i] = 0x80;
+            for (unsigned i = 0; i < 16; ++i)
+                if (!(removed & (1u << i)))
+                    Shuffle[removed][kept++] = static_cast<unsigned char>(i);
+            for (; kept < 16; ++kept)
+                Shuffle[removed][kept] = 0x80;
         }
     }
 };
 
-constexpr TLanePackTable LanePackTable;
+const TLaneShuffles& LaneShuffles() {
+    static const TLaneShuffles table;
+    return table;
+}
 
 // The shuffle for one lane with removal mask bits lane (16 of them).
-[[gnu::always_inline]] inline __m128i LaneShuffle(unsigned lane) {
-    const unsigned low = lane & 0xFF, high = lane >> 8;
-    const __m128i first =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&LanePackTable.Low[low]));
-    const __m128i second = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(&LanePackTable.High[high][__builtin_popcount(low)]));
-    return _mm_or_si128(first, second);
+[[gnu::always_inline]] inline __m128i LaneShuffle(const TLaneShuffles& table, unsigned lane) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(table.Shuffle[lane & 0x7FFF]));
 }
 
 // One 32-byte block of the line stream, read but not yet stored.
 struct TLinesBlock {
     __m256i Decoded;
     __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "="
+    __m256i Ends;          // 0xFF at each break that ends a line: all but the LF of a CR LF
     std::uint32_t Removed; // "=" and line breaks
-    std::uint32_t Ends;    // the breaks that end a line: all but the LF of a CR LF
 };
 
 // Reads the block at p, and the byte before it, which tells whether the first byte is escaped
@@ -193,38 +187,54 @@ struct TLinesBlock {
     const __m256i breaks = _mm256_or_si256(is(v, '\r'), lf);
     const __m256i removed = _mm256_or_si256(breaks, is(v, '='));
     const __m256i escaped = is(before, '=');
-    const __m256i ends = _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks);
     const __m256i decoded = _mm256_sub_epi8(
         v, _mm256_blendv_epi8(_mm256_set1_epi8(42), _mm256_set1_epi8(106), escaped));
     return {decoded, _mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(removed)),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))};
+            _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
 }
 
-// Where a stream of whole data lines has got to, in the kernel's locals, clear of the stores
-// through Out, which may alias anything in memory.
-struct TAvx2Stream {
-    std::ptrdiff_t At; // the next block, from the start of the text
-    unsigned char* Out;
-    std::size_t Lines;
-    std::ptrdiff_t LastEnded; // the last block that ended a line
-};
+// Stores the kept bytes of a block whose removal mask is removed at out, and returns their end:
+// each lane packed with one shuffle and stored whole, the second right after the first's kept
+// bytes.
+[[gnu::always_inline]] inline unsigned char*
+PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t removed) {
+    const __m256i shuffle =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(LaneShuffle(table, removed & 0xFFFF)),
+                                LaneShuffle(table, removed >> 16), 1);
+    const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 - __builtin_popcount(removed << 16)),
+                     _mm256_extracti128_si256(packed, 1));
+    return out + 32 - __builtin_popcount(removed);
+}
 
-// Stores a block's kept bytes, each lane packed with one shuffle and stored whole, and counts
-// its lines; no branch on the data.
-[[gnu::always_inline]] inline void StoreLinesBlock(TAvx2Stream& stream, const TLinesBlock& block) {
-    const std::uint32_t removed = block.Removed;
-    const __m256i shuffle = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(LaneShuffle(removed & 0xFFFF)), LaneShuffle(removed >> 16), 1);
-    const __m256i packed = _mm256_shuffle_epi8(block.Decoded, shuffle);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream.Out), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(stream.Out + 16 - __builtin_popcount(removed & 0xFFFF)),
-        _mm256_extracti128_si256(packed, 1));
-    stream.Out += 32 - __builtin_popcount(removed);
-    stream.Lines += static_cast<std::size_t>(__builtin_popcount(block.Ends));
-    stream.LastEnded = block.Ends != 0 ? stream.At : stream.LastEnded;
-    stream.At += 32;
+// The line count of a block, or of two, as four 64-bit sums: from 0xFF at each line's end.
+__m256i CountEnds(__m256i ends) {
+    return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), ends), _mm256_setzero_si256());
+}
+__m256i CountEnds(__m256i first, __m256i second) {
+    return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), first), second),
+                           _mm256_setzero_si256());
+}
+
+// The CR and LF of the 32 bytes at p.
+std::uint32_t BreaksAt(const char* p) {
+    const __m256i v = TAvx2::Load(p);
+    return TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n');
+}
+
+// The start of the line that [start, at) ends in: right after its last break, or start when it
+// has none. The 32 bytes from every byte of it are in the text.
+std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
+    while (at > start) {
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(at - 32, start);
+        const std::uint32_t below = at - from == 32 ? ~0u : (1u << (at - from)) - 1;
+        if (const std::uint32_t breaks = BreaksAt(text + from) & below)
+            return from + 32 - __builtin_clz(breaks);
+        at = from;
+    }
+    return start;
 }
 
 // How many "=" the n bytes at p hold; the 32 bytes that end at p + n are in the text.
@@ -242,62 +252,67 @@ std::size_t CountEqualsAvx2(const char* p, std::size_t n) {
 
 // The text as one stream of 32-byte blocks, two a turn, as the AVX-512 kernel: the bytes after an
 // "=" get 64 more taken off, "=" and line breaks are packed out by a table shuffle for each lane,
-// and lines are counted by popcount; where the current line starts is worked out only when the
-// stream stops, from the last block that ended a line. Every header and trailer line holds "=y",
-// and nothing an encoder writes in data does, so a block with "=y" in it (or "==", or an "="
-// right before a break) hands its line to YDecodeOneLine, which decides it as the line-by-line
-// path would; so do the lines near the end of the text or of the room.
+// and lines are counted in a vector; where the current line starts is worked out only when the
+// stream stops. Every header and trailer line holds "=y", and nothing an encoder writes in data
+// does, so a block with "=y" in it (or "==", or an "=" right before a break) hands its line to
+// YDecodeOneLine, which decides it as the line-by-line path would; so do the lines near the end of
+// the text or of the room.
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
+    const TLaneShuffles& table = LaneShuffles();
     TLinesDecoded done;
     // Every block reads the byte before it: the first line of the text goes on its own.
     if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
         return done;
     // Each block reads 32 bytes and one more, which tells a CR LF that it splits.
     const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 33;
-    // A line that a block ends started after the last block that ended one, and writes at most
-    // one byte for each it has read. With (At - LastEnded) + written within this, every such line
-    // and the block's 32-byte store stay within room less YDecodeOverrun, the bound that
-    // YDecodeOneLine keeps for every line.
-    const std::ptrdiff_t roomLeft =
-        static_cast<std::ptrdiff_t>(room) - static_cast<std::ptrdiff_t>(YDecodeOverrun) - 32;
     for (;;) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
-        // At first, as if a block that ended a line stood right before start.
-        TAvx2Stream stream{start, out + done.Written, done.Lines, start - 32};
-        auto spent = [&] { return (stream.At - stream.LastEnded) + (stream.Out - out); };
-        // The second block of a turn reads 32 bytes further, and may have 32 more to count.
-        while (stream.At <= lastRead - 32 && spent() <= roomLeft - 32) {
-            const TLinesBlock first = ReadLinesBlock(text + stream.At);
-            const TLinesBlock second = ReadLinesBlock(text + stream.At + 32);
-            const __m256i handoff = _mm256_or_si256(first.Handoff, second.Handoff);
-            if (!_mm256_testz_si256(handoff, handoff))
+        // A line that the stream ends writes where its first byte was read, less what came
+        // before it in the stream, and no more bytes than it reads: so with no more read than
+        // room less YDecodeOverrun takes from here, every such line keeps within it, the bound
+        // that YDecodeOneLine keeps for every line; so do the blocks' stores.
+        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
+                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
+                                        static_cast<std::ptrdiff_t>(done.Written);
+        const std::ptrdiff_t lastBlock = std::min(lastRead, start + roomLeft - 32);
+        std::ptrdiff_t at = start;
+        unsigned char* o = out + done.Written;
+        __m256i lines = _mm256_setzero_si256();
+        bool handoff = false;
+        for (; at <= lastBlock - 32; at += 64) {
+            const TLinesBlock first = ReadLinesBlock(text + at);
+            const TLinesBlock second = ReadLinesBlock(text + at + 32);
+            const __m256i both = _mm256_or_si256(first.Handoff, second.Handoff);
+            if (!_mm256_testz_si256(both, both)) {
+                handoff = true;
                 break;
-            StoreLinesBlock(stream, first);
-            StoreLinesBlock(stream, second);
+            }
+            o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Removed), second.Decoded,
+                          second.Removed);
+            lines = _mm256_add_epi64(lines, CountEnds(first.Ends, second.Ends));
         }
-        while (stream.At <= lastRead && spent() <= roomLeft) {
-            const TLinesBlock block = ReadLinesBlock(text + stream.At);
+        for (; !handoff && at <= lastBlock; at += 32) {
+            const TLinesBlock block = ReadLinesBlock(text + at);
             if (!_mm256_testz_si256(block.Handoff, block.Handoff))
                 break;
-            StoreLinesBlock(stream, block);
+            o = PackBlock(table, o, block.Decoded, block.Removed);
+            lines = _mm256_add_epi64(lines, CountEnds(block.Ends));
         }
 
-        std::ptrdiff_t lineStart = start;
-        if (stream.LastEnded >= start) {
-            const __m256i v = TAvx2::Load(text + stream.LastEnded);
-            lineStart =
-                stream.LastEnded + 32 - __builtin_clz(TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n'));
-            // A CR that ends the line and an LF in the next block are one break.
-            if (text[lineStart - 1] == '\r' && text[lineStart] == '\n')
-                ++lineStart;
-        }
+        std::ptrdiff_t lineStart = LineStartBefore(text, start, at);
+        // A CR that ends the line and an LF right after the stream are one break.
+        if (lineStart > start && text[lineStart - 1] == '\r' && text[lineStart] == '\n')
+            ++lineStart;
         // The line's bytes so far gave one byte each but for its escape characters.
-        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(stream.At - lineStart, 0);
-        const std::size_t lineOut =
-            static_cast<std::size_t>(stream.Out - out - pending) +
-            CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
-        done = {static_cast<std::size_t>(lineStart), stream.Lines, lineOut};
+        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
+        const __m128i sums =
+            _mm_add_epi64(_mm256_castsi256_si128(lines), _mm256_extracti128_si256(lines, 1));
+        done.Lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                      static_cast<std::size_t>(_mm_extract_epi64(sums, 1));
+        done.Written = static_cast<std::size_t>(o - out - pending) +
+                       CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
+        done.Consumed = static_cast<std::size_t>(lineStart);
         if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
             return done;
     }
