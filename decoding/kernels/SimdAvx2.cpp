@@ -199,14 +199,15 @@ struct TLinesBlock {
 // bytes.
 [[gnu::always_inline]] inline unsigned char*
 PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t removed) {
-    const __m256i shuffle =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(LaneShuffle(table, removed & 0xFFFF)),
-                                LaneShuffle(table, removed >> 16), 1);
+    const std::uint32_t high = removed >> 16;
+    const __m256i shuffle = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(LaneShuffle(table, removed)), LaneShuffle(table, high), 1);
     const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
+    const int highRemoved = __builtin_popcount(high);
+    unsigned char* highOut = out + 16 - (__builtin_popcount(removed) - highRemoved);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 - __builtin_popcount(removed << 16)),
-                     _mm256_extracti128_si256(packed, 1));
-    return out + 32 - __builtin_popcount(removed);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(highOut), _mm256_extracti128_si256(packed, 1));
+    return highOut + 16 - highRemoved;
 }
 
 // The line count of a block, or of two, as four 64-bit sums: from 0xFF at each line's end.
