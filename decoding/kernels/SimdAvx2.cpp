@@ -225,16 +225,12 @@ std::uint32_t BreaksAt(const char* p) {
     return TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n');
 }
 
-// The start of the line that [start, at) ends in: right after its last break, or start when it
-// has none. The 32 bytes from every byte of it are in the text.
+// The start of the line that the blocks in [start, at) end in: right after their last break, or
+// start when they have none.
 std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
-    while (at > start) {
-        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(at - 32, start);
-        const std::uint32_t below = at - from == 32 ? ~0u : (1u << (at - from)) - 1;
-        if (const std::uint32_t breaks = BreaksAt(text + from) & below)
-            return from + 32 - __builtin_clz(breaks);
-        at = from;
-    }
+    for (; at > start; at -= 32)
+        if (const std::uint32_t breaks = BreaksAt(text + at - 32))
+            return at - __builtin_clz(breaks);
     return start;
 }
 
