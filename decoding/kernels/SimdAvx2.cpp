@@ -210,13 +210,10 @@ PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::
     return highOut + 16 - highRemoved;
 }
 
-// The line count of a block, or of two, as four 64-bit sums: from 0xFF at each line's end.
+// The line count of a block, as four 64-bit sums, from the sum of one or more blocks' 0xFF at each
+// line's end: minus the count at each position.
 __m256i CountEnds(__m256i ends) {
     return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), ends), _mm256_setzero_si256());
-}
-__m256i CountEnds(__m256i first, __m256i second) {
-    return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), first), second),
-                           _mm256_setzero_si256());
 }
 
 // The CR and LF of the 32 bytes at p.
@@ -277,17 +274,23 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         unsigned char* o = out + done.Written;
         __m256i lines = _mm256_setzero_si256();
         bool handoff = false;
-        for (; at <= lastBlock - 32; at += 64) {
-            const TLinesBlock first = ReadLinesBlock(text + at);
-            const TLinesBlock second = ReadLinesBlock(text + at + 32);
-            const __m256i both = _mm256_or_si256(first.Handoff, second.Handoff);
-            if (!_mm256_testz_si256(both, both)) {
-                handoff = true;
-                break;
+        while (!handoff && at <= lastBlock - 32) {
+            // Runs of up to 127 pairs, whose line ends a byte for each position counts.
+            const std::ptrdiff_t runLast = std::min(lastBlock - 32, at + 126 * 64);
+            __m256i ends = _mm256_setzero_si256();
+            for (; at <= runLast; at += 64) {
+                const TLinesBlock first = ReadLinesBlock(text + at);
+                const TLinesBlock second = ReadLinesBlock(text + at + 32);
+                const __m256i both = _mm256_or_si256(first.Handoff, second.Handoff);
+                if (!_mm256_testz_si256(both, both)) {
+                    handoff = true;
+                    break;
+                }
+                o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Removed),
+                              second.Decoded, second.Removed);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, first.Ends), second.Ends);
             }
-            o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Removed), second.Decoded,
-                          second.Removed);
-            lines = _mm256_add_epi64(lines, CountEnds(first.Ends, second.Ends));
+            lines = _mm256_add_epi64(lines, CountEnds(ends));
         }
         for (; !handoff && at <= lastBlock; at += 32) {
             const TLinesBlock block = ReadLinesBlock(text + at);
