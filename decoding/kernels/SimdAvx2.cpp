@@ -203,11 +203,12 @@ PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::
     const __m256i shuffle = _mm256_inserti128_si256(
         _mm256_castsi128_si256(LaneShuffle(table, removed)), LaneShuffle(table, high), 1);
     const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
-    const int highRemoved = __builtin_popcount(high);
-    unsigned char* highOut = out + 16 - (__builtin_popcount(removed) - highRemoved);
+    const auto removedAll = static_cast<unsigned>(__builtin_popcount(removed));
+    const auto removedHigh = static_cast<unsigned>(__builtin_popcount(high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(highOut), _mm256_extracti128_si256(packed, 1));
-    return highOut + 16 - highRemoved;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 - (removedAll - removedHigh)),
+                     _mm256_extracti128_si256(packed, 1));
+    return out + 32 - removedAll;
 }
 
 // The line count of a block, as four 64-bit sums, from the sum of one or more blocks' 0xFF at each
