@@ -245,7 +245,7 @@ std::size_t CountEqualsAvx2(const char* p, std::size_t n) {
 
 } // namespace
 
-// The text as one stream of 32-byte blocks, two a turn, as the AVX-512 kernel: the bytes after an
+// The text as one stream of 32-byte blocks, four a turn, as the AVX-512 kernel: the bytes after an
 // "=" get 64 more taken off, "=" and line breaks are packed out by a table shuffle for each lane,
 // and lines are counted in a vector; where the current line starts is worked out only when the
 // stream stops. Every header and trailer line holds "=y", and nothing an encoder writes in data
@@ -279,6 +279,23 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             // Runs of up to 127 pairs, whose line ends a byte for each position counts.
             const std::ptrdiff_t runLast = std::min(lastBlock - 32, at + 126 * 64);
             __m256i ends = _mm256_setzero_si256();
+            // Four blocks a turn while they last, with one test for all: then pairs.
+            for (; at <= runLast - 64; at += 128) {
+                const TLinesBlock b0 = ReadLinesBlock(text + at);
+                const TLinesBlock b1 = ReadLinesBlock(text + at + 32);
+                const TLinesBlock b2 = ReadLinesBlock(text + at + 64);
+                const TLinesBlock b3 = ReadLinesBlock(text + at + 96);
+                const __m256i all = _mm256_or_si256(_mm256_or_si256(b0.Handoff, b1.Handoff),
+                                                    _mm256_or_si256(b2.Handoff, b3.Handoff));
+                if (!_mm256_testz_si256(all, all))
+                    break;
+                o = PackBlock(table, PackBlock(table, o, b0.Decoded, b0.Removed), b1.Decoded,
+                              b1.Removed);
+                o = PackBlock(table, PackBlock(table, o, b2.Decoded, b2.Removed), b3.Decoded,
+                              b3.Removed);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, b0.Ends), b1.Ends);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, b2.Ends), b3.Ends);
+            }
             for (; at <= runLast; at += 64) {
                 const TLinesBlock first = ReadLinesBlock(text + at);
                 const TLinesBlock second = ReadLinesBlock(text + at + 32);
