@@ -97,7 +97,9 @@ TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char*
         while (p <= last) {
             const __m128i v = TSse2::Load(p);
             TSse2::Store(o, TSse2::Minus42(v));
-            const unsigned mask = TSse2::Mask(v, '=') | TSse2::Mask(v, '\r') | TSse2::Mask(v, '\n');
+            auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('='), is('\r')), is('\n'))));
             if (mask == 0) {
                 p += 16;
                 o += 16;
