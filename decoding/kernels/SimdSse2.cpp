@@ -70,6 +70,7 @@ const char* FindLineBreakSse2(const char* text, const char* end) {
 bool HasTrailerMarkSse2(const char* text, const char* end) {
     return HasTrailerVectors<TSse2>(text, end);
 }
+
 // The text as one stream of 16-byte steps, as DecodeVectors does one line, with line breaks taken
 // on the way: a step without an "=" or a break stores all it decodes; otherwise the first of them
 // is taken on its own. A line with "=" before "=", "y" or a break goes to YDecodeOneLine, which
@@ -88,13 +89,13 @@ TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char*
         const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
                                         static_cast<std::ptrdiff_t>(YDecodeOverrun) -
                                         static_cast<std::ptrdiff_t>(done.Written);
-        const char* last = text + std::min(lastRead, start + roomLeft - 16);
+        const std::ptrdiff_t last = std::min(lastRead, start + roomLeft - 16);
         const char* p = text + start;
         unsigned char* o = out + done.Written;
         const char* lineStart = p;
         unsigned char* lineOut = o;
         std::size_t lines = done.Lines;
-        while (p <= last) {
+        while (p - text <= last) {
             const __m128i v = TSse2::Load(p);
             TSse2::Store(o, TSse2::Minus42(v));
             auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
