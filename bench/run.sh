@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the decoder's figures beside cp, dd and the peer decoders Debian packages, from one run:
 # throughput of encoded input (median of RUNS runs) and peak resident memory, for the corpus as one
-# text file and as one text file per part; then the kernels in memory beside sabyenc3's in-memory
-# decode. Not a test: nothing here passes or fails.
+# text file and as one text file per part; then the kernels in memory beside the in-memory decodes
+# of sabyenc3 and of the npm package yencode (installed into a cache folder on first use). Not a
+# test: nothing here passes or fails.
 #   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,16 @@ total=${1:-268435456}
 part=${2:-768000}
 runs=${3:-5}
 
-bash scripts/setup.sh uudeview python3-sabyenc time bc
+# nodejs brings npm; make and g++ build yencode's native addon.
+bash scripts/setup.sh uudeview python3-sabyenc time bc nodejs make g++
+
+yencode_dir=${XDG_CACHE_HOME:-$HOME/.cache}/quarlin-bench/yencode
+if ! NODE_PATH="$yencode_dir/node_modules" node -e 'require("yencode")' 2>/dev/null; then
+    echo "Installing the npm package yencode into $yencode_dir"
+    mkdir -p "$yencode_dir"
+    npm install --prefix "$yencode_dir" --no-audit --no-fund --no-save yencode >/dev/null
+    NODE_PATH="$yencode_dir/node_modules" node -e 'require("yencode")'
+fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target kernel_bench quarlin-decode make_corpus >/dev/null
@@ -99,16 +109,22 @@ for layout in one parts; do
     done
 done
 echo
-# The kernels in memory, and sabyenc3's in-memory decode of the same data lines, both pinned to the
-# same core: GB/s of encoded data lines, median of 5.
+# The kernels in memory, and the in-memory decodes of sabyenc3 and yencode on the same data lines,
+# all pinned to the same core: GB/s of encoded data lines, median of 5.
 core=$(($(nproc) - 1))
 build/release/bench/kernel_bench --write-section="$work/section.txt"
 sabyenc_rate=$(taskset -c "$core" /usr/bin/python3 bench/sabyenc_kernel.py "$work/section.txt" 5)
+yencode_rate=$(NODE_PATH="$yencode_dir/node_modules" taskset -c "$core" node bench/yencode_kernel.js \
+    "$work/section.txt" 5)
 echo "Kernel, in memory (line breaks, trailer test and decoding; 4 MiB of 128-character lines):"
-printf '%-28s %8s %12s\n' kernel "GB/s" "vs sabyenc"
+printf '%-32s %8s %12s %12s\n' kernel "GB/s" "vs sabyenc" "vs yencode"
 taskset -c "$core" build/release/bench/kernel_bench --benchmark_min_time=0.5 --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, -v peer="$sabyenc_rate" '$1 ~ /_median"$/ {
+    awk -F, -v saby="$sabyenc_rate" -v yenc="$yencode_rate" '$1 ~ /_median"$/ {
         name = $1; gsub(/"|_median/, "", name)
-        printf "%-28s %8.2f %12.2f\n", name, $6 / 1e9, $6 / peer }'
-printf '%-28s %8.2f %12.2f\n' "sabyenc3 (decode_usenet_chunks)" "$(echo "$sabyenc_rate / 1000000000" | bc -l)" 1
+        printf "%-32s %8.2f %12.2f %12.2f\n", name, $6 / 1e9, $6 / saby, $6 / yenc }'
+for peer in "sabyenc3 (decode_usenet_chunks) $sabyenc_rate" "yencode (decodeTo) $yencode_rate"; do
+    rate=${peer##* }
+    printf '%-32s %8.2f %12.2f %12.2f\n' "${peer% *}" "$(echo "$rate / 1000000000" | bc -l)" \
+        "$(echo "$rate / $sabyenc_rate" | bc -l)" "$(echo "$rate / $yencode_rate" | bc -l)"
+done

@@ -138,68 +138,199 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
     return HasTrailerVectors<TAvx2>(text, end);
 }
 
-// The text as one stream of 32-byte blocks: line breaks and escape characters are packed out
-// together, and lines are counted on the way. Every block takes the same path, as a branch on the
-// data (is there an "=" in it?) would be mispredicted too often to pay. Every header and trailer
-// line holds "=y", and nothing an encoder writes in data does, so a block with "=y" in it (or "==",
-// or an "=" right before a break) hands its line to YDecodeOneLine, which decides it as the
-// line-by-line path would; so do the lines near the end of the text or of the room.
+namespace {
+
+// The shuffle that packs the kept bytes of a 16-byte lane together, for each removal mask of its
+// first 15 bytes: a removed last byte needs no entry of its own, as packing it anyway puts it just
+// past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes are
+// removed, the entries in use are few and stay in cache.
+struct TLaneShuffles {
+    alignas(64) unsigned char Shuffle[1 << 15][16];
+
+    TLaneShuffles() {
+        for (unsigned removed = 0; removed < (1u << 15); ++removed) {
+            unsigned kept = 0;
+            for (unsigned i = 0; i < 16; ++i)
+                if (!(removed & (1u << i)))
+                    Shuffle[removed][kept++] = static_cast<unsigned char>(i);
+            for (; kept < 16; ++kept)
+                Shuffle[removed][kept] = 0x80;
+        }
+    }
+};
+
+const TLaneShuffles& LaneShuffles() {
+    static const TLaneShuffles table;
+    return table;
+}
+
+// The shuffle for one lane with removal mask bits lane (16 of them).
+[[gnu::always_inline]] inline __m128i LaneShuffle(const TLaneShuffles& table, unsigned lane) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(table.Shuffle[lane & 0x7FFF]));
+}
+
+// One 32-byte block of the line stream, read but not yet stored.
+struct TLinesBlock {
+    __m256i Decoded;
+    __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "="
+    __m256i Ends;          // 0xFF at each break that ends a line: all but the LF of a CR LF
+    std::uint32_t Removed; // "=" and line breaks
+};
+
+// Reads the block at p, and the byte before it, which tells whether the first byte is escaped
+// or the second half of a CR LF.
+[[gnu::always_inline]] inline TLinesBlock ReadLinesBlock(const char* p) {
+    const __m256i v = TAvx2::Load(p);
+    const __m256i before = TAvx2::Load(p - 1);
+    auto is = [](__m256i x, char c) { return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c)); };
+    const __m256i lf = is(v, '\n');
+    const __m256i breaks = _mm256_or_si256(is(v, '\r'), lf);
+    const __m256i removed = _mm256_or_si256(breaks, is(v, '='));
+    const __m256i escaped = is(before, '=');
+    const __m256i decoded = _mm256_sub_epi8(
+        v, _mm256_blendv_epi8(_mm256_set1_epi8(42), _mm256_set1_epi8(106), escaped));
+    return {decoded, _mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))),
+            _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
+}
+
+// Stores the kept bytes of a block whose removal mask is removed at out, and returns their end:
+// each lane packed with one shuffle and stored whole, the second right after the first's kept
+// bytes.
+[[gnu::always_inline]] inline unsigned char*
+PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t removed) {
+    const std::uint32_t high = removed >> 16;
+    const __m256i shuffle = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(LaneShuffle(table, removed)), LaneShuffle(table, high), 1);
+    const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
+    const auto removedAll = static_cast<unsigned>(__builtin_popcount(removed));
+    const auto removedHigh = static_cast<unsigned>(__builtin_popcount(high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 - (removedAll - removedHigh)),
+                     _mm256_extracti128_si256(packed, 1));
+    return out + 32 - removedAll;
+}
+
+// The line count of a block, as four 64-bit sums, from the sum of one or more blocks' 0xFF at each
+// line's end: minus the count at each position.
+__m256i CountEnds(__m256i ends) {
+    return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), ends), _mm256_setzero_si256());
+}
+
+// The CR and LF of the 32 bytes at p.
+std::uint32_t BreaksAt(const char* p) {
+    const __m256i v = TAvx2::Load(p);
+    return TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n');
+}
+
+// The start of the line that the blocks in [start, at) end in: right after their last break, or
+// start when they have none.
+std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
+    for (; at > start; at -= 32)
+        if (const std::uint32_t breaks = BreaksAt(text + at - 32))
+            return at - __builtin_clz(breaks);
+    return start;
+}
+
+// How many "=" the n bytes at p hold; the 32 bytes that end at p + n are in the text.
+std::size_t CountEqualsAvx2(const char* p, std::size_t n) {
+    std::size_t count = 0;
+    for (; n >= 32; p += 32, n -= 32)
+        count += static_cast<std::size_t>(__builtin_popcount(TAvx2::Mask(TAvx2::Load(p), '=')));
+    if (n > 0)
+        count += static_cast<std::size_t>(
+            __builtin_popcount(TAvx2::Mask(TAvx2::Load(p + n - 32), '=') >> (32 - n)));
+    return count;
+}
+
+} // namespace
+
+// The text as one stream of 32-byte blocks, four a turn, as the AVX-512 kernel: the bytes after an
+// "=" get 64 more taken off, "=" and line breaks are packed out by a table shuffle for each lane,
+// and lines are counted in a vector; where the current line starts is worked out only when the
+// stream stops. Every header and trailer line holds "=y", and nothing an encoder writes in data
+// does, so a block with "=y" in it (or "==", or an "=" right before a break) hands its line to
+// YDecodeOneLine, which decides it as the line-by-line path would; so do the lines near the end of
+// the text or of the room.
 TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
+    const TLaneShuffles& table = LaneShuffles();
     TLinesDecoded done;
+    // Every block reads the byte before it: the first line of the text goes on its own.
+    if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
+        return done;
+    // Each block reads 32 bytes and one more, which tells a CR LF that it splits.
+    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 33;
     for (;;) {
-        // The stream starts and stops at a line's start. Its state is kept in locals: the stores
-        // through o may alias anything in memory, done included.
-        const char* lineStart = text + done.Consumed;
-        unsigned char* lineOut = out + done.Written;
-        std::size_t lines = done.Lines;
-        const char* p = lineStart;
-        unsigned char* o = lineOut;
-        std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
-        bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
-        // The last block start that leaves 64 bytes to read and keeps what the current line, and
-        // every line the block ends, may write within room: a line writes at most its length.
-        auto lastBlock = [&] {
-            const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
-                                            static_cast<std::ptrdiff_t>(YDecodeOverrun) -
-                                            (lineOut - out);
-            return std::min(static_cast<std::ptrdiff_t>(len) - 64,
-                            (lineStart - text) + roomLeft - 32);
-        };
-        std::ptrdiff_t limit = lastBlock();
-        while (p - text <= limit) {
-            const __m256i v = TAvx2::Load(p);
-            const __m256i after = TAvx2::Load(p + 1);
-            const std::uint32_t equals = TAvx2::Mask(v, '=');
-            const std::uint32_t crs = TAvx2::Mask(v, '\r');
-            const std::uint32_t lfs = TAvx2::Mask(v, '\n');
-            const std::uint32_t breaks = crs | lfs;
-            // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
-            const std::uint32_t yAfter = TAvx2::Mask(after, 'y');
-            const std::uint32_t breakAfter = TAvx2::Mask(after, '\r') | TAvx2::Mask(after, '\n');
-            if (equals & ((equals << 1) | carry | yAfter | breakAfter))
-                break;
-            const std::uint32_t removed = equals | breaks;
-            unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
-            if (breaks != 0) {
-                const int last = 31 - __builtin_clz(breaks);
-                const std::uint32_t upToLast = (2u << last) - 1; // all 32 bits for the last one
-                // A CR LF is one break, also when the LF opens this block.
-                lines += static_cast<std::size_t>(__builtin_popcount(breaks) -
-                                                  __builtin_popcount(crs & (lfs >> 1)) -
-                                                  (afterCr && (lfs & 1)));
-                const bool pairOpen = last == 31 && (crs >> 31) && p[32] == '\n';
-                lineStart = p + last + 1 + (pairOpen ? 1 : 0);
-                lineOut = o + __builtin_popcount(~removed & upToLast);
-                limit = lastBlock();
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
+        // A line that the stream ends writes where its first byte was read, less what came
+        // before it in the stream, and no more bytes than it reads: so with no more read than
+        // room less YDecodeOverrun takes from here, every such line keeps within it, the bound
+        // that YDecodeOneLine keeps for every line; so do the blocks' stores.
+        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
+                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
+                                        static_cast<std::ptrdiff_t>(done.Written);
+        const std::ptrdiff_t lastBlock = std::min(lastRead, start + roomLeft - 32);
+        std::ptrdiff_t at = start;
+        unsigned char* o = out + done.Written;
+        __m256i lines = _mm256_setzero_si256();
+        bool handoff = false;
+        while (!handoff && at <= lastBlock - 32) {
+            // Runs of up to 127 pairs, whose line ends a byte for each position counts.
+            const std::ptrdiff_t runLast = std::min(lastBlock - 32, at + 126 * 64);
+            __m256i ends = _mm256_setzero_si256();
+            // Four blocks a turn while they last, with one test for all: then pairs.
+            for (; at <= runLast - 64; at += 128) {
+                const TLinesBlock b0 = ReadLinesBlock(text + at);
+                const TLinesBlock b1 = ReadLinesBlock(text + at + 32);
+                const TLinesBlock b2 = ReadLinesBlock(text + at + 64);
+                const TLinesBlock b3 = ReadLinesBlock(text + at + 96);
+                const __m256i all = _mm256_or_si256(_mm256_or_si256(b0.Handoff, b1.Handoff),
+                                                    _mm256_or_si256(b2.Handoff, b3.Handoff));
+                if (!_mm256_testz_si256(all, all))
+                    break;
+                o = PackBlock(table, PackBlock(table, o, b0.Decoded, b0.Removed), b1.Decoded,
+                              b1.Removed);
+                o = PackBlock(table, PackBlock(table, o, b2.Decoded, b2.Removed), b3.Decoded,
+                              b3.Removed);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, b0.Ends), b1.Ends);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, b2.Ends), b3.Ends);
             }
-            afterCr = (crs >> 31) != 0;
-            carry = equals >> 31;
-            o = next;
-            p += 32;
+            for (; at <= runLast; at += 64) {
+                const TLinesBlock first = ReadLinesBlock(text + at);
+                const TLinesBlock second = ReadLinesBlock(text + at + 32);
+                const __m256i both = _mm256_or_si256(first.Handoff, second.Handoff);
+                if (!_mm256_testz_si256(both, both)) {
+                    handoff = true;
+                    break;
+                }
+                o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Removed),
+                              second.Decoded, second.Removed);
+                ends = _mm256_add_epi8(_mm256_add_epi8(ends, first.Ends), second.Ends);
+            }
+            lines = _mm256_add_epi64(lines, CountEnds(ends));
         }
-        done = {static_cast<std::size_t>(lineStart - text), lines,
-                static_cast<std::size_t>(lineOut - out)};
+        for (; !handoff && at <= lastBlock; at += 32) {
+            const TLinesBlock block = ReadLinesBlock(text + at);
+            if (!_mm256_testz_si256(block.Handoff, block.Handoff))
+                break;
+            o = PackBlock(table, o, block.Decoded, block.Removed);
+            lines = _mm256_add_epi64(lines, CountEnds(block.Ends));
+        }
+
+        std::ptrdiff_t lineStart = LineStartBefore(text, start, at);
+        // A CR that ends the line and an LF right after the stream are one break.
+        if (lineStart > start && text[lineStart - 1] == '\r' && text[lineStart] == '\n')
+            ++lineStart;
+        // The line's bytes so far gave one byte each but for its escape characters.
+        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
+        const __m128i sums =
+            _mm_add_epi64(_mm256_castsi256_si128(lines), _mm256_extracti128_si256(lines, 1));
+        done.Lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                      static_cast<std::size_t>(_mm_extract_epi64(sums, 1));
+        done.Written = static_cast<std::size_t>(o - out - pending) +
+                       CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
+        done.Consumed = static_cast<std::size_t>(lineStart);
         if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
             return done;
     }

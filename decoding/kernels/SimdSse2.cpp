@@ -3,6 +3,9 @@
 #ifdef QUARLIN_X86_SIMD
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 struct TSse2 {
@@ -67,11 +70,62 @@ const char* FindLineBreakSse2(const char* text, const char* end) {
 bool HasTrailerMarkSse2(const char* text, const char* end) {
     return HasTrailerVectors<TSse2>(text, end);
 }
+
+// The text as one stream of 16-byte steps, as DecodeVectors does one line, with line breaks taken
+// on the way: a step without an "=" or a break stores all it decodes; otherwise the first of them
+// is taken on its own. A line with "=" before "=", "y" or a break goes to YDecodeOneLine, which
+// decides it as the line-by-line path would (every header and trailer holds "=y"); so do the lines
+// near the end of the text or of the room.
 TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
-    while (YDecodeOneLine(Sse2Kernels, text, len, out, room, done)) {
+    // Each step reads 16 bytes, and the one after an "=" or a CR may be the 17th.
+    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 17;
+    for (;;) {
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
+        // A line writes where its first byte was read, less what came before it, and no more
+        // bytes than it reads: with no more read than room less YDecodeOverrun takes from here,
+        // every line keeps within it, as YDecodeOneLine keeps every line; so do the stores.
+        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
+                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
+                                        static_cast<std::ptrdiff_t>(done.Written);
+        const std::ptrdiff_t last = std::min(lastRead, start + roomLeft - 16);
+        const char* p = text + start;
+        unsigned char* o = out + done.Written;
+        const char* lineStart = p;
+        unsigned char* lineOut = o;
+        std::size_t lines = done.Lines;
+        while (p - text <= last) {
+            const __m128i v = TSse2::Load(p);
+            TSse2::Store(o, TSse2::Minus42(v));
+            auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('='), is('\r')), is('\n'))));
+            if (mask == 0) {
+                p += 16;
+                o += 16;
+                continue;
+            }
+            const int first = __builtin_ctz(mask);
+            p += first;
+            o += first;
+            if (*p == '=') {
+                const char escaped = p[1];
+                if (escaped == '=' || escaped == 'y' || escaped == '\r' || escaped == '\n')
+                    break;
+                *o++ = static_cast<unsigned char>(escaped - 106);
+                p += 2;
+                continue;
+            }
+            p += *p == '\r' && p[1] == '\n' ? 2 : 1;
+            ++lines;
+            lineStart = p;
+            lineOut = o;
+        }
+        done = {static_cast<std::size_t>(lineStart - text), lines,
+                static_cast<std::size_t>(lineOut - out)};
+        if (!YDecodeOneLine(Sse2Kernels, text, len, out, room, done))
+            return done;
     }
-    return done;
 }
 #endif

@@ -166,6 +166,16 @@ TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtEveryRoomAndEndOfLinesOfEac
     }
 }
 
+// Lines of 32 bytes end at the same place in every block, for more blocks than a byte can count
+// lines at one place: a vector form that sums them so must count them before it overflows.
+TEST(DataLines, EveryKernelCountsTheLinesOfLongRunsOfShortLines) {
+    TLinesChecker checker;
+    std::string text;
+    for (int i = 0; i < 1200; ++i)
+        text += std::string(30, 'k') + "\r\n";
+    ASSERT_TRUE(checker.Matches(text, AmpleRoom));
+}
+
 TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
     const std::string hundred(100, 'r');
     const struct {
