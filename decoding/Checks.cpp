@@ -125,6 +125,14 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
     return problems;
 }
 
+bool TrailerProvesData(const TSectionFacts& facts) {
+    if (!facts.Trailer)
+        return false;
+    const TField<std::uint32_t>& crc =
+        facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc;
+    return facts.Trailer->Size.Value && crc.Value;
+}
+
 std::vector<std::string> CheckFile(const TFileFacts& file) {
     std::vector<std::string> problems;
     const auto gaps = file.Written.Gaps(file.Size);

@@ -157,6 +157,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         unsigned char* o = lineOut;
         std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
         bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
+        std::uint32_t opensLine = 1; // the block's first byte starts a line
         // The last block start that leaves 64 bytes to read and keeps what the current line, and
         // every line the block ends, may write within room: a line writes at most its length.
         auto lastBlock = [&] {
@@ -177,7 +178,9 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
             const std::uint32_t yAfter = TAvx2::Mask(after, 'y');
             const std::uint32_t breakAfter = TAvx2::Mask(after, '\r') | TAvx2::Mask(after, '\n');
-            if (equals & ((equals << 1) | carry | yAfter | breakAfter))
+            // So is a line that begins with ".", which YDecodeOneLine takes unless it is "..".
+            const std::uint32_t dotFirst = TAvx2::Mask(v, '.') & ((breaks << 1) | opensLine);
+            if ((equals & ((equals << 1) | carry | yAfter | breakAfter)) | dotFirst)
                 break;
             const std::uint32_t removed = equals | breaks;
             unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
@@ -194,6 +197,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                 limit = lastBlock();
             }
             afterCr = (crs >> 31) != 0;
+            opensLine = breaks >> 31;
             carry = equals >> 31;
             o = next;
             p += 32;
