@@ -1,0 +1,217 @@
+// Raw NNTP captures, where every data line that began with "." has a second "." before it: the
+// run takes that "." off again only where the section's trailer proves the result.
+#include "TestSupport.h"
+
+#include "decoding/DecodeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The byte that a "." stands for in data.
+constexpr char DotByte = '.' - 42;
+
+// size pseudo-random bytes that need no escape, so that each data line holds 128 of them, with
+// DotByte opening each of the lines numbered in dotted (from 0), which a raw capture stuffs.
+std::string DottedData(std::size_t size, std::uint32_t seed, const std::set<std::size_t>& dotted) {
+    std::string data = RandomBytes(size, seed);
+    for (char& byte : data) {
+        const auto c = static_cast<unsigned char>(static_cast<unsigned char>(byte) + 42);
+        if (c == 0 || c == '\n' || c == '\r' || c == '=' || c == '.')
+            byte = static_cast<char>(byte ^ 0x80);
+    }
+    for (const std::size_t line : dotted)
+        data[line * 128] = DotByte;
+    return data;
+}
+
+// What the original rules decode from such a capture: each stuffed "." gives a byte of its own.
+std::string StuffedForm(const std::string& data, const std::set<std::size_t>& dotted) {
+    std::string form;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i % 128 == 0 && dotted.contains(i / 128))
+            form += DotByte;
+        form += data[i];
+    }
+    return form;
+}
+
+std::string Capture(std::string_view name, std::string_view data, std::int64_t totalSize,
+                    int part = 0, std::int64_t begin = 1, int total = 0) {
+    TPostStyle style;
+    style.Part = part;
+    style.Begin = begin;
+    style.Total = total;
+    style.RawCapture = true;
+    return YEncodePost(name, data, totalSize, style);
+}
+
+// text with its first "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::logic_error("nothing to replace: " + from);
+    return text.replace(at, from.size(), to);
+}
+
+std::string WithoutTrailer(const std::string& text) {
+    return text.substr(0, text.find("=yend"));
+}
+
+const std::string Undone = "; NNTP dot-stuffing was undone (raw capture)";
+
+} // namespace
+
+TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
+    // A single section of 5 lines and a bit, lines 1 and 3 stuffed.
+    const std::set<std::size_t> singleDots{1, 3};
+    const std::string single = DottedData(5 * 128 + 50, 1, singleDots);
+    const std::string singleStuffed = StuffedForm(single, singleDots);
+    const std::string singleText = Capture("single.bin", single, std::ssize(single));
+    // Two parts of 640 bytes: the first's line 2 is stuffed, the second's first line.
+    const std::string whole = DottedData(1280, 2, {2, 5});
+    const std::string part1 = whole.substr(0, 640), part2 = whole.substr(640);
+    const std::string part1Stuffed = StuffedForm(part1, {2}),
+                      part2Stuffed = StuffedForm(part2, {0});
+    const std::string part1Text = Capture("parts.bin", part1, 1280, 1, 1, 2);
+    const std::string part2Text = Capture("parts.bin", part2, 1280, 2, 641, 2);
+    const std::string trailerSize = "=yend size=" + std::to_string(single.size());
+    // The last data line, cut short, is the stuffed one.
+    const std::string lastDotted = DottedData(3 * 128 + 10, 3, {3});
+    // A long section with stuffed lines around the reader's 256 KiB chunk and the output's 512 KiB
+    // buffer.
+    const std::set<std::size_t> longDots{0, 2015, 2016, 2017, 4094, 4095, 4096, 9000};
+    const std::string longData = DottedData(9001 * 128 - 7, 4, longDots);
+    const std::string longText = Capture("long.bin", longData, std::ssize(longData));
+    {
+        // Line k starts at the header's length plus 130 bytes for each line before it, and one
+        // for each stuffed line before it; one stuffed line must straddle the chunk's end.
+        const std::size_t header = longText.find('\n') + 1;
+        bool straddles = false;
+        std::size_t stuffedBefore = 0;
+        for (const std::size_t line : longDots) {
+            const std::size_t at = header + line * 130 + stuffedBefore++;
+            straddles = straddles || (at < 256 << 10 && at + 131 > 256 << 10);
+        }
+        ASSERT_TRUE(straddles);
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> checks;
+    } cases[] = {
+        {"a single section", {singleText}, {{"single.bin", single}}, {"single.bin: ok" + Undone}},
+        // Said once in a run; a part's first data line counts too.
+        {"two parts",
+         {part1Text + part2Text},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 1: ok" + Undone, "parts.bin, part 2: ok"}},
+        {"two parts from two inputs",
+         {part1Text, part2Text},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 1: ok" + Undone, "parts.bin, part 2: ok"}},
+        // The first form of part 2 ran one byte past the file's end: the file ends where it should.
+        {"the last part first",
+         {part2Text + singleText},
+         {{"parts.bin", Fill(640) + part2}, {"single.bin", single}},
+         {"parts.bin, part 2: ok" + Undone, "single.bin: ok",
+          "parts.bin: bytes 1–640 of 1280 are missing (part 1 of 2)"}},
+        // The byte the first form wrote past part 1's end is no part's: it reads as 0xFF, and
+        // counts as missing.
+        {"part 1 alone",
+         {part1Text},
+         {{"parts.bin", part1 + Fill(640)}},
+         {"parts.bin, part 1: ok" + Undone,
+          "parts.bin: bytes 641–1280 of 1280 are missing (part 2 of 2)"}},
+        // Part 1's first form wrote over part 2's first byte, which the run cannot give back: that
+        // part stays as the original rules decode it, and the file is damaged.
+        {"the part after it already written",
+         {part2Text + part1Text},
+         {{"parts.bin", part1Stuffed + part2.substr(1)}},
+         {"parts.bin, part 2: ok" + Undone,
+          "parts.bin, part 1: size is 641 bytes, the trailer says 640; CRC-32 is " +
+              Crc32Hex(part1Stuffed) + ", the trailer says " + Crc32Hex(part1) +
+              "; it ends at byte 641, the part line says 640"}},
+        // Its CRC-32 was computed on the bytes with the dots, so those are the poster's.
+        {"a trailer that proves the stuffed form",
+         {Replaced(Replaced(singleText, trailerSize,
+                            "=yend size=" + std::to_string(singleStuffed.size())),
+                   Crc32Hex(single), Crc32Hex(singleStuffed))},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: ok"}},
+        {"no trailer",
+         {WithoutTrailer(singleText)},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: the trailer is missing: the article is cut off"}},
+        {"a CRC-32 that fits neither form",
+         {Replaced(singleText, Crc32Hex(single), "01234567")},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+          Crc32Hex(singleStuffed) + ", the trailer says 01234567"}},
+        // The size alone cannot tell the forms apart.
+        {"a trailer without its CRC-32",
+         {Replaced(singleText, " crc32=" + Crc32Hex(single), "")},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: size is 692 bytes, the trailer says 690"}},
+        {"a stuffed last line",
+         {Capture("last.bin", lastDotted, std::ssize(lastDotted))},
+         {{"last.bin", lastDotted}},
+         {"last.bin: ok" + Undone}},
+        {"lines across the buffers' ends",
+         {longText},
+         {{"long.bin", longData}},
+         {"long.bin: ok" + Undone}},
+        // A capture's status lines, its headers, a stuffed line of its body and the lone "." that
+        // ends it are lines outside any section.
+        {"a whole captured article",
+         {"220 0 <a@b> article\r\nSubject: single.bin\r\n\r\n..a stuffed line of text\r\n" +
+          singleText + ".\r\n222 0 <c@d> body\r\n" + part2Text + ".\r\n"},
+         {{"single.bin", single}, {"parts.bin", Fill(640) + part2}},
+         {"single.bin: ok" + Undone, "parts.bin, part 2: ok",
+          "parts.bin: bytes 1–640 of 1280 are missing (part 1 of 2)"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            paths.push_back(dir / ("in" + std::to_string(i) + ".txt"));
+            WriteFile(paths.back(), c.inputs[i]);
+        }
+        std::vector<std::string> checks;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+        ASSERT_EQ(DecodeRunErrorOf(paths, reports), "no error") << c.what;
+        EXPECT_EQ(checks, c.checks) << c.what;
+        for (const auto& [name, bytes] : c.files) {
+            const std::string have = ReadFile(dir / name);
+            EXPECT_EQ(have.size(), bytes.size()) << c.what << ": " << name;
+            EXPECT_TRUE(have == bytes) << c.what << ": " << name;
+        }
+    }
+}
+
+// A file that was there before the run may hold another part where the first form ran long, so
+// nothing is undone in it.
+TEST(DotStuffing, LeavesAFileThatWasThereBeforeTheRunAsTheOriginalRulesDecodeIt) {
+    const std::string data = DottedData(300, 5, {1});
+    const std::string stuffed = StuffedForm(data, {1});
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("old.bin", data, 300));
+    WriteFile(dir / "old.bin", std::string(400, 'o'));
+    std::vector<std::string> checks;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+    ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    EXPECT_EQ(checks,
+              std::vector<std::string>{"old.bin: size is 301 bytes, the trailer says 300; "
+                                       "CRC-32 is " +
+                                       Crc32Hex(stuffed) + ", the trailer says " + Crc32Hex(data)});
+    EXPECT_TRUE(ReadFile(dir / "old.bin") == stuffed + std::string(99, 'o'));
+}
