@@ -103,10 +103,11 @@ struct TDecodeRun::TState {
                     std::optional<std::int64_t>& stuffed);
     // Where the section fails its checks, and its lines from data on hold one that begins with
     // ".." at stuffed, decodes them again with that "." taken off; when its trailer then proves the
-    // section whole, writes that form over the first in file and gives its facts. Returns whether
-    // it did.
+    // section whole, writes that form over the first in output, a file of size bytes, and gives its
+    // facts. Returns whether it did.
     bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                 TSectionFacts& facts, TRunFile* file);
+                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                 TRunFile* file);
     // The run's books and checks, once the section is written.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const TOutputFile& output,
                 TRunFile* file, bool unstuffed);
@@ -253,7 +254,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         facts.Trailer = ReadTrailer(line);
     facts.DataSize = output.DataSize();
     facts.DataCrc = output.DataCrc();
-    const bool unstuffed = stuffed && Unstuff(lines, data, *stuffed, facts, file);
+    const bool unstuffed =
+        stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
     Record(start, facts, output, file, unstuffed);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
@@ -277,11 +279,11 @@ bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std
 }
 
 bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                                 TSectionFacts& facts, TRunFile* file) {
-    // Only in a file the run created does it know what else was written where the first form
-    // ran longer; and only a trailer that the first form fails and that has both the size and
-    // the CRC-32 can prove the other.
-    if (!file || !TrailerProvesData(facts) || CheckSection(facts).empty())
+                                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                                 TRunFile* file) {
+    // Only a trailer that the first form fails and that has both the size and the CRC-32 can prove
+    // the other.
+    if (!TrailerProvesData(facts) || CheckSection(facts).empty())
         return false;
     const std::function<void()> pulse = [this] { Pulse(); };
     TLineReader again(lines.Path(), data);
@@ -294,32 +296,39 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     if (!CheckSection(unstuffed).empty())
         return false;
     // Every line that lost its "." gave one byte less, so the first form wrote past this one's
-    // end. Where another section of the run wrote there, its bytes are gone: the first form
-    // stays, and its problems with it.
+    // end. Past the file's size those bytes are nobody's. Before it, only in a file the run created
+    // does it know whether another section wrote there: if one did, its bytes are gone, and the
+    // first form stays with its problems.
     const std::int64_t begin = facts.PartLine.Begin - 1;
     const std::int64_t end = begin + form.Size, firstEnd = begin + facts.DataSize;
-    std::int64_t othersEnd = 0;
-    for (const auto& [start, stop] : file->Facts.Extents) {
-        if (start == stop)
-            continue;
-        if (start < firstEnd && stop > end)
-            return false;
-        othersEnd = std::max(othersEnd, stop);
-    }
-    TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
-    output.Seek(begin + form.Before);
+    if (!file && end < size)
+        return false;
+    std::int64_t keep = std::max(end, file ? std::int64_t{0} : size);
+    if (file)
+        for (const auto& [start, stop] : file->Facts.Extents) {
+            if (start == stop)
+                continue;
+            if (start < firstEnd && stop > end)
+                return false;
+            keep = std::max(keep, stop);
+        }
+    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
+    rewrite.Seek(begin + form.Before);
     TLineReader tail(lines.Path(), stuffed);
-    WriteUnstuffed(tail, output, pulse);
-    output.Close();
-    // The bytes past the end are as if never written: the run's end fills them unless a later
-    // section writes there, and the file no longer runs past where anything was written.
-    TRanges written;
-    for (const auto& [start, stop] : file->Facts.Extents)
-        written.Add(start, stop);
-    written.Add(begin, end);
-    file->Facts.Written = written;
-    if (firstEnd > std::max(end, othersEnd))
-        CutFile(file->Path, file->Identity, std::max(end, othersEnd));
+    WriteUnstuffed(tail, rewrite, pulse);
+    rewrite.Close();
+    // The bytes past the end are as if never written: in a file the run created, its end fills
+    // them unless a later section writes there; and the file no longer runs past where anything
+    // was written.
+    if (file) {
+        TRanges written;
+        for (const auto& [start, stop] : file->Facts.Extents)
+            written.Add(start, stop);
+        written.Add(begin, end);
+        file->Facts.Written = written;
+    }
+    if (firstEnd > keep)
+        CutFile(output.Path(), output.Identity(), keep);
     facts = unstuffed;
     return true;
 }

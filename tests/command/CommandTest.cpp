@@ -128,6 +128,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
                                 ", the trailer says " + Crc32Hex("flipped") + "\n";
     // Control characters, in a name and in a field's value, reach a file as they are.
     const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
+    TPostStyle rawCapture;
+    rawCapture.RawCapture = true;
     const std::string inputs[][2] = {
         {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
         {"bad.txt", bad},
@@ -136,6 +138,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
         {"control.txt", YEncodeSection(controlName, "c", 1)},
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
+        {"capture.txt", YEncodePost("capture.bin", "\x04. stuffed", 10, rawCapture)},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -176,6 +179,12 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          controlName + ": ok\n",
          "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
+        // A raw capture's section that its trailer proves once NNTP's "." is taken off.
+        {"a raw capture",
+         {"capture.txt"},
+         0,
+         "capture.bin: ok; NNTP dot-stuffing was undone (raw capture)\n",
+         ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;

@@ -197,21 +197,37 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
     }
 }
 
-// A file that was there before the run may hold another part where the first form ran long, so
-// nothing is undone in it.
-TEST(DotStuffing, LeavesAFileThatWasThereBeforeTheRunAsTheOriginalRulesDecodeIt) {
-    const std::string data = DottedData(300, 5, {1});
-    const std::string stuffed = StuffedForm(data, {1});
-    TTempDir dir;
-    WriteFile(dir / "in.txt", Capture("old.bin", data, 300));
-    WriteFile(dir / "old.bin", std::string(400, 'o'));
-    std::vector<std::string> checks;
-    TDecodeReports reports;
-    reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
-    ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
-    EXPECT_EQ(checks,
-              std::vector<std::string>{"old.bin: size is 301 bytes, the trailer says 300; "
-                                       "CRC-32 is " +
-                                       Crc32Hex(stuffed) + ", the trailer says " + Crc32Hex(data)});
-    EXPECT_TRUE(ReadFile(dir / "old.bin") == stuffed + std::string(99, 'o'));
+// In a file that was there before the run, what the first form wrote past the section's end
+// may have stood over another part's bytes, so a part before the file's end stays as the original
+// rules decode it; past the file's size, nothing is any part's, and the file is cut back to it.
+TEST(DotStuffing, InAFileThatWasThereBeforeTheRunUndoesOnlyAtItsEnd) {
+    const std::string first = DottedData(300, 5, {1}), second = DottedData(300, 6, {2});
+    const std::string stuffed = StuffedForm(first, {1});
+    const struct {
+        const char* what;
+        std::string input;
+        std::string check, bytes;
+    } cases[] = {
+        {"a part before the end", Capture("old.bin", first, 600, 1, 1),
+         "old.bin, part 1: size is 301 bytes, the trailer says 300; CRC-32 is " +
+             Crc32Hex(stuffed) + ", the trailer says " + Crc32Hex(first) +
+             "; it ends at byte 301, the part line says 300",
+         stuffed + std::string(699, 'o')},
+        {"the last part", Capture("old.bin", second, 600, 2, 301),
+         "old.bin, part 2: ok; NNTP dot-stuffing was undone (raw capture)",
+         std::string(300, 'o') + second},
+        {"a single section", Capture("old.bin", first, 300),
+         "old.bin: ok; NNTP dot-stuffing was undone (raw capture)", first},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.input);
+        WriteFile(dir / "old.bin", std::string(1000, 'o'));
+        std::vector<std::string> checks;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+        ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error") << c.what;
+        EXPECT_EQ(checks, std::vector<std::string>{c.check}) << c.what;
+        EXPECT_TRUE(ReadFile(dir / "old.bin") == c.bytes) << c.what;
+    }
 }
