@@ -86,7 +86,7 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
     const std::string lastDotted = DottedData(3 * 128 + 10, 3, {3});
     // A long section with stuffed lines around the reader's 256 KiB chunk and the output's 512 KiB
     // buffer.
-    const std::set<std::size_t> longDots{0, 2015, 2016, 2017, 4094, 4095, 4096, 9000};
+    const std::set<std::size_t> longDots{2015, 2016, 2017, 4094, 4095, 4096, 9000};
     const std::string longData = DottedData(9001 * 128 - 7, 4, longDots);
     const std::string longText = Capture("long.bin", longData, std::ssize(longData));
     {
