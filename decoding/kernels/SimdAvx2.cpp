@@ -157,7 +157,6 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         unsigned char* o = lineOut;
         std::uint32_t carry = 0; // an "=" ended the last block and escapes this one's first byte
         bool afterCr = false;    // the last block ended in a CR, so an LF first is half a CR LF
-        std::uint32_t opensLine = 1; // the block's first byte starts a line
         // The last block start that leaves 64 bytes to read and keeps what the current line, and
         // every line the block ends, may write within room: a line writes at most its length.
         auto lastBlock = [&] {
@@ -167,20 +166,29 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             return std::min(static_cast<std::ptrdiff_t>(len) - 64,
                             (lineStart - text) + roomLeft - 32);
         };
-        std::ptrdiff_t limit = lastBlock();
+        // A line that begins with "." goes to YDecodeOneLine at once.
+        const bool dotFirst = done.Consumed < len && text[done.Consumed] == '.';
+        std::ptrdiff_t limit = dotFirst ? -1 : lastBlock();
         while (p - text <= limit) {
             const __m256i v = TAvx2::Load(p);
             const __m256i after = TAvx2::Load(p + 1);
-            const std::uint32_t equals = TAvx2::Mask(v, '=');
-            const std::uint32_t crs = TAvx2::Mask(v, '\r');
-            const std::uint32_t lfs = TAvx2::Mask(v, '\n');
+            const auto is = [](__m256i bytes, char c) {
+                return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+            };
+            const __m256i isEquals = is(v, '='), isCr = is(v, '\r'), isLf = is(v, '\n');
+            const std::uint32_t equals = static_cast<std::uint32_t>(_mm256_movemask_epi8(isEquals));
+            const std::uint32_t crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(isCr));
+            const std::uint32_t lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(isLf));
             const std::uint32_t breaks = crs | lfs;
-            // "==", "=y" and an "=" right before a break are for YDecodeOneLine.
-            const std::uint32_t yAfter = TAvx2::Mask(after, 'y');
-            const std::uint32_t breakAfter = TAvx2::Mask(after, '\r') | TAvx2::Mask(after, '\n');
-            // So is a line that begins with ".", which YDecodeOneLine takes unless it is "..".
-            const std::uint32_t dotFirst = TAvx2::Mask(v, '.') & ((breaks << 1) | opensLine);
-            if ((equals & ((equals << 1) | carry | yAfter | breakAfter)) | dotFirst)
+            // "==", "=y", an "=" right before a break, and a break right before a "." (a line that
+            // begins with one, which YDecodeOneLine takes unless it is "..") are for
+            // YDecodeOneLine. The pairs are found in one mask.
+            const __m256i beforeMark =
+                _mm256_or_si256(is(after, 'y'), _mm256_or_si256(is(after, '\r'), is(after, '\n')));
+            const std::uint32_t pairs = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_and_si256(isEquals, beforeMark),
+                                _mm256_and_si256(_mm256_or_si256(isCr, isLf), is(after, '.')))));
+            if ((equals & ((equals << 1) | carry)) | pairs)
                 break;
             const std::uint32_t removed = equals | breaks;
             unsigned char* next = PackStore(DecodeBlock(v, (equals << 1) | carry), removed, o);
@@ -197,7 +205,6 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                 limit = lastBlock();
             }
             afterCr = (crs >> 31) != 0;
-            opensLine = breaks >> 31;
             carry = equals >> 31;
             o = next;
             p += 32;
