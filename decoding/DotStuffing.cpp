@@ -10,26 +10,30 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-// Gives each data line from the reader's position on to take, with its input offset, and its
-// first "." taken off where it begins with "..", as the run's data step reads them.
-template <class F>
-void ForEachUnstuffed(TLineReader& lines, const std::function<void()>& pulse, F take) {
+// Reads the data lines from the reader's position on as the run's data step does: fast takes the
+// lines the kernels take, and each line it leaves goes to take with its input offset, its first
+// "." taken off where it begins with "..", up to the section's trailer, the next header or the
+// input's end.
+template <class TFast, class TTake>
+void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast fast, TTake take) {
     std::string_view line;
     for (;;) {
+        fast();
+        if (pulse)
+            pulse();
         const std::int64_t at = lines.Offset();
         if (!lines.Next(line) || IsHeader(line) || IsTrailer(line))
             return;
         if (line.starts_with(StuffedMark))
             line.remove_prefix(1);
         take(line, at);
-        if (pulse)
-            pulse();
     }
 }
 
@@ -38,24 +42,41 @@ void ForEachUnstuffed(TLineReader& lines, const std::function<void()>& pulse, F 
 TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
                             const std::function<void()>& pulse) {
     TUnstuffed form;
-    std::vector<unsigned char> decoded;
-    ForEachUnstuffed(lines, pulse, [&](std::string_view line, std::int64_t at) {
+    std::vector<unsigned char> decoded(TOutputFile::MaxReserve);
+    const auto add = [&](std::size_t count) {
+        form.Crc = Crc32(form.Crc, decoded.data(), count);
+        form.Size += static_cast<std::int64_t>(count);
+    };
+    // The kernels leave every line that begins with "..", the first at first among them, to take.
+    const auto fast = [&] {
+        for (;;) {
+            const std::string_view pending = lines.Pending();
+            const TLinesDecoded done = Kernels().YDecodeLines(pending.data(), pending.size(),
+                                                              decoded.data(), decoded.size());
+            add(done.Written);
+            lines.Skip(done.Consumed, done.Lines);
+            if (done.Lines == 0)
+                return;
+        }
+    };
+    const auto take = [&](std::string_view line, std::int64_t at) {
         if (at == first)
             form.Before = form.Size;
-        decoded.resize(line.size() + 1 + YDecodeOverrun);
+        decoded.resize(std::max(decoded.size(), line.size() + 1 + YDecodeOverrun));
         bool escape = false;
         std::size_t count = Kernels().YDecode(line.data(), line.size(), decoded.data(), escape);
         if (escape)
             decoded[count++] = DanglingEscapeByte;
-        form.Crc = Crc32(form.Crc, decoded.data(), count);
-        form.Size += static_cast<std::int64_t>(count);
-    });
+        add(count);
+    };
+    ReadUnstuffed(lines, pulse, fast, take);
     return form;
 }
 
 void WriteUnstuffed(TLineReader& lines, TOutputFile& output, const std::function<void()>& pulse) {
-    ForEachUnstuffed(lines, pulse,
-                     [&](std::string_view line, std::int64_t) { DecodeLine(line, output); });
+    ReadUnstuffed(
+        lines, pulse, [&] { DecodeDataLines(lines, output); },
+        [&](std::string_view line, std::int64_t) { DecodeLine(line, output); });
 }
 
 void CutFile(const std::string& path, TFileId identity, std::int64_t length) {
