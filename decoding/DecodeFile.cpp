@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <optional>
@@ -314,8 +315,16 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
         }
     TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
     rewrite.Seek(begin + form.Before);
-    TLineReader tail(lines.Path(), stuffed);
-    WriteUnstuffed(tail, rewrite, pulse);
+    if (form.Kept) {
+        for (std::size_t at = 0; at < form.Tail.size(); at += TOutputFile::MaxReserve) {
+            const std::size_t take = std::min(form.Tail.size() - at, TOutputFile::MaxReserve);
+            std::memcpy(rewrite.Reserve(take), form.Tail.data() + at, take);
+            rewrite.Commit(take);
+        }
+    } else {
+        TLineReader tail(lines.Path(), stuffed);
+        WriteUnstuffed(tail, rewrite, pulse);
+    }
     rewrite.Close();
     // The bytes past the end are as if never written: in a file the run created, its end fills
     // them unless a later section writes there; and the file no longer runs past where anything

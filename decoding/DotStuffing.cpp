@@ -43,9 +43,19 @@ TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
                             const std::function<void()>& pulse) {
     TUnstuffed form;
     std::vector<unsigned char> decoded(TOutputFile::MaxReserve);
+    bool inTail = false;
     const auto add = [&](std::size_t count) {
         form.Crc = Crc32(form.Crc, decoded.data(), count);
         form.Size += static_cast<std::int64_t>(count);
+        if (!inTail || !form.Kept)
+            return;
+        if (form.Tail.size() + count > MaxKeptTail) {
+            form.Kept = false;
+            form.Tail = {};
+        } else {
+            form.Tail.insert(form.Tail.end(), decoded.begin(),
+                             decoded.begin() + static_cast<std::ptrdiff_t>(count));
+        }
     };
     // The kernels leave every line that begins with "..", the first at first among them, to take.
     const auto fast = [&] {
@@ -60,8 +70,10 @@ TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
         }
     };
     const auto take = [&](std::string_view line, std::int64_t at) {
-        if (at == first)
+        if (at == first) {
             form.Before = form.Size;
+            inTail = true;
+        }
         decoded.resize(std::max(decoded.size(), line.size() + 1 + YDecodeOverrun));
         bool escape = false;
         std::size_t count = Kernels().YDecode(line.data(), line.size(), decoded.data(), escape);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the data lines give with the first "." of each line that begins with ".." taken off.
 struct TUnstuffed {
@@ -17,7 +18,14 @@ struct TUnstuffed {
     std::uint32_t Crc = 0;
     // The bytes of the lines before the one at the offset given: up to there both forms agree.
     std::int64_t Before = 0;
+    // The bytes from there on, when they came to at most MaxKeptTail; else empty, and Kept false.
+    std::vector<unsigned char> Tail;
+    bool Kept = true;
 };
+
+// The most of a section's bytes that are held in memory for a rewrite, so that a part costs one
+// pass more rather than two; a longer section's are decoded again instead.
+inline constexpr std::size_t MaxKeptTail = 64 << 20;
 
 // Decodes the data lines from the reader's position up to the section's trailer, the next header
 // or the input's end, in that form, without writing them. first is the input offset of the first
@@ -25,7 +33,8 @@ struct TUnstuffed {
 TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
                             const std::function<void()>& pulse);
 
-// Decodes the same lines, from the reader's position on, into output at its position.
+// Decodes the same lines, from the reader's position on, into output at its position; for a tail
+// that was not kept.
 void WriteUnstuffed(TLineReader& lines, TOutputFile& output, const std::function<void()>& pulse);
 
 // Cuts the file at path, which must still be the one identified, to length bytes. Throws

@@ -231,3 +231,19 @@ TEST(DotStuffing, InAFileThatWasThereBeforeTheRunUndoesOnlyAtItsEnd) {
         EXPECT_TRUE(ReadFile(dir / "old.bin") == c.bytes) << c.what;
     }
 }
+
+// A section whose bytes from its first stuffed line on are more than the run holds in memory is
+// decoded a third time to be written.
+TEST(DotStuffing, WritesASectionTooLongToHoldByDecodingItAgain) {
+    const std::size_t lines = (64 << 20) / 128 + 2;
+    const std::set<std::size_t> dots{0, lines / 2, lines - 1};
+    const std::string data = DottedData(lines * 128, 7, dots);
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("huge.bin", data, std::ssize(data)));
+    std::vector<std::string> checks;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+    ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    EXPECT_EQ(checks, std::vector<std::string>{"huge.bin: ok" + Undone});
+    EXPECT_TRUE(ReadFile(dir / "huge.bin") == data);
+}
