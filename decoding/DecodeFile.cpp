@@ -290,7 +290,7 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     TLineReader again(lines.Path(), data);
     if (!(again.Identity() == lines.Identity()))
         return false;
-    const TUnstuffed form = MeasureUnstuffed(again, stuffed, pulse);
+    const TUnstuffed form = MeasureUnstuffed(again, stuffed, facts.DataSize, pulse);
     TSectionFacts unstuffed = facts;
     unstuffed.DataSize = form.Size;
     unstuffed.DataCrc = form.Crc;

@@ -39,23 +39,20 @@ void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast
 
 } // namespace
 
-TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
+TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t firstSize,
                             const std::function<void()>& pulse) {
     TUnstuffed form;
+    form.Kept = firstSize <= MaxKeptSection;
+    if (form.Kept)
+        form.Tail.reserve(static_cast<std::size_t>(firstSize));
     std::vector<unsigned char> decoded(TOutputFile::MaxReserve);
     bool inTail = false;
     const auto add = [&](std::size_t count) {
         form.Crc = Crc32(form.Crc, decoded.data(), count);
         form.Size += static_cast<std::int64_t>(count);
-        if (!inTail || !form.Kept)
-            return;
-        if (form.Tail.size() + count > MaxKeptTail) {
-            form.Kept = false;
-            form.Tail = {};
-        } else {
+        if (inTail && form.Kept)
             form.Tail.insert(form.Tail.end(), decoded.begin(),
                              decoded.begin() + static_cast<std::ptrdiff_t>(count));
-        }
     };
     // The kernels leave every line that begins with "..", the first at first among them, to take.
     const auto fast = [&] {

@@ -18,19 +18,20 @@ struct TUnstuffed {
     std::uint32_t Crc = 0;
     // The bytes of the lines before the one at the offset given: up to there both forms agree.
     std::int64_t Before = 0;
-    // The bytes from there on, when they came to at most MaxKeptTail; else empty, and Kept false.
+    // The bytes from there on, when they were kept.
     std::vector<unsigned char> Tail;
-    bool Kept = true;
+    bool Kept = false;
 };
 
-// The most of a section's bytes that are held in memory for a rewrite, so that a part costs one
-// pass more rather than two; a longer section's are decoded again instead.
-inline constexpr std::size_t MaxKeptTail = 64 << 20;
+// The longest section whose bytes are held in memory for a rewrite, so that a part costs one pass
+// more rather than two; a longer section's are decoded again instead.
+inline constexpr std::int64_t MaxKeptSection = 64 << 20;
 
 // Decodes the data lines from the reader's position up to the section's trailer, the next header
 // or the input's end, in that form, without writing them. first is the input offset of the first
-// line that begins with "..".
-TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first,
+// line that begins with ".."; firstSize is what the original rules gave, which the new form's
+// bytes stay below: they are kept when it is at most MaxKeptSection.
+TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t firstSize,
                             const std::function<void()>& pulse);
 
 // Decodes the same lines, from the reader's position on, into output at its position; for a tail
