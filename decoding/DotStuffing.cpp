@@ -3,6 +3,7 @@
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/fields/Fields.h"
+#include "decoding/files/Descriptor.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/kernels/Crc32.h"
 #include "decoding/kernels/Kernels.h"
@@ -26,8 +27,7 @@ void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast
     std::string_view line;
     for (;;) {
         fast();
-        if (pulse)
-            pulse();
+        pulse();
         const std::int64_t at = lines.Offset();
         if (!lines.Next(line) || IsHeader(line) || IsTrailer(line))
             return;
@@ -89,20 +89,16 @@ void WriteUnstuffed(TLineReader& lines, TOutputFile& output, const std::function
 }
 
 void CutFile(const std::string& path, TFileId identity, std::int64_t length) {
-    const int handle =
-        FileCalls.Open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
-    if (handle < 0)
-        throw EWriteError("Cannot write file " + path + ": " +
-                          std::generic_category().message(errno));
+    const TDescriptor handle(
+        FileCalls.Open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     struct stat info {};
     std::string problem;
-    if (fstat(handle, &info) != 0)
+    if (!handle.IsOpen() || fstat(handle.Get(), &info) != 0)
         problem = std::generic_category().message(errno);
     else if (!(TFileId{info.st_dev, info.st_ino, true} == identity))
         problem = "another file has taken its place";
-    else if (FileCalls.Truncate(handle, static_cast<off_t>(length)) != 0)
+    else if (FileCalls.Truncate(handle.Get(), static_cast<off_t>(length)) != 0)
         problem = std::generic_category().message(errno);
-    FileCalls.Close(handle);
     if (!problem.empty())
         throw EWriteError("Cannot write file " + path + ": " + problem);
 }

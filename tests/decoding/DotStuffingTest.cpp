@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -160,6 +161,24 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {Replaced(singleText, " crc32=" + Crc32Hex(single), "")},
          {{"single.bin", singleStuffed}},
          {"single.bin: size is 692 bytes, the trailer says 690"}},
+        // The first decoding's extent is the same section's, not another's.
+        {"the same capture twice",
+         {singleText, singleText},
+         {{"single.bin", single}},
+         {"single.bin: ok" + Undone, "single.bin: ok"}},
+        // What is said once is said for a section that was undone.
+        {"a section that stays, then one undone",
+         {Replaced(singleText, Crc32Hex(single), "01234567") +
+          Capture("last.bin", lastDotted, std::ssize(lastDotted))},
+         {{"single.bin", singleStuffed}, {"last.bin", lastDotted}},
+         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+              Crc32Hex(singleStuffed) + ", the trailer says 01234567",
+          "last.bin: ok" + Undone}},
+        {"a stuffed line that ends in a lone \"=\"",
+         {"=ybegin line=128 size=4 name=eq.bin\r\n..AB=\r\n=yend size=4 crc32=" +
+          Crc32Hex("\x04\x17\x18\x96") + "\r\n"},
+         {{"eq.bin", "\x04\x17\x18\x96"}},
+         {"eq.bin: ok" + Undone}},
         {"a stuffed last line",
          {Capture("last.bin", lastDotted, std::ssize(lastDotted))},
          {{"last.bin", lastDotted}},
@@ -246,4 +265,20 @@ TEST(DotStuffing, WritesASectionTooLongToHoldByDecodingItAgain) {
     ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
     EXPECT_EQ(checks, std::vector<std::string>{"huge.bin: ok" + Undone});
     EXPECT_TRUE(ReadFile(dir / "huge.bin") == data);
+}
+
+TEST(DotStuffing, FailsWhenTheFileCannotBeCutBack) {
+    TFileCallsGuard restore;
+    // Creating the file empties it; only cutting it back fails.
+    FileCalls.Truncate = [](int fd, off_t length) {
+        if (length == 0)
+            return SystemFileCalls.Truncate(fd, length);
+        errno = EIO;
+        return -1;
+    };
+    const std::string part2 = DottedData(640, 2, {0});
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("parts.bin", part2, 1280, 2, 641, 2));
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}),
+              "Cannot write file " + (dir / "parts.bin") + ": Input/output error");
 }

@@ -93,12 +93,17 @@ TEST(LineReader, TellsWhereEachLineStartsAndReadsOnFromThere) {
         while (reader.Next(line))
             offsets.push_back(reader.Offset());
         EXPECT_EQ(offsets, starts) << "read " << chunkSize << " at a time";
-        TLineReader again(dir / "in.txt", std::int64_t{7}, chunkSize);
-        std::vector<std::string> lines;
-        while (again.Next(line))
-            lines.emplace_back(line);
-        EXPECT_EQ(lines, (std::vector<std::string>{"", "ef", "gh"}));
-        EXPECT_EQ(again.Offset(), 13);
+        for (const auto& [offset, rest] :
+             {std::pair<std::int64_t, std::vector<std::string>>{7, {"", "ef", "gh"}},
+              {0, {"ab", "cd", "", "ef", "gh"}}}) {
+            TLineReader again(dir / "in.txt", offset, chunkSize);
+            EXPECT_EQ(again.Offset(), offset);
+            std::vector<std::string> lines;
+            while (again.Next(line))
+                lines.emplace_back(line);
+            EXPECT_EQ(lines, rest) << "from " << offset;
+            EXPECT_EQ(again.Offset(), 13);
+        }
     }
 }
 
