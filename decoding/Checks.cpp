@@ -126,11 +126,8 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
 }
 
 bool TrailerProvesData(const TSectionFacts& facts) {
-    if (!facts.Trailer)
-        return false;
-    const TField<std::uint32_t>& crc =
-        facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc;
-    return facts.Trailer->Size.Value && crc.Value;
+    return facts.Trailer && facts.Trailer->Size.Value &&
+           (facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc).Value;
 }
 
 std::vector<std::string> CheckFile(const TFileFacts& file) {
