@@ -71,12 +71,16 @@ TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t
             form.Before = form.Size;
             inTail = true;
         }
-        decoded.resize(std::max(decoded.size(), line.size() + 1 + YDecodeOverrun));
+        // A long line goes in pieces, as DecodeLine takes it.
         bool escape = false;
-        std::size_t count = Kernels().YDecode(line.data(), line.size(), decoded.data(), escape);
-        if (escape)
-            decoded[count++] = DanglingEscapeByte;
-        add(count);
+        do {
+            const std::size_t piece = std::min(line.size(), DecodeLinePiece);
+            std::size_t count = Kernels().YDecode(line.data(), piece, decoded.data(), escape);
+            line.remove_prefix(piece);
+            if (line.empty() && escape)
+                decoded[count++] = DanglingEscapeByte;
+            add(count);
+        } while (!line.empty());
     };
     ReadUnstuffed(lines, pulse, fast, take);
     return form;

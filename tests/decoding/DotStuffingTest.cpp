@@ -2,6 +2,7 @@
 // run takes that "." off again only where the section's trailer proves the result.
 #include "TestSupport.h"
 
+#include "decoding/DataLines.h"
 #include "decoding/DecodeFile.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,14 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
         }
         ASSERT_TRUE(straddles);
     }
+    // One line of 600 KiB, longer than a piece of the one-line path, with an escape across the
+    // first piece's end.
+    std::string wide = DottedData(600 << 10, 9, {0});
+    wide[DecodeLinePiece - 1] = '=' - 42;
+    const std::string wideText =
+        "=ybegin line=128 size=" + std::to_string(wide.size()) + " name=wide.bin\r\n" +
+        DotStuffed(YEncodeLines(wide, std::string::npos, "\r\n", false)) +
+        "=yend size=" + std::to_string(wide.size()) + " crc32=" + Crc32Hex(wide) + "\r\n";
     const struct {
         const char* what;
         std::vector<std::string> inputs;
@@ -179,6 +188,13 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
           Crc32Hex("\x04\x17\x18\x96") + "\r\n"},
          {{"eq.bin", "\x04\x17\x18\x96"}},
          {"eq.bin: ok" + Undone}},
+        {"a line longer than a piece", {wideText}, {{"wide.bin", wide}}, {"wide.bin: ok" + Undone}},
+        // A section that starts right where the first form ended has nothing in the way.
+        {"a part that starts where the first form ended",
+         {Capture("parts.bin", whole.substr(641), 1280, 2, 642) + part1Text},
+         {{"parts.bin", part1 + Fill(1) + whole.substr(641)}},
+         {"parts.bin, part 2: ok", "parts.bin, part 1: ok" + Undone,
+          "parts.bin: byte 641 of 1280 is missing"}},
         {"a stuffed last line",
          {Capture("last.bin", lastDotted, std::ssize(lastDotted))},
          {{"last.bin", lastDotted}},
