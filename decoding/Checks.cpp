@@ -125,6 +125,11 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
     return problems;
 }
 
+bool TrailerProvesData(const TSectionFacts& facts) {
+    return facts.Trailer && facts.Trailer->Size.Value &&
+           (facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc).Value;
+}
+
 std::vector<std::string> CheckFile(const TFileFacts& file) {
     std::vector<std::string> problems;
     const auto gaps = file.Written.Gaps(file.Size);

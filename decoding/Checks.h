@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What one section gave and what its lines said of it.
@@ -28,6 +29,10 @@ struct TSectionFacts {
 // byte lies past the largest position a file can have.
 std::vector<std::string> CheckSection(const TSectionFacts& facts);
 
+// Whether the trailer gives both the size and the CRC-32 of the section's own data, so that one
+// decoding of it can be told from another.
+bool TrailerProvesData(const TSectionFacts& facts);
+
 // One section's bytes in its output file, with their checksum.
 struct TPiece {
     std::int64_t Offset, Size;
@@ -39,6 +44,9 @@ struct TPiece {
 struct TFileFacts {
     std::int64_t Size = 0;
     TRanges Written;
+    // Where each section of the run wrote, [start, end), in the order they came; Written holds
+    // their union.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Extents;
     // The parts' pieces, and what their lines said of the whole: a trailer's crc32=, a header's
     // total=, the part numbers seen.
     std::vector<TPiece> Pieces;

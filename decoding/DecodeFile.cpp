@@ -2,6 +2,7 @@
 
 #include "decoding/Checks.h"
 #include "decoding/DataLines.h"
+#include "decoding/DotStuffing.h"
 #include "decoding/Errors.h"
 #include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
@@ -10,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -68,8 +72,12 @@ std::string DescribeCheck(const TCheck& check) {
     if (check.Part != 0)
         text += ", part " + std::to_string(check.Part);
     text += ": ";
-    if (check.Problems.empty())
-        return text + "ok";
+    if (check.Problems.empty()) {
+        text += "ok";
+        for (const std::string& note : check.Notes)
+            text += "; " + note;
+        return text;
+    }
     for (std::size_t i = 0; i < check.Problems.size(); ++i)
         text += (i > 0 ? "; " : "") + check.Problems[i];
     return text;
@@ -82,6 +90,8 @@ struct TDecodeRun::TState {
     std::vector<std::unique_ptr<TRunFile>> Files;
     std::map<std::pair<dev_t, ino_t>, TRunFile*> FilesById;
     bool Ended = false;
+    // Whether a section's dot-stuffing has been undone and said so, which the run says once.
+    bool NotedUnstuffing = false;
 
     void Scan(const std::string& path);
     // One section, from its header line: returns whether line holds the line after it, false at
@@ -89,10 +99,19 @@ struct TDecodeRun::TState {
     bool DecodeSection(TLineReader& lines, std::string_view& line, const std::string& directory);
     // The section's data, up to its trailer or, where that was lost, to the next header or the
     // input's end: leaves the line that ended it in line, and returns false at the input's end.
-    bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line);
+    // Sets stuffed to where the first data line that begins with ".." starts in the input.
+    bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
+                    std::optional<std::int64_t>& stuffed);
+    // Where the section fails its checks, and its lines from data on hold one that begins with
+    // ".." at stuffed, decodes them again with that "." taken off; when its trailer then proves the
+    // section whole, writes that form over the first in output, a file of size bytes, and gives its
+    // facts. Returns whether it did.
+    bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
+                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                 TRunFile* file);
     // The run's books and checks, once the section is written.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const TOutputFile& output,
-                TRunFile* file);
+                TRunFile* file, bool unstuffed);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
     // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
     // that cannot be completed: gives the first such error, and adds each such file to failed.
@@ -222,7 +241,9 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     if (file)
         output.TrackWrites(&file->Facts.Written);
     output.Seek(start.PartLine.Begin - 1);
-    const bool more = DecodeData(lines, output, line);
+    const std::int64_t data = lines.Offset();
+    std::optional<std::int64_t> stuffed;
+    const bool more = DecodeData(lines, output, line, stuffed);
     output.Close();
     if (Reports.ClearName)
         Reports.ClearName();
@@ -234,26 +255,98 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         facts.Trailer = ReadTrailer(line);
     facts.DataSize = output.DataSize();
     facts.DataCrc = output.DataCrc();
-    Record(start, facts, output, file);
+    const bool unstuffed =
+        stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
+    Record(start, facts, output, file, unstuffed);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
 }
 
-bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output,
-                                    std::string_view& line) {
+bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
+                                    std::optional<std::int64_t>& stuffed) {
     for (;;) {
+        // The kernels leave every line that begins with ".." to this path.
         DecodeDataLines(lines, output);
         Pulse();
+        const std::int64_t at = lines.Offset();
         if (!lines.Next(line))
             return false;
         if (IsHeader(line) || IsTrailer(line))
             return true;
+        if (!stuffed && line.starts_with(StuffedMark))
+            stuffed = at;
         DecodeLine(line, output);
     }
 }
 
+bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
+                                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                                 TRunFile* file) {
+    // Only a trailer that the first form fails and that has both the size and the CRC-32 can prove
+    // the other.
+    if (!TrailerProvesData(facts) || CheckSection(facts).empty())
+        return false;
+    const std::function<void()> pulse = [this] { Pulse(); };
+    TLineReader again(lines.Path(), data);
+    if (!(again.Identity() == lines.Identity()))
+        return false;
+    const TUnstuffed form = MeasureUnstuffed(again, stuffed, facts.DataSize, pulse);
+    TSectionFacts unstuffed = facts;
+    unstuffed.DataSize = form.Size;
+    unstuffed.DataCrc = form.Crc;
+    if (!CheckSection(unstuffed).empty())
+        return false;
+    // Every line that lost its "." gave one byte less, so the first form wrote past this one's
+    // end. Past the file's size those bytes are nobody's. Before it, only in a file the run created
+    // does it know whether another section wrote there: if one did, its bytes are gone, and the
+    // first form stays with its problems.
+    const std::int64_t begin = facts.PartLine.Begin - 1;
+    const std::int64_t end = begin + form.Size, firstEnd = begin + facts.DataSize;
+    if (!file && end < size)
+        return false;
+    std::int64_t keep = std::max(end, file ? std::int64_t{0} : size);
+    if (file)
+        for (const auto& [start, stop] : file->Facts.Extents) {
+            if (start == stop)
+                continue;
+            if (start < firstEnd && stop > end)
+                return false;
+            keep = std::max(keep, stop);
+        }
+    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
+    rewrite.Seek(begin + form.Before);
+    if (form.Kept) {
+        for (std::size_t at = 0; at < form.Tail.size(); at += TOutputFile::MaxReserve) {
+            const std::size_t take = std::min(form.Tail.size() - at, TOutputFile::MaxReserve);
+            std::memcpy(rewrite.Reserve(take), form.Tail.data() + at, take);
+            rewrite.Commit(take);
+        }
+    } else {
+        TLineReader tail(lines.Path(), stuffed);
+        WriteUnstuffed(tail, rewrite, pulse);
+    }
+    rewrite.Close();
+    // The bytes past the end are as if never written: in a file the run created, its end fills
+    // them unless a later section writes there; and the file no longer runs past where anything
+    // was written.
+    if (file) {
+        TRanges written;
+        for (const auto& [start, stop] : file->Facts.Extents)
+            written.Add(start, stop);
+        written.Add(begin, end);
+        file->Facts.Written = written;
+    }
+    if (firstEnd > keep)
+        CutFile(output.Path(), output.Identity(), keep);
+    facts = unstuffed;
+    return true;
+}
+
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
-                                const TOutputFile& output, TRunFile* file) {
+                                const TOutputFile& output, TRunFile* file, bool unstuffed) {
+    if (file)
+        file->Facts.Extents.emplace_back(facts.PartLine.Begin - 1,
+                                         facts.PartLine.Begin - 1 + facts.DataSize);
     if (file && facts.IsPart) {
         TFileFacts& whole = file->Facts;
         whole.Pieces.push_back({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
@@ -268,6 +361,8 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
                  CheckSection(facts)};
     if (file && !check.Problems.empty())
         file->Facts.Damaged = true;
+    if (unstuffed && !std::exchange(NotedUnstuffing, true))
+        check.Notes.push_back("NNTP dot-stuffing was undone (raw capture)");
     if (Reports.Checked)
         Reports.Checked(check);
 }

@@ -18,10 +18,13 @@ struct TCheck {
     // What is wrong, each as "CRC-32 is 1a2b3c4d, the trailer says aca76043"; empty when all is
     // well or nothing could be checked.
     std::vector<std::string> Problems;
+    // What the run did beyond the usual that the user should know of, with no problem left, such
+    // as "NNTP dot-stuffing was undone (raw capture)".
+    std::vector<std::string> Notes = {};
 };
 
 // The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ..." or
-// "joystick.jpg: ok".
+// "joystick.jpg: ok", with its notes after the "ok": "joystick.jpg: ok; NNTP dot-stuffing ...".
 std::string DescribeCheck(const TCheck& check);
 
 // How a run tells its caller what it is doing. Any of them may be left empty.

@@ -71,14 +71,15 @@ std::string RandomBytes(std::size_t n, std::uint32_t seed) {
     return bytes;
 }
 
-std::string YEncodeLines(std::string_view data, std::size_t lineLength,
-                         std::string_view lineBreak) {
+std::string YEncodeLines(std::string_view data, std::size_t lineLength, std::string_view lineBreak,
+                         bool escapeDot) {
     std::string out;
     std::size_t column = 0;
     for (const char byte : data) {
         const auto c = static_cast<unsigned char>(static_cast<unsigned char>(byte) + 42);
         // A "." opening a line is escaped too, as posting software does for NNTP's dot-stuffing.
-        if (c == 0 || c == '\n' || c == '\r' || c == '=' || (c == '.' && column == 0)) {
+        if (c == 0 || c == '\n' || c == '\r' || c == '=' ||
+            (c == '.' && column == 0 && escapeDot)) {
             out += '=';
             out += static_cast<char>(c + 64);
             column += 2;
@@ -93,6 +94,18 @@ std::string YEncodeLines(std::string_view data, std::size_t lineLength,
     }
     if (column > 0)
         out += lineBreak;
+    return out;
+}
+
+std::string DotStuffed(std::string_view text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && c == '.')
+            out += '.';
+        out += c;
+        lineStart = c == '\n' || c == '\r';
+    }
     return out;
 }
 
@@ -151,7 +164,8 @@ std::string YEncodePost(std::string_view name, std::string_view data, std::int64
         text += "=ypart begin=" + std::to_string(style.Begin) +
                 " end=" + std::to_string(style.Begin + static_cast<std::int64_t>(data.size()) - 1) +
                 eol;
-    text += YEncodeLines(data, 128, eol);
+    const std::string lines = YEncodeLines(data, 128, eol, !style.RawCapture);
+    text += style.RawCapture ? DotStuffed(lines) : lines;
     text += "=yend size=" + std::to_string(data.size());
     if (style.Part != 0)
         text += " part=" + std::to_string(style.Part);

@@ -36,10 +36,13 @@ std::string Fill(std::size_t n);
 std::string RandomBytes(std::size_t n, std::uint32_t seed);
 
 // yEnc encoding of data as data lines, each ended by lineBreak: every byte plus 42, with NUL, LF,
-// CR and "=" escaped (and a "." that opens a line), in lines of lineLength characters (one more
-// when an escape falls at the end).
+// CR and "=" escaped (and a "." that opens a line, unless escapeDot is false), in lines of
+// lineLength characters (one more when an escape falls at the end).
 std::string YEncodeLines(std::string_view data, std::size_t lineLength = 128,
-                         std::string_view lineBreak = "\r\n");
+                         std::string_view lineBreak = "\r\n", bool escapeDot = true);
+
+// The text as NNTP carries it: every line that begins with "." gets another "." before it.
+std::string DotStuffed(std::string_view text);
 
 // The encoding of data as one single line, without a line break.
 std::string YEncodeOneLine(std::string_view data);
@@ -58,6 +61,9 @@ struct TPostStyle {
     std::string Crc;
     // crc32= of the whole file in a part's trailer, as written; empty leaves it out.
     std::string FileCrc;
+    // The data lines as a raw NNTP capture keeps them from a poster that does not escape a "."
+    // that opens a line: with NNTP's "." before each such line.
+    bool RawCapture = false;
 };
 
 // One whole section: header, part line for a part, data lines and trailer with size= and the

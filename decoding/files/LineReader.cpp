@@ -35,8 +35,17 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }
 
+TLineReader::TLineReader(const std::string& path, std::int64_t offset, std::size_t chunkSize)
+    : TLineReader(path, chunkSize) {
+    if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw EFOpenError("Cannot read file " + FPath + ": " +
+                          std::generic_category().message(errno));
+    FBase = offset;
+}
+
 void TLineReader::Refill() {
     if (FStart > 0) {
+        FBase += static_cast<std::int64_t>(FStart);
         std::memmove(FBuffer.get(), FBuffer.get() + FStart, FEnd - FStart);
         FEnd -= FStart;
         FStart = 0;

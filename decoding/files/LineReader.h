@@ -4,6 +4,7 @@
 #include "decoding/files/FileId.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ class TLineReader {
 
     // Throws EFOpenError when path is not a regular file that can be opened.
     explicit TLineReader(const std::string& path, std::size_t chunkSize = ChunkSize);
+    // The same from offset bytes into the file, which must be where a line starts.
+    TLineReader(const std::string& path, std::int64_t offset, std::size_t chunkSize = ChunkSize);
 
     // Gives the next line, or returns false after the last one. The view stays valid until the next
     // call. Throws EFOpenError when the file cannot be read.
@@ -33,9 +36,11 @@ class TLineReader {
         FCount += lines;
     }
 
-    const std::string& Path() const { return FPath; }
     // How many lines have been given so far.
     std::size_t Count() const { return FCount; }
+    // Where in the file the next line starts, so that a section can be read again from there.
+    std::int64_t Offset() const { return FBase + static_cast<std::int64_t>(FStart); }
+    const std::string& Path() const { return FPath; }
     // The input file, so that no output is ever written over it.
     TFileId Identity() const { return FIdentity; }
 
@@ -47,6 +52,7 @@ class TLineReader {
     TDescriptor FHandle;
     TFileId FIdentity;
     std::unique_ptr<char[]> FBuffer;
+    std::int64_t FBase = 0; // where in the file the buffer's first byte is
     std::size_t FCapacity;
     std::size_t FStart = 0;    // where the next line begins
     std::size_t FEnd = 0;      // the end of the bytes read

@@ -5,7 +5,7 @@
 // - YDecode decodes a piece of one data line: "=" escapes the byte after it (c - 106), every other
 //   byte gives c - 42, and an "=" that ends the piece carries into the next piece of the line.
 // - YDecodeOneLine takes the one whole line at the start of a text: finds its break, stops at a
-//   header or trailer, and decodes it with YDecode.
+//   header or trailer or a line that begins with "..", and decodes it with YDecode.
 // - YDecodeLines decodes every whole data line at the start of a text that fits the room. The
 //   vector forms stream across lines and hand each line they cannot decide to YDecodeOneLine.
 // - DecodeLine (DataLines.h) decodes one line into an output file, in pieces when it is long.
@@ -31,7 +31,8 @@ struct TKernelSet {
     // are scratch.
     std::size_t (*YDecode)(const char* src, std::size_t len, unsigned char* dst, bool& escape);
     // Decodes the whole data lines at the start of text into out, as YDecodeOneLine does one at a
-    // time, and stops where it stops: before a header or a trailer, a line whose break is not in
+    // time, and stops where it stops: before a header, a trailer, a line that begins with "..", a
+    // line whose break is not in
     // text (a CR as text's last byte counts as not known), or one whose length and YDecodeOverrun
     // would pass room.
     TLinesDecoded (*YDecodeLines)(const char* text, std::size_t len, unsigned char* out,

@@ -44,7 +44,7 @@ bool YDecodeOneLine(const TKernelSet& set, const char* text, std::size_t len, un
     if (lineBreak == end || (*lineBreak == '\r' && lineBreak + 1 == end))
         return false;
     const std::string_view line(start, static_cast<std::size_t>(lineBreak - start));
-    if (line.starts_with(HeaderMark) ||
+    if (line.starts_with(HeaderMark) || line.starts_with(StuffedMark) ||
         set.HasTrailerMark(line.data(), line.data() + line.size()) ||
         done.Written + line.size() + YDecodeOverrun > room)
         return false;

@@ -172,7 +172,8 @@ const TLaneShuffles& LaneShuffles() {
 // One 32-byte block of the line stream, read but not yet stored.
 struct TLinesBlock {
     __m256i Decoded;
-    __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "="
+    __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "=", or
+                           // a "." right after a break
     __m256i Ends;          // 0xFF at each break that ends a line: all but the LF of a CR LF
     std::uint32_t Removed; // "=" and line breaks
 };
@@ -189,9 +190,14 @@ struct TLinesBlock {
     const __m256i escaped = is(before, '=');
     const __m256i decoded = _mm256_sub_epi8(
         v, _mm256_blendv_epi8(_mm256_set1_epi8(42), _mm256_set1_epi8(106), escaped));
-    return {decoded, _mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))),
-            _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
+    // A line that begins with "." is for YDecodeOneLine too, which takes it unless it is "..".
+    const __m256i dotFirst =
+        _mm256_and_si256(is(v, '.'), _mm256_or_si256(is(before, '\r'), is(before, '\n')));
+    return {
+        decoded,
+        _mm256_or_si256(_mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))), dotFirst),
+        _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
 }
 
 // Stores the kept bytes of a block whose removal mask is removed at out, and returns their end:

@@ -94,6 +94,7 @@ struct TLineStream {
     std::size_t Lines;
     std::uint64_t Carry;      // an "=" ended the last block and escapes this one's first byte
     std::uint64_t AfterCr;    // the last block ended in a CR, so an LF first is half a CR LF
+    std::uint64_t OpensLine;  // the block's first byte starts a line
     std::ptrdiff_t LastEnded; // the last block that ended a line
 };
 
@@ -109,7 +110,9 @@ struct TLineStream {
     // The bytes that an "=" escapes. "==", "=y" and an "=" right before a break are for
     // YDecodeOneLine.
     const std::uint64_t escaped = (equals << 1) | stream.Carry;
-    if (escaped & (breaks | equals | Mask(v, 'y')))
+    // So is a line that begins with ".", which YDecodeOneLine takes unless it is "..".
+    const std::uint64_t dotFirst = Mask(v, '.') & ((breaks << 1) | stream.OpensLine);
+    if ((escaped & (breaks | equals | Mask(v, 'y'))) | dotFirst)
         return false;
     const std::uint64_t kept = ~(equals | breaks);
     _mm512_storeu_si512(stream.Out, Pack(DecodeBlock(v, escaped), kept));
@@ -118,6 +121,7 @@ struct TLineStream {
         static_cast<std::size_t>(std::popcount(breaks & ~(lfs & ((crs << 1) | stream.AfterCr))));
     stream.LastEnded = breaks != 0 ? stream.At : stream.LastEnded;
     stream.AfterCr = crs >> 63;
+    stream.OpensLine = breaks >> 63;
     stream.Carry = equals >> 63;
     stream.Out += std::popcount(kept);
     stream.At += 64;
@@ -145,7 +149,7 @@ TLinesDecoded YDecodeLinesAvx512(const char* text, std::size_t len, unsigned cha
     for (;;) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
         // At first, as if a block that ended a line stood right before start.
-        TLineStream stream{start, out + done.Written, done.Lines, 0, 0, start - 64};
+        TLineStream stream{start, out + done.Written, done.Lines, 0, 0, 1, start - 64};
         auto spent = [&] { return (stream.At - stream.LastEnded) + (stream.Out - out); };
         // The second block of a turn reads 64 bytes further, and may have 128 more to count.
         while (stream.At <= lastRead - 64 && spent() <= roomLeft - 128)

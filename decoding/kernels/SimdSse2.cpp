@@ -74,8 +74,8 @@ bool HasTrailerMarkSse2(const char* text, const char* end) {
 // The text as one stream of 16-byte steps, as DecodeVectors does one line, with line breaks taken
 // on the way: a step without an "=" or a break stores all it decodes; otherwise the first of them
 // is taken on its own. A line with "=" before "=", "y" or a break goes to YDecodeOneLine, which
-// decides it as the line-by-line path would (every header and trailer holds "=y"); so do the lines
-// near the end of the text or of the room.
+// decides it as the line-by-line path would (every header and trailer holds "=y"); so do a line
+// that begins with "." and the lines near the end of the text or of the room.
 TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
@@ -89,7 +89,10 @@ TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char*
         const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
                                         static_cast<std::ptrdiff_t>(YDecodeOverrun) -
                                         static_cast<std::ptrdiff_t>(done.Written);
-        const std::ptrdiff_t last = std::min(lastRead, start + roomLeft - 16);
+        // A line that begins with "." goes to YDecodeOneLine, which takes it unless it is "..".
+        const auto dotFirst = [&](const char* at) { return at < text + len && *at == '.'; };
+        const std::ptrdiff_t last =
+            dotFirst(text + start) ? -1 : std::min(lastRead, start + roomLeft - 16);
         const char* p = text + start;
         unsigned char* o = out + done.Written;
         const char* lineStart = p;
@@ -121,6 +124,8 @@ TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char*
             ++lines;
             lineStart = p;
             lineOut = o;
+            if (dotFirst(p))
+                break;
         }
         done = {static_cast<std::size_t>(lineStart - text), lines,
                 static_cast<std::size_t>(lineOut - out)};

@@ -8,6 +8,9 @@
 // The marks of a section's first and last lines, which the kernels stop at.
 inline constexpr std::string_view HeaderMark = "=ybegin";
 inline constexpr std::string_view TrailerMark = "=yend";
+// How a data line begins that may have had a "." put before it on its way through NNTP: the kernels
+// leave it to the line-by-line path, which notes it.
+inline constexpr std::string_view StuffedMark = "..";
 
 // The byte an "=" gives when it is the last character of its line.
 inline constexpr unsigned char DanglingEscapeByte = 0x96;

@@ -138,6 +138,8 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
                                 ", the trailer says " + Crc32Hex("flipped") + "\n";
     // Control characters, in a name and in a field's value, reach a file as they are.
     const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
+    TPostStyle rawCapture;
+    rawCapture.RawCapture = true;
     const std::string inputs[][2] = {
         {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
         {"bad.txt", bad},
@@ -148,6 +150,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
         {"text.txt", "Only words here, and a =ybegin that starts no line.\n"},
         {"empty.txt", ""},
+        {"capture.txt", YEncodePost("capture.bin", "\x04. stuffed", 10, rawCapture)},
     };
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
@@ -246,6 +249,12 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          {"--version", "good.txt"},
          0,
          "quarlin-decode " QUARLIN_VERSION "\n",
+         ""},
+        // A raw capture's section that its trailer proves once NNTP's "." is taken off.
+        {"a raw capture",
+         {"capture.txt"},
+         0,
+         "capture.bin: ok; NNTP dot-stuffing was undone (raw capture)\n",
          ""},
     };
     for (const auto& c : cases) {

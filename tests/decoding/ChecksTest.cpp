@@ -507,6 +507,35 @@ TEST(Checks, ReadChecksumsInEveryFormPostersUse) {
         EXPECT_EQ(ReadChecksum(c.text), c.value) << c.text;
 }
 
+// Only the section's own size and CRC-32 together can tell two decodings of it apart.
+TEST(Checks, ATrailerProvesTheDataOnlyWithItsSizeAndItsOwnCrc) {
+    const struct {
+        bool isPart;
+        std::optional<std::string> trailer;
+        bool proves;
+    } cases[] = {
+        {false, std::nullopt, false},
+        {true, std::nullopt, false},
+        {false, "=yend size=3 crc32=aca76043", true},
+        {false, "=yend size=3", false},
+        {false, "=yend crc32=aca76043", false},
+        {false, "=yend size=3 pcrc32=aca76043", false},
+        {false, "=yend size=x crc32=aca76043", false},
+        {false, "=yend size=3 crc32=xyz", false},
+        {true, "=yend size=3 pcrc32=aca76043", true},
+        {true, "=yend size=3 crc32=aca76043", false},
+        {true, "=yend pcrc32=aca76043 crc32=aca76043", false},
+    };
+    for (const auto& c : cases) {
+        TSectionFacts facts;
+        facts.IsPart = c.isPart;
+        if (c.trailer)
+            facts.Trailer = ReadTrailer(*c.trailer);
+        EXPECT_EQ(TrailerProvesData(facts), c.proves)
+            << c.trailer.value_or("no trailer") << (c.isPart ? " of a part" : "");
+    }
+}
+
 TEST(Crc32, CombinesThePiecesOfAFileAsTheWholeWouldGive) {
     const std::string data = RandomBytes(5000, 8);
     EXPECT_EQ(Crc32(0, data.data(), data.size()), std::stoul(Crc32Hex(data), nullptr, 16));

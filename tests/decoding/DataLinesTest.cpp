@@ -201,6 +201,16 @@ TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
         {"rr\r\n" + std::string(8, 'r') + "=yr=yend" + hundred + "\r\n" + hundred + "\r\n", 4, 1,
          "HH"},
         {"", 0, 0, ""},
+        // A line that begins with "..", which a raw capture's NNTP may have stuffed, is the
+        // line-by-line path's; one that begins with a single "." is data.
+        {"rr\r\n..r\r\nr\r\n", 4, 1, "HH"},
+        {"..r\r\n" + hundred + "\r\n", 0, 0, ""},
+        {".r\n..\r\n", 3, 1, "\x04H"},
+        {hundred + "\r\n" + hundred + "\n..r\r\n", 203, 2, std::string(200, 'H')},
+        // Well inside a long run of lines, where the vector forms stream.
+        {hundred + "\r\n" + hundred + "\r\n..r\r\n" + hundred + "\r\n" + hundred + "\r\n" +
+             hundred + "\r\n" + hundred + "\r\n",
+         204, 2, std::string(200, 'H')},
     };
     for (const TKernelSet& set : KernelSets())
         for (const auto& c : cases) {

@@ -80,6 +80,33 @@ TEST(LineReader, HandsOverLinesLongerThanItsBufferWhole) {
                 (std::vector<std::string>{"a", longLine, "end", longLine})); // too long to print
 }
 
+// A section is read again from where its data starts: the offset of each line, across refills
+// at every chunk size, and a reader that starts there.
+TEST(LineReader, TellsWhereEachLineStartsAndReadsOnFromThere) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", "ab\r\ncd\n\nef\rgh");
+    const std::vector<std::int64_t> starts{0, 4, 7, 8, 11, 13};
+    for (const std::size_t chunkSize : {1, 2, 3, 5, 64}) {
+        TLineReader reader(dir / "in.txt", chunkSize);
+        std::vector<std::int64_t> offsets{reader.Offset()};
+        std::string_view line;
+        while (reader.Next(line))
+            offsets.push_back(reader.Offset());
+        EXPECT_EQ(offsets, starts) << "read " << chunkSize << " at a time";
+        for (const auto& [offset, rest] :
+             {std::pair<std::int64_t, std::vector<std::string>>{7, {"", "ef", "gh"}},
+              {0, {"ab", "cd", "", "ef", "gh"}}}) {
+            TLineReader again(dir / "in.txt", offset, chunkSize);
+            EXPECT_EQ(again.Offset(), offset);
+            std::vector<std::string> lines;
+            while (again.Next(line))
+                lines.emplace_back(line);
+            EXPECT_EQ(lines, rest) << "from " << offset;
+            EXPECT_EQ(again.Offset(), 13);
+        }
+    }
+}
+
 TEST(LineReader, RefusesWhatIsNotAReadableFile) {
     TTempDir dir;
     EXPECT_EQ(ErrorOf(dir / "missing.txt"),

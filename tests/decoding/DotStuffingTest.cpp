@@ -1,0 +1,300 @@
+// Raw NNTP captures, where every data line that began with "." has a second "." before it: the
+// run takes that "." off again only where the section's trailer proves the result.
+#include "TestSupport.h"
+
+#include "decoding/DataLines.h"
+#include "decoding/DecodeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The byte that a "." stands for in data.
+constexpr char DotByte = '.' - 42;
+
+// size pseudo-random bytes that need no escape, so that each data line holds 128 of them, with
+// DotByte opening each of the lines numbered in dotted (from 0), which a raw capture stuffs.
+std::string DottedData(std::size_t size, std::uint32_t seed, const std::set<std::size_t>& dotted) {
+    std::string data = RandomBytes(size, seed);
+    for (char& byte : data) {
+        const auto c = static_cast<unsigned char>(static_cast<unsigned char>(byte) + 42);
+        if (c == 0 || c == '\n' || c == '\r' || c == '=' || c == '.')
+            byte = static_cast<char>(byte ^ 0x80);
+    }
+    for (const std::size_t line : dotted)
+        data[line * 128] = DotByte;
+    return data;
+}
+
+// What the original rules decode from such a capture: each stuffed "." gives a byte of its own.
+std::string StuffedForm(const std::string& data, const std::set<std::size_t>& dotted) {
+    std::string form;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i % 128 == 0 && dotted.contains(i / 128))
+            form += DotByte;
+        form += data[i];
+    }
+    return form;
+}
+
+std::string Capture(std::string_view name, std::string_view data, std::int64_t totalSize,
+                    int part = 0, std::int64_t begin = 1, int total = 0) {
+    TPostStyle style;
+    style.Part = part;
+    style.Begin = begin;
+    style.Total = total;
+    style.RawCapture = true;
+    return YEncodePost(name, data, totalSize, style);
+}
+
+// text with its first "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::logic_error("nothing to replace: " + from);
+    return text.replace(at, from.size(), to);
+}
+
+std::string WithoutTrailer(const std::string& text) {
+    return text.substr(0, text.find("=yend"));
+}
+
+const std::string Undone = "; NNTP dot-stuffing was undone (raw capture)";
+
+} // namespace
+
+TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
+    // A single section of 5 lines and a bit, lines 1 and 3 stuffed.
+    const std::set<std::size_t> singleDots{1, 3};
+    const std::string single = DottedData(5 * 128 + 50, 1, singleDots);
+    const std::string singleStuffed = StuffedForm(single, singleDots);
+    const std::string singleText = Capture("single.bin", single, std::ssize(single));
+    // Two parts of 640 bytes: the first's line 2 is stuffed, the second's first line.
+    const std::string whole = DottedData(1280, 2, {2, 5});
+    const std::string part1 = whole.substr(0, 640), part2 = whole.substr(640);
+    const std::string part1Stuffed = StuffedForm(part1, {2}),
+                      part2Stuffed = StuffedForm(part2, {0});
+    const std::string part1Text = Capture("parts.bin", part1, 1280, 1, 1, 2);
+    const std::string part2Text = Capture("parts.bin", part2, 1280, 2, 641, 2);
+    const std::string trailerSize = "=yend size=" + std::to_string(single.size());
+    // The last data line, cut short, is the stuffed one.
+    const std::string lastDotted = DottedData(3 * 128 + 10, 3, {3});
+    // A long section with stuffed lines around the reader's 256 KiB chunk and the output's 512 KiB
+    // buffer.
+    const std::set<std::size_t> longDots{2015, 2016, 2017, 4094, 4095, 4096, 9000};
+    const std::string longData = DottedData(9001 * 128 - 7, 4, longDots);
+    const std::string longText = Capture("long.bin", longData, std::ssize(longData));
+    {
+        // Line k starts at the header's length plus 130 bytes for each line before it, and one
+        // for each stuffed line before it; one stuffed line must straddle the chunk's end.
+        const std::size_t header = longText.find('\n') + 1;
+        bool straddles = false;
+        std::size_t stuffedBefore = 0;
+        for (const std::size_t line : longDots) {
+            const std::size_t at = header + line * 130 + stuffedBefore++;
+            straddles = straddles || (at < 256 << 10 && at + 131 > 256 << 10);
+        }
+        ASSERT_TRUE(straddles);
+    }
+    // One line of 600 KiB, longer than a piece of the one-line path, with an escape across the
+    // first piece's end.
+    std::string wide = DottedData(600 << 10, 9, {0});
+    wide[DecodeLinePiece - 1] = '=' - 42;
+    const std::string wideText =
+        "=ybegin line=128 size=" + std::to_string(wide.size()) + " name=wide.bin\r\n" +
+        DotStuffed(YEncodeLines(wide, std::string::npos, "\r\n", false)) +
+        "=yend size=" + std::to_string(wide.size()) + " crc32=" + Crc32Hex(wide) + "\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> checks;
+    } cases[] = {
+        {"a single section", {singleText}, {{"single.bin", single}}, {"single.bin: ok" + Undone}},
+        // Said once in a run; a part's first data line counts too.
+        {"two parts",
+         {part1Text + part2Text},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 1: ok" + Undone, "parts.bin, part 2: ok"}},
+        {"two parts from two inputs",
+         {part1Text, part2Text},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 1: ok" + Undone, "parts.bin, part 2: ok"}},
+        // The first form of part 2 ran one byte past the file's end: the file ends where it should.
+        {"the last part first",
+         {part2Text + singleText},
+         {{"parts.bin", Fill(640) + part2}, {"single.bin", single}},
+         {"parts.bin, part 2: ok" + Undone, "single.bin: ok",
+          "parts.bin: bytes 1–640 of 1280 are missing (part 1 of 2)"}},
+        // The byte the first form wrote past part 1's end is no part's: it reads as 0xFF, and
+        // counts as missing.
+        {"part 1 alone",
+         {part1Text},
+         {{"parts.bin", part1 + Fill(640)}},
+         {"parts.bin, part 1: ok" + Undone,
+          "parts.bin: bytes 641–1280 of 1280 are missing (part 2 of 2)"}},
+        // Part 1's first form wrote over part 2's first byte, which the run cannot give back: that
+        // part stays as the original rules decode it, and the file is damaged.
+        {"the part after it already written",
+         {part2Text + part1Text},
+         {{"parts.bin", part1Stuffed + part2.substr(1)}},
+         {"parts.bin, part 2: ok" + Undone,
+          "parts.bin, part 1: size is 641 bytes, the trailer says 640; CRC-32 is " +
+              Crc32Hex(part1Stuffed) + ", the trailer says " + Crc32Hex(part1) +
+              "; it ends at byte 641, the part line says 640"}},
+        // Its CRC-32 was computed on the bytes with the dots, so those are the poster's.
+        {"a trailer that proves the stuffed form",
+         {Replaced(Replaced(singleText, trailerSize,
+                            "=yend size=" + std::to_string(singleStuffed.size())),
+                   Crc32Hex(single), Crc32Hex(singleStuffed))},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: ok"}},
+        {"no trailer",
+         {WithoutTrailer(singleText)},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: the trailer is missing: the article is cut off"}},
+        {"a CRC-32 that fits neither form",
+         {Replaced(singleText, Crc32Hex(single), "01234567")},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+          Crc32Hex(singleStuffed) + ", the trailer says 01234567"}},
+        // The size alone cannot tell the forms apart.
+        {"a trailer without its CRC-32",
+         {Replaced(singleText, " crc32=" + Crc32Hex(single), "")},
+         {{"single.bin", singleStuffed}},
+         {"single.bin: size is 692 bytes, the trailer says 690"}},
+        // The first decoding's extent is the same section's, not another's.
+        {"the same capture twice",
+         {singleText, singleText},
+         {{"single.bin", single}},
+         {"single.bin: ok" + Undone, "single.bin: ok"}},
+        // What is said once is said for a section that was undone.
+        {"a section that stays, then one undone",
+         {Replaced(singleText, Crc32Hex(single), "01234567") +
+          Capture("last.bin", lastDotted, std::ssize(lastDotted))},
+         {{"single.bin", singleStuffed}, {"last.bin", lastDotted}},
+         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+              Crc32Hex(singleStuffed) + ", the trailer says 01234567",
+          "last.bin: ok" + Undone}},
+        {"a stuffed line that ends in a lone \"=\"",
+         {"=ybegin line=128 size=4 name=eq.bin\r\n..AB=\r\n=yend size=4 crc32=" +
+          Crc32Hex("\x04\x17\x18\x96") + "\r\n"},
+         {{"eq.bin", "\x04\x17\x18\x96"}},
+         {"eq.bin: ok" + Undone}},
+        {"a line longer than a piece", {wideText}, {{"wide.bin", wide}}, {"wide.bin: ok" + Undone}},
+        // A section that starts right where the first form ended has nothing in the way.
+        {"a part that starts where the first form ended",
+         {Capture("parts.bin", whole.substr(641), 1280, 2, 642) + part1Text},
+         {{"parts.bin", part1 + Fill(1) + whole.substr(641)}},
+         {"parts.bin, part 2: ok", "parts.bin, part 1: ok" + Undone,
+          "parts.bin: byte 641 of 1280 is missing"}},
+        {"a stuffed last line",
+         {Capture("last.bin", lastDotted, std::ssize(lastDotted))},
+         {{"last.bin", lastDotted}},
+         {"last.bin: ok" + Undone}},
+        {"lines across the buffers' ends",
+         {longText},
+         {{"long.bin", longData}},
+         {"long.bin: ok" + Undone}},
+        // A capture's status lines, its headers, a stuffed line of its body and the lone "." that
+        // ends it are lines outside any section.
+        {"a whole captured article",
+         {"220 0 <a@b> article\r\nSubject: single.bin\r\n\r\n..a stuffed line of text\r\n" +
+          singleText + ".\r\n222 0 <c@d> body\r\n" + part2Text + ".\r\n"},
+         {{"single.bin", single}, {"parts.bin", Fill(640) + part2}},
+         {"single.bin: ok" + Undone, "parts.bin, part 2: ok",
+          "parts.bin: bytes 1–640 of 1280 are missing (part 1 of 2)"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            paths.push_back(dir / ("in" + std::to_string(i) + ".txt"));
+            WriteFile(paths.back(), c.inputs[i]);
+        }
+        std::vector<std::string> checks;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+        ASSERT_EQ(DecodeRunErrorOf(paths, reports), "no error") << c.what;
+        EXPECT_EQ(checks, c.checks) << c.what;
+        for (const auto& [name, bytes] : c.files) {
+            const std::string have = ReadFile(dir / name);
+            EXPECT_EQ(have.size(), bytes.size()) << c.what << ": " << name;
+            EXPECT_TRUE(have == bytes) << c.what << ": " << name;
+        }
+    }
+}
+
+// In a file that was there before the run, what the first form wrote past the section's end
+// may have stood over another part's bytes, so a part before the file's end stays as the original
+// rules decode it; past the file's size, nothing is any part's, and the file is cut back to it.
+TEST(DotStuffing, InAFileThatWasThereBeforeTheRunUndoesOnlyAtItsEnd) {
+    const std::string first = DottedData(300, 5, {1}), second = DottedData(300, 6, {2});
+    const std::string stuffed = StuffedForm(first, {1});
+    const struct {
+        const char* what;
+        std::string input;
+        std::string check, bytes;
+    } cases[] = {
+        {"a part before the end", Capture("old.bin", first, 600, 1, 1),
+         "old.bin, part 1: size is 301 bytes, the trailer says 300; CRC-32 is " +
+             Crc32Hex(stuffed) + ", the trailer says " + Crc32Hex(first) +
+             "; it ends at byte 301, the part line says 300",
+         stuffed + std::string(699, 'o')},
+        {"the last part", Capture("old.bin", second, 600, 2, 301),
+         "old.bin, part 2: ok; NNTP dot-stuffing was undone (raw capture)",
+         std::string(300, 'o') + second},
+        {"a single section", Capture("old.bin", first, 300),
+         "old.bin: ok; NNTP dot-stuffing was undone (raw capture)", first},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.input);
+        WriteFile(dir / "old.bin", std::string(1000, 'o'));
+        std::vector<std::string> checks;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+        ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error") << c.what;
+        EXPECT_EQ(checks, std::vector<std::string>{c.check}) << c.what;
+        EXPECT_TRUE(ReadFile(dir / "old.bin") == c.bytes) << c.what;
+    }
+}
+
+// A section whose bytes from its first stuffed line on are more than the run holds in memory is
+// decoded a third time to be written.
+TEST(DotStuffing, WritesASectionTooLongToHoldByDecodingItAgain) {
+    const std::size_t lines = (64 << 20) / 128 + 2;
+    const std::set<std::size_t> dots{0, lines / 2, lines - 1};
+    const std::string data = DottedData(lines * 128, 7, dots);
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("huge.bin", data, std::ssize(data)));
+    std::vector<std::string> checks;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
+    ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    EXPECT_EQ(checks, std::vector<std::string>{"huge.bin: ok" + Undone});
+    EXPECT_TRUE(ReadFile(dir / "huge.bin") == data);
+}
+
+TEST(DotStuffing, FailsWhenTheFileCannotBeCutBack) {
+    TFileCallsGuard restore;
+    // Creating the file empties it; only cutting it back fails.
+    FileCalls.Truncate = [](int fd, off_t length) {
+        if (length == 0)
+            return SystemFileCalls.Truncate(fd, length);
+        errno = EIO;
+        return -1;
+    };
+    const std::string part2 = DottedData(640, 2, {0});
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("parts.bin", part2, 1280, 2, 641, 2));
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}),
+              "Cannot write file " + (dir / "parts.bin") + ": Input/output error");
+}
