@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     TDecodeReports reports;
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
-        if (!quiet || !check.Problems.empty())
+        if (!quiet || !check.Problems.empty() || !check.Notes.empty())
             out.Line(DescribeCheck(check));
     };
     try {

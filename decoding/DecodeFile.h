@@ -18,10 +18,13 @@ struct TCheck {
     // What is wrong, each as "CRC-32 is 1a2b3c4d, the trailer says aca76043"; empty when all is
     // well or nothing could be checked.
     std::vector<std::string> Problems;
+    // What the user should know that is not damage, such as "rose.jpg already exists; written as
+    // rose (2).jpg"; a note's Name is the input file's.
+    std::vector<std::string> Notes = {};
 };
 
-// The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ..." or
-// "joystick.jpg: ok".
+// The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ...", its notes
+// after its problems, or "joystick.jpg: ok".
 std::string DescribeCheck(const TCheck& check);
 
 // How a run tells its caller what it is doing. Any of them may be left empty.

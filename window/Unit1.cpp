@@ -193,7 +193,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     reports.ShowName = [this](const std::string& name) { ShowSectionName(name); };
     reports.ClearName = [this] { ClearSectionName(); };
     reports.Checked = [&damaged](const TCheck& check) {
-        if (!check.Problems.empty())
+        if (!check.Problems.empty() || !check.Notes.empty())
             damaged.push_back(check);
     };
     reports.Pulse = [this] { Pulse(); };

@@ -242,7 +242,7 @@ TEST(Checks, AFilePostedTheWay2001PostersDidVerifiesClean) {
     EXPECT_TRUE(ReadFile(dir / "joystick.jpg") == ReadFile(Fixtures + "/2001-joystick.jpg"));
 }
 
-TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
+TEST(Checks, AFileOfAnEarlierRunIsCheckedWholeWithWhatThatRunWrote) {
     TTempDir dir;
     WriteFile(dir / "1.txt", PostPart(1));
     WriteFile(dir / "2.txt", PostPart(2));
@@ -250,8 +250,10 @@ TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
     EXPECT_EQ(DecodeAsOneRun({dir / "1.txt"}).Problems,
               std::vector<std::string>{"movie.bin: bytes 301–900 of 900 are missing"});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Fill(600));
-    // The second finds the file there: its own part is fine, the third is not its to report.
-    EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems, std::vector<std::string>{});
+    // The second finds the file there with the first run's record: the third part is still
+    // missing, though no section of this run was about it.
+    EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems,
+              std::vector<std::string>{"movie.bin: bytes 601–900 of 900 are missing"});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Part(2) + Fill(300));
 }
 
