@@ -565,3 +565,31 @@ TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
         EXPECT_EQ(ReadFile(dir / "next"), "d") << c.What;
     }
 }
+
+TEST(SafeOutput, NeverFillsOverWhatAnEarlierRunLeft) {
+    const struct {
+        const char* What;
+        std::string Before; // rose.jpg, with a record of part 1 only
+        std::string After;
+    } cases[] = {
+        // Its record lost track of parts 3 to 5, which an earlier run wrote all the same.
+        {"bytes the record does not name", Data, Data},
+        // Killed before it could fill: only the end past the file's length is filled now.
+        {"a file shorter than its size", Data.substr(0, 300),
+         Data.substr(0, 300) + std::string(300, '\0') + Data.substr(600, 300) + Fill(600)},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+        WriteFile(dir / "rose.jpg", c.Before);
+        TFileRecord record;
+        record.Size = 1500;
+        record.Total = 5;
+        record.Pieces = {{0, 300, CrcOf(Data.substr(0, 300))}};
+        record.Parts = {1};
+        PutRecord(dir / "rose.jpg", record);
+        const int part = c.Before.size() == Data.size() ? 2 : 3;
+        EXPECT_EQ(RunText(dir, RosePart(part, "")).Error, "no error") << c.What;
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == c.After) << c.What;
+    }
+}
