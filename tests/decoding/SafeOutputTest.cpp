@@ -470,17 +470,20 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
     for (const auto& c : cases) {
         TTempDir dir;
         WriteFile(dir / "in.txt", c.Text);
-        const std::string outcome = RunInChild([&] {
-            // The disk's own limit is what refuses a size past any file's.
-            if (c.Left != "-")
-                LimitFileSize(1 << 20);
-            TSeen seen = RunAll({dir / "in.txt"});
-            std::string lines = seen.Error;
-            for (const std::string& line : seen.Lines)
-                if (!line.ends_with(": ok"))
-                    lines += "\n" + line;
-            return lines;
-        });
+        // A disk that holds no file past 1 MiB, as its reservations find.
+        TFileCallsGuard restore;
+        FileCalls.Allocate = [](int fd, int mode, off_t offset, off_t length) {
+            if (offset + length > (1 << 20) && (mode & FALLOC_FL_PUNCH_HOLE) == 0) {
+                errno = EFBIG;
+                return -1;
+            }
+            return ::fallocate(fd, mode, offset, length);
+        };
+        const TSeen seen = RunAll({dir / "in.txt"});
+        std::string outcome = seen.Error;
+        for (const std::string& line : seen.Lines)
+            if (!line.ends_with(": ok"))
+                outcome += "\n" + line;
         std::string expected = Replaced(c.Error, "{dir}", dir.Path());
         for (const std::string& line : c.Problems)
             expected += "\n" + line;
