@@ -263,8 +263,8 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
             TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
             if (!file->Created) {
                 // Only past what the file holds: the rest is an earlier run's, filled or written.
+                // A gap that ends before the file's length becomes empty.
                 const std::int64_t length = output.Length();
-                std::erase_if(gaps, [length](const auto& gap) { return gap.second <= length; });
                 for (auto& gap : gaps)
                     gap.first = std::max(gap.first, length);
             }

@@ -596,3 +596,12 @@ TEST(SafeOutput, NeverFillsOverWhatAnEarlierRunLeft) {
         EXPECT_TRUE(ReadFile(dir / "rose.jpg") == c.After) << c.What;
     }
 }
+
+TEST(SafeOutput, DescribesNotesAfterProblems) {
+    EXPECT_EQ(
+        DescribeCheck({"in.txt", 0, false, {}, {"a.bin already exists; written as a (2).bin"}}),
+        "in.txt: a.bin already exists; written as a (2).bin");
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
+              "a.bin, part 2: it is cut off; one; two");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
+}
