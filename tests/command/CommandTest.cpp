@@ -136,7 +136,11 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
         {"control.txt", YEncodeSection(controlName, "c", 1)},
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
+        {"theirs.txt", YEncodeSection("theirs.bin", "mine", 4)},
+        {"theirs.bin", "a file of the user's own"},
     };
+    const std::string renamed =
+        "theirs.txt: theirs.bin already exists; written as theirs (2).bin\n";
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
         const char* what;
@@ -176,6 +180,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          controlName + ": ok\n",
          "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value\n"s},
         {"help", {"--help"}, 0, usage, ""},
+        // A note is no damage, and is shown even when quiet.
+        {"a name taken", {"theirs.txt"}, 0, renamed + "theirs (2).bin: ok\n", ""},
+        {"quiet, a name taken", {"-q", "theirs.txt"}, 0, renamed, ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;
