@@ -512,6 +512,7 @@ TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
         std::vector<std::string> Existing;
         std::string Used;
         std::vector<std::string> Notes;
+        std::string Input = "rose.ntx";
     } cases[] = {
         {"a 304-byte name",
          longName,
@@ -548,6 +549,13 @@ TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
          {"rose.ntx: the name '" + std::string(64, 'x') + "…' is too long for a file; written as " +
           std::string(251, 'x') + ".jpg; " + std::string(251, 'x') + ".jpg already exists; " +
           "written as " + std::string(247, 'x') + " (2).jpg"}},
+        {"a name whose stand-in is the input itself",
+         "..",
+         {},
+         "rose (2).bin",
+         {"rose.bin: the name '..' cannot be a file's; written as rose.bin; rose.bin already "
+          "exists; written as rose (2).bin"},
+         "rose.bin"},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -555,7 +563,7 @@ TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
             WriteFile(dir / name, "theirs");
         // The section after it is decoded too.
         const TSeen seen = RunText(
-            dir, YEncodeSection(c.Name, "abc", 3) + YEncodeSection("next", "d", 1), "rose.ntx");
+            dir, YEncodeSection(c.Name, "abc", 3) + YEncodeSection("next", "d", 1), c.Input);
         EXPECT_EQ(seen.Error, "no error") << c.What;
         std::vector<std::string> lines = c.Notes;
         lines.push_back(c.Used + ": ok");
@@ -604,4 +612,16 @@ TEST(SafeOutput, DescribesNotesAfterProblems) {
     EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
               "a.bin, part 2: it is cut off; one; two");
     EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
+}
+
+TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // The run's second section declares another size; the file is still the one of 1500 bytes.
+    RunText(dir, RosePart(1, "") + Replaced(RosePart(2, ""), "size=1500", "size=1600"), "1.txt");
+    ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+    EXPECT_EQ(RecordOn(dir / "rose.jpg")->Size, 1500);
+    RunText(dir, RosePart(3, ""), "2.txt");
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
+    EXPECT_FALSE(FileExists(dir / "rose (2).jpg"));
 }
