@@ -55,6 +55,8 @@ struct TRunFile {
     std::string Path;
     TFileId Identity;
     TFileFacts Facts;
+    // The size it was created with, or that its record gave: what a later run must declare.
+    std::int64_t Declared = 0;
     // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
     // all in the record, so nothing of it is filled again.
     bool Created = true;
@@ -194,6 +196,7 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
     file.Path = output.Path();
     file.Identity = output.Identity();
     file.Facts.Size = size;
+    file.Declared = size;
     if (const auto& record = output.Record()) {
         file.Created = false;
         file.Facts.Size = record->Length.value_or(record->Size);
@@ -247,7 +250,7 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
     TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
     if (cut)
         output.Truncate(whole.Size);
-    output.SaveRecord(RecordOf(whole, start.Size));
+    output.SaveRecord(RecordOf(whole, file->Declared));
     output.Close();
 }
 

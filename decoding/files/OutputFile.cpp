@@ -368,7 +368,8 @@ TOutputFile OpenSectionOutput(const std::string& directory, const std::string& n
     for (int n = 1; n <= Tries; ++n) {
         const std::string candidate =
             n == 1 ? own : FitFileName(own, " (" + std::to_string(n) + ")", NAME_MAX);
-        if (std::optional<TOutputFile> file = chooser.Try(candidate, n > 1)) {
+        // A name the section did not give is passed over as a numbered one is.
+        if (std::optional<TOutputFile> file = chooser.Try(candidate, n > 1 || !notes.empty())) {
             if (n > 1)
                 notes.push_back(own + " already exists; written as " + candidate);
             file->SetNotes(std::move(notes));
