@@ -625,3 +625,65 @@ TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
     EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
     EXPECT_FALSE(FileExists(dir / "rose (2).jpg"));
 }
+
+TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
+    TFileRecord full;
+    full.Size = 1099511627776;
+    full.Length = 9;
+    full.FileCrc = 0xdeadbeef;
+    full.Total = 5;
+    full.Pieces = {{0, 300, 1}, {0, 600, 2}, {900, 300, 3}};
+    full.Parts = {1, 2, 4, 5};
+    const std::string bytes = EncodeRecord(full);
+    EXPECT_EQ(DecodeRecord(bytes), full);
+    EXPECT_EQ(DecodeRecord(EncodeRecord(TFileRecord{})), TFileRecord{});
+    // Pieces are written in order and once, whatever order they came in.
+    TFileRecord shuffled = full;
+    shuffled.Pieces = {{900, 300, 3}, {0, 600, 2}, {0, 300, 1}, {900, 300, 3}, {50, 0, 9}};
+    EXPECT_EQ(EncodeRecord(shuffled), bytes);
+    // version 1, no flags, size 8, one piece: offset 2, size 3, CRC 7; parts from 1: a run of 2.
+    const std::string small("\x01\x00\x08\x01\x02\x03\x07\x00\x00\x00\x01\x00\x02", 13);
+    ASSERT_TRUE(DecodeRecord(small));
+    EXPECT_EQ(DecodeRecord(small)->Pieces, (std::vector<TPiece>{{2, 3, 7}}));
+    EXPECT_EQ(DecodeRecord(small)->Parts, (std::set<std::int64_t>{1, 2}));
+    const auto with = [&small](std::size_t at, std::string_view replacement,
+                               std::size_t count = 1) {
+        return std::string(small).replace(at, count, replacement);
+    };
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } refused[] = {
+        {"nothing", ""},
+        {"another version", with(0, "\x02")},
+        {"an unknown flag", with(1, "\x08")},
+        {"a byte more", small + '\0'},
+        {"a byte less", small.substr(0, small.size() - 1)},
+        {"a number in a longer form than it needs", with(2, "\x88\x00")},
+        {"a number past 64 bits", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
+        {"a number past the largest size", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\x80\x01")},
+        {"an empty piece", with(5, std::string(1, '\0'))},
+        {"a piece that ends past the largest position",
+         with(5, "\xff\xff\xff\xff\xff\xff\xff\xff\x7f")},
+        {"more pieces than bytes", with(3, "\x7f")},
+        {"a part run of none", with(12, std::string(1, '\0'))},
+        {"part runs that meet", with(10, std::string("\x02\x00\x01\x00\x01", 5), 3)},
+        {"pieces out of order",
+         std::string("\x01\x00\x08\x02\x02\x03\x07\x00\x00\x00\x00\x01\x07\x00\x00\x00\x00", 17)},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(DecodeRecord(c.Bytes), std::nullopt) << c.What;
+    EXPECT_TRUE(DecodeRecord(with(5, "\xff\xff\xff\xff\xff\xff\xff\xff\x3f")))
+        << "the last position";
+    // At most MaxRecordParts part numbers, however few bytes say them.
+    const auto partRun = [](std::uint64_t length) {
+        std::string bytes("\x01\x00\x00\x00\x01\x00", 6);
+        for (; length >= 0x80; length >>= 7)
+            bytes += static_cast<char>(0x80 | (length & 0x7F));
+        return bytes + static_cast<char>(length);
+    };
+    ASSERT_TRUE(DecodeRecord(partRun(MaxRecordParts)));
+    EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts))->Parts.size(),
+              static_cast<std::size_t>(MaxRecordParts));
+    EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts + 1)), std::nullopt);
+}
