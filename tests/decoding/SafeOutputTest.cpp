@@ -659,7 +659,7 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
         {"an unknown flag", with(1, "\x08")},
         {"a byte more", small + '\0'},
         {"a byte less", small.substr(0, small.size() - 1)},
-        {"a number in a longer form than it needs", with(2, "\x88\x00")},
+        {"a number in a longer form than it needs", with(2, std::string("\x88\x00", 2))},
         {"a number past 64 bits", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
         {"a number past the largest size", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\x80\x01")},
         {"an empty piece", with(5, std::string(1, '\0'))},
@@ -675,7 +675,8 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
         EXPECT_EQ(DecodeRecord(c.Bytes), std::nullopt) << c.What;
     EXPECT_TRUE(DecodeRecord(with(5, "\xff\xff\xff\xff\xff\xff\xff\xff\x3f")))
         << "the last position";
-    // At most MaxRecordParts part numbers, however few bytes say them.
+    // At most 1048576 part numbers, however few bytes say them.
+    ASSERT_EQ(MaxRecordParts, 1048576);
     const auto partRun = [](std::uint64_t length) {
         std::string bytes("\x01\x00\x00\x00\x01\x00", 6);
         for (; length >= 0x80; length >>= 7)
