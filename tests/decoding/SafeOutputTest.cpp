@@ -3,6 +3,7 @@
 // keeps on them, checks a file finished over several runs as a whole, and goes on past a name it
 // cannot use.
 #include "decoding/DecodeFile.h"
+#include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/FileRecord.h"
 #include "decoding/kernels/Crc32.h"
@@ -687,4 +688,50 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts))->Parts.size(),
               static_cast<std::size_t>(MaxRecordParts));
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts + 1)), std::nullopt);
+}
+
+TEST(SafeOutput, FitsARecordInto4000Bytes) {
+    ASSERT_EQ(MaxRecordBytes, 4000u);
+    // 665 pieces that meet, 6 bytes each; the size's length makes the record 4000 or 4001 bytes.
+    const auto record = [](std::int64_t size) {
+        TFileRecord r;
+        r.Size = size;
+        for (int k = 0; k < 665; ++k)
+            r.Pieces.push_back({k * 10, 10, static_cast<std::uint32_t>(k)});
+        return r;
+    };
+    ASSERT_EQ(EncodeRecord(record(1LL << 30)).size(), 4000u);
+    EXPECT_EQ(FitRecord(record(1LL << 30)), EncodeRecord(record(1LL << 30)));
+    ASSERT_EQ(EncodeRecord(record(1LL << 35)).size(), 4001u);
+    const std::optional<TFileRecord> merged = DecodeRecord(FitRecord(record(1LL << 35)).value());
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->Pieces.size(), 1u);
+    EXPECT_EQ(merged->Pieces, MergePieces(record(1LL << 35).Pieces));
+}
+
+TEST(SafeOutput, ShortensANameBeforeItsExtensionOnACharacterBoundary) {
+    const struct {
+        std::string Name, Suffix, Fitted;
+    } cases[] = {
+        {"rose.jpg", " (2)", "rose (2).jpg"},
+        {"rose", " (2)", "rose (2)"},
+        {".profile", " (2)", ".profile (2)"},
+        {"archive.tar.gz", " (3)", "archive.tar (3).gz"},
+        {"a.b c", " (2)", "a.b c (2)"},
+        {"notes.averylongextension", " (2)", "notes.averylongextension (2)"},
+        {std::string(300, 'x') + ".jpg", "", std::string(251, 'x') + ".jpg"},
+        {std::string(253, 'x') + ".jpg", " (2)", std::string(247, 'x') + " (2).jpg"},
+        // Bytes that are not UTF-8 are cut anywhere.
+        {std::string(300, '\x80'), "", std::string(255, '\x80')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitFileName(c.Name, c.Suffix, 255), c.Fitted) << c.Name;
+    // "é" is two bytes, and the cut at 253 would split it: it goes whole.
+    EXPECT_EQ(FitFileName(std::string(252, 'x') + "\xC3\xA9yy.x", "", 255),
+              std::string(252, 'x') + ".x");
+    // Three- and four-byte characters too.
+    EXPECT_EQ(FitFileName(std::string(251, 'x') + "\xE2\x82\xAC.x", "", 255),
+              std::string(251, 'x') + ".x");
+    EXPECT_EQ(FitFileName(std::string(250, 'x') + "\xF0\x9F\x8C\xB9.x", "", 255),
+              std::string(250, 'x') + ".x");
 }
