@@ -248,6 +248,21 @@ TEST(SafeOutput, WritesOnlyIntoFilesThatAreItsOwn) {
     }
 }
 
+TEST(SafeOutput, GivesUpAfterAThousandNames) {
+    TTempDir dir;
+    WriteFile(dir / "f", "theirs");
+    for (int n = 2; n <= 999; ++n)
+        WriteFile(dir / ("f (" + std::to_string(n) + ")"), "theirs");
+    EXPECT_EQ(RunText(dir, YEncodeSection("f", "abc", 3)).Lines,
+              (std::vector<std::string>{"in.txt: f already exists; written as f (1000)",
+                                        "f (1000): ok"}));
+    WriteFile(dir / "g", "theirs");
+    for (int n = 2; n <= 1000; ++n)
+        WriteFile(dir / ("g (" + std::to_string(n) + ")"), "theirs");
+    EXPECT_EQ(RunText(dir, YEncodeSection("g", "abc", 3)).Error,
+              "Cannot create file " + (dir / "g") + ": every name like it is taken");
+}
+
 TEST(SafeOutput, TakesTheFirstFreeNumberedNameAndJoinsItLater) {
     TTempDir dir;
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
@@ -445,6 +460,12 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          nine,
          {"rose.jpg: size is 9 bytes, the trailer says 1099511627776",
           "rose.jpg: size is 9 bytes, the header says 1099511627776"}},
+        // The room reserved for it, all the input could carry, goes back once it is decoded.
+        {"a terabyte claimed in a long input",
+         YEncodeSection("rose.jpg", nine, 1099511627776) + std::string(600000, 'j'),
+         "no error",
+         nine,
+         {"rose.jpg: size is 9 bytes, the header says 1099511627776"}},
         {"a size less than the data",
          YEncodeSection("rose.jpg", nine, 4),
          "no error",
@@ -467,6 +488,11 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          Data.substr(0, 300) + Fill(4700),
          {"rose.jpg: size is 5000 bytes, more than 5 parts of at most 300 bytes hold; bytes "
           "301–5000 of 5000 are missing (parts 2, 3, 4 and 5 of 5)"}},
+        {"total=0 says nothing of the size",
+         Replaced(RosePart(1, ""), "total=5", "total=0"),
+         "no error",
+         Data.substr(0, 300) + Fill(1200),
+         {"rose.jpg: bytes 301–1500 of 1500 are missing"}},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -719,6 +745,8 @@ TEST(SafeOutput, ShortensANameBeforeItsExtensionOnACharacterBoundary) {
         {"archive.tar.gz", " (3)", "archive.tar (3).gz"},
         {"a.b c", " (2)", "a.b c (2)"},
         {"notes.averylongextension", " (2)", "notes.averylongextension (2)"},
+        {"n.abcdefghijklmno", " (2)", "n (2).abcdefghijklmno"},
+        {"n.abcdefghijklmnop", " (2)", "n.abcdefghijklmnop (2)"},
         {std::string(300, 'x') + ".jpg", "", std::string(251, 'x') + ".jpg"},
         {std::string(253, 'x') + ".jpg", " (2)", std::string(247, 'x') + " (2).jpg"},
         // Bytes that are not UTF-8 are cut anywhere.
@@ -726,6 +754,9 @@ TEST(SafeOutput, ShortensANameBeforeItsExtensionOnACharacterBoundary) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FitFileName(c.Name, c.Suffix, 255), c.Fitted) << c.Name;
+    // An extension that would leave no room goes with the rest.
+    EXPECT_EQ(FitFileName("abc.jpg", " (2)", 9), "a (2).jpg");
+    EXPECT_EQ(FitFileName("abc.jpg", " (2)", 8), "abc. (2)");
     // "é" is two bytes, and the cut at 253 would split it: it goes whole.
     EXPECT_EQ(FitFileName(std::string(252, 'x') + "\xC3\xA9yy.x", "", 255),
               std::string(252, 'x') + ".x");
