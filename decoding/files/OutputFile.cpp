@@ -262,14 +262,9 @@ void TOutputFile::SaveRecord(const TFileRecord& record) {
 
 void TOutputFile::Truncate(std::int64_t size) {
     Flush();
+    // Truncating also gives back the blocks reserved past the new end.
     if (FileCalls.Truncate(FHandle.Get(), static_cast<off_t>(size)) != 0)
         throw WriteError(FPath, errno);
-    // Room reserved past the end stays the file's until it is punched out; where that cannot be
-    // done, it is only room.
-    struct stat info {};
-    if (fstat(FHandle.Get(), &info) == 0 && info.st_blocks * 512 > size)
-        FileCalls.Allocate(FHandle.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                           static_cast<off_t>(size), static_cast<off_t>(info.st_blocks * 512));
 }
 
 std::int64_t TOutputFile::Length() {

@@ -70,7 +70,7 @@ class TOutputFile {
     void SetNotes(std::vector<std::string> notes) { FNotes = std::move(notes); }
     // Puts the run's record on the file (see WriteRecord).
     void SaveRecord(const TFileRecord& record);
-    // Cuts the file to size, and gives back what was reserved past it.
+    // Cuts the file to size, which gives back what was reserved past it.
     void Truncate(std::int64_t size);
     // The file's length on disk now.
     std::int64_t Length();

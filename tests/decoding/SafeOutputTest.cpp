@@ -686,6 +686,8 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
         {"an unknown flag", with(1, "\x08")},
         {"a byte more", small + '\0'},
         {"a byte less", small.substr(0, small.size() - 1)},
+        {"cut inside a checksum", small.substr(0, 9)},
+        {"cut after a piece", small.substr(0, 11)},
         {"a number in a longer form than it needs", with(2, std::string("\x88\x00", 2))},
         {"a number past 64 bits", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
         {"a number past the largest size", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\x80\x01")},
