@@ -34,7 +34,8 @@ struct TDecodeReports {
     // The section is written and closed.
     std::function<void()> ClearName;
     // A section has been checked, once it is written; and, when the run ends, each output file
-    // that has data missing or a whole-file checksum that does not match.
+    // that has data missing or a whole-file checksum that does not match. A note about the name a
+    // section's file was written as comes as its own check, named by the input, before it.
     std::function<void(const TCheck& check)> Checked;
     // Called every 50 ms or so while a long section or a long fill goes on, so that a window can
     // handle its events meanwhile.
@@ -42,8 +43,11 @@ struct TDecodeReports {
 };
 
 // One or more input files decoded in turn, as one run: the parts of a file may come in any of
-// them. A file the run creates holds its declared size, and every range that no section of the run
-// wrote reads as 0xFF once the run ends, whether it ends with Finish or with an error.
+// them. A file the run creates holds its declared size (a single section that ends in its trailer:
+// the size it decoded), and every range that no section of the run wrote reads as 0xFF once the
+// run ends, whether it ends with Finish or with an error. Each file it writes carries a record of
+// what has been written, by which a later run joins it and checks it whole; an existing file
+// without one is left alone (see OpenSectionOutput).
 class TDecodeRun {
   public:
     explicit TDecodeRun(TDecodeReports reports = {});
