@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     reports.ShowName = [&](const std::string&) { ++sections; };
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
-        if (!quiet || !check.Problems.empty())
+        if (!quiet || !check.Problems.empty() || !check.Notes.empty())
             out.Line(DescribeCheck(check));
     };
     const auto report = [&](const std::exception& error) {

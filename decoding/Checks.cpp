@@ -132,6 +132,18 @@ bool TrailerProvesData(const TSectionFacts& facts) {
 
 std::vector<std::string> CheckFile(const TFileFacts& file) {
     std::vector<std::string> problems;
+    if (file.DeclaredSize)
+        problems.push_back("size is " + std::to_string(file.Size) + " bytes, the header says " +
+                           std::to_string(*file.DeclaredSize));
+    if (file.Total && *file.Total > 0 && !file.Parts.empty() && !file.Pieces.empty()) {
+        std::int64_t largest = 0, room;
+        for (const TPiece& piece : file.Pieces)
+            largest = std::max(largest, piece.Size);
+        if (!__builtin_mul_overflow(*file.Total, largest, &room) && file.Size > room)
+            problems.push_back("size is " + std::to_string(file.Size) + " bytes, more than " +
+                               std::to_string(*file.Total) + " parts of at most " +
+                               std::to_string(largest) + " bytes hold");
+    }
     const auto gaps = file.Written.Gaps(file.Size);
     if (!gaps.empty()) {
         std::vector<std::int64_t> missing;

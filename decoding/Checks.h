@@ -4,6 +4,7 @@
 // and the texts that say what is wrong. The lines' fields are read in fields/; this only compares.
 
 #include "decoding/fields/Fields.h"
+#include "decoding/files/FileRecord.h"
 #include "decoding/files/OutputFile.h"
 
 #include <cstdint>
@@ -33,13 +34,6 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts);
 // decoding of it can be told from another.
 bool TrailerProvesData(const TSectionFacts& facts);
 
-// One section's bytes in its output file, with their checksum.
-struct TPiece {
-    std::int64_t Offset, Size;
-    std::uint32_t Crc;
-    auto operator<=>(const TPiece&) const = default;
-};
-
 // What a run knows of a file it wrote, once it has written all it will.
 struct TFileFacts {
     std::int64_t Size = 0;
@@ -53,10 +47,13 @@ struct TFileFacts {
     std::optional<std::uint32_t> FileCrc;
     std::optional<std::int64_t> Total;
     std::set<std::int64_t> Parts;
+    // The header's size=, when a single section that ended in its trailer gave the file another.
+    std::optional<std::int64_t> DeclaredSize;
     // A section of it failed its own check: the whole file's CRC would only say so again.
     bool Damaged = false;
 };
 
-// The file's problems: the ranges no section wrote, with the missing part numbers where total= is
-// known, and once every byte is written the whole file's CRC, combined from its pieces.
+// The file's problems: a size that the data contradicts, the ranges no section wrote, with the
+// missing part numbers where total= is known, and once every byte is written the whole file's CRC,
+// combined from its pieces.
 std::vector<std::string> CheckFile(const TFileFacts& file);

@@ -9,6 +9,8 @@
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -51,19 +53,36 @@ class TPulse {
     std::chrono::steady_clock::time_point FNext{};
 };
 
-// One section's bytes in its output file, with their checksum.
-struct TPiece {
-    std::int64_t Offset, Size;
-    std::uint32_t Crc;
-    auto operator<=>(const TPiece&) const = default;
-};
-
-// An output file that the run created, and what the run knows of it.
+// An output file that the run created, or one of an earlier run's that it writes into, and what
+// the run knows of it.
 struct TRunFile {
     std::string Path;
     TFileId Identity;
     TFileFacts Facts;
+    // The size it was created with, or that its record gave: what a later run must declare.
+    std::int64_t Declared = 0;
+    // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
+    // all in the record, so nothing of it is filled again.
+    bool Created = true;
 };
+
+std::int64_t SizeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+// What a file's record holds from what the run knows of it.
+TFileRecord RecordOf(const TFileFacts& facts, std::int64_t declared) {
+    TFileRecord record;
+    record.Size = declared;
+    if (facts.Size != declared)
+        record.Length = facts.Size;
+    record.FileCrc = facts.FileCrc;
+    record.Total = facts.Total;
+    record.Pieces = facts.Pieces;
+    record.Parts = facts.Parts;
+    return record;
+}
 
 } // namespace
 
@@ -72,14 +91,13 @@ std::string DescribeCheck(const TCheck& check) {
     if (check.Part != 0)
         text += ", part " + std::to_string(check.Part);
     text += ": ";
-    if (check.Problems.empty()) {
-        text += "ok";
-        for (const std::string& note : check.Notes)
-            text += "; " + note;
-        return text;
-    }
-    for (std::size_t i = 0; i < check.Problems.size(); ++i)
-        text += (i > 0 ? "; " : "") + check.Problems[i];
+    // A section or file that checked out says so before its notes; a note of an input is all it is.
+    std::vector<std::string> items = check.Problems;
+    if (items.empty() && !check.InputNote)
+        items.push_back("ok");
+    items.insert(items.end(), check.Notes.begin(), check.Notes.end());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i > 0 ? "; " : "") + items[i];
     return text;
 }
 
@@ -92,6 +110,12 @@ struct TDecodeRun::TState {
     bool Ended = false;
     // Whether a section's dot-stuffing has been undone and said so, which the run says once.
     bool NotedUnstuffing = false;
+    // The input's name and size, for a section whose name cannot be a file's and for the room a
+    // single section can need at most.
+    std::string InputName;
+    std::int64_t InputSize = 0;
+    // The notes already given, each once.
+    std::set<std::string> Noted;
 
     void Scan(const std::string& path);
     // One section, from its header line: returns whether line holds the line after it, false at
@@ -113,6 +137,12 @@ struct TDecodeRun::TState {
     void Record(const TSectionStart& start, const TSectionFacts& facts, const TOutputFile& output,
                 TRunFile* file, bool unstuffed);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
+    // The section's output: the file chosen for it, with what the user should know of its name.
+    TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
+                           const std::string& directory);
+    // Keeps what the section gave in the file's record, and gives a single section that ended in
+    // its trailer the size it decoded.
+    void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file);
     // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
     // that cannot be completed: gives the first such error, and adds each such file to failed.
     std::exception_ptr Complete(std::set<const TRunFile*>* failed = nullptr);
@@ -155,7 +185,7 @@ void TDecodeRun::Finish() {
         for (const auto& file : F->Files) {
             if (failed.contains(file.get()))
                 continue;
-            TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts)};
+            TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
             if (!check.Problems.empty())
                 F->Reports.Checked(check);
         }
@@ -170,18 +200,76 @@ void DecodeFile(const std::string& path, const TDecodeReports& reports) {
 }
 
 TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t size) {
-    if (output.Created()) {
-        Files.push_back(std::make_unique<TRunFile>());
-        TRunFile& file = *Files.back();
-        file.Path = output.Path();
-        file.Identity = output.Identity();
-        file.Facts.Size = size;
-        FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
-        return &file;
-    }
+    // A file just created is new whatever its number: one of the run's files that someone else
+    // removed meanwhile may have left that number free.
     const auto known = FilesById.find({output.Identity().Device, output.Identity().Inode});
-    // A file there before the run has other parts that are not this run's to check.
-    return known != FilesById.end() ? known->second : nullptr;
+    if (known != FilesById.end() && !output.Created())
+        return known->second;
+    // A file there before the run without a record has other parts that are not this run's to
+    // check.
+    if (!output.Created() && !output.Record())
+        return nullptr;
+    Files.push_back(std::make_unique<TRunFile>());
+    TRunFile& file = *Files.back();
+    file.Path = output.Path();
+    file.Identity = output.Identity();
+    file.Facts.Size = size;
+    file.Declared = size;
+    if (const auto& record = output.Record()) {
+        file.Created = false;
+        file.Facts.Size = record->Length.value_or(record->Size);
+        for (const TPiece& piece : record->Pieces)
+            file.Facts.Written.Add(piece.Offset, piece.Offset + piece.Size);
+        file.Facts.Pieces = record->Pieces;
+        file.Facts.FileCrc = record->FileCrc;
+        file.Facts.Total = record->Total;
+        file.Facts.Parts = record->Parts;
+    }
+    FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
+    return &file;
+}
+
+TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
+                                           const std::string& directory) {
+    TOutputRequest request;
+    request.Size = start.Size;
+    // A single section carries all of its file within the input, whatever its size= claims.
+    request.Reserve = start.Header.IsPart ? start.Size : std::min(start.Size, InputSize);
+    request.Input = lines.Identity();
+    request.InputName = InputName;
+    request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
+    TOutputFile output = OpenSectionOutput(directory, start.Header.Name, request);
+    if (!output.Notes().empty() && Reports.Checked) {
+        TCheck note{InputName, 0, false, {}, output.Notes(), true};
+        if (Noted.insert(DescribeCheck(note)).second)
+            Reports.Checked(note);
+    }
+    return output;
+}
+
+void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& facts,
+                              TRunFile* file) {
+    if (!file)
+        return;
+    TFileFacts& whole = file->Facts;
+    bool cut = false;
+    if (!facts.IsPart) {
+        whole.Pieces.push_back({0, facts.DataSize, facts.DataCrc});
+        if (facts.Trailer && facts.Trailer->FileCrc.Value && !whole.FileCrc)
+            whole.FileCrc = facts.Trailer->FileCrc.Value;
+        // Ended in its trailer, it carried the whole file.
+        if (facts.Trailer) {
+            whole.Size = facts.DataSize;
+            if (start.Size != facts.DataSize)
+                whole.DeclaredSize = start.Size;
+            cut = true;
+        }
+    }
+    TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
+    if (cut)
+        output.Truncate(whole.Size);
+    output.SaveRecord(RecordOf(whole, file->Declared));
+    output.Close();
 }
 
 std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* failed) {
@@ -189,11 +277,18 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
     constexpr std::int64_t Piece = 8 << 20;
     std::exception_ptr first;
     for (const auto& file : Files) {
-        const auto gaps = file->Facts.Written.Gaps(file->Facts.Size);
+        auto gaps = file->Facts.Written.Gaps(file->Facts.Size);
         if (gaps.empty())
             continue;
         try {
             TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
+            if (!file->Created) {
+                // Only past what the file holds: the rest is an earlier run's, filled or written.
+                // A gap that ends before the file's length becomes empty.
+                const std::int64_t length = output.Length();
+                for (auto& gap : gaps)
+                    gap.first = std::max(gap.first, length);
+            }
             for (const auto& [start, end] : gaps) {
                 output.Seek(start);
                 for (std::int64_t at = start; at < end; at += Piece) {
@@ -215,6 +310,8 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
 void TDecodeRun::TState::Scan(const std::string& path) {
     TLineReader lines(path);
     const std::string directory = OutputDirectory(path);
+    InputName = FileName(path);
+    InputSize = SizeOf(path);
     std::string_view line;
     bool more = lines.Next(line);
     while (more) {
@@ -235,8 +332,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
             Pulse.Restart();
         }
     });
-    TOutputFile output =
-        OpenOutputFile(directory + start.Header.Name, start.Size, lines.Identity());
+    TOutputFile output = OpenOutput(start, lines, directory);
     TRunFile* file = FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
@@ -258,6 +354,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     const bool unstuffed =
         stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
     Record(start, facts, output, file, unstuffed);
+    Keep(start, facts, file);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
 }

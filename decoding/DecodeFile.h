@@ -18,13 +18,17 @@ struct TCheck {
     // What is wrong, each as "CRC-32 is 1a2b3c4d, the trailer says aca76043"; empty when all is
     // well or nothing could be checked.
     std::vector<std::string> Problems;
-    // What the run did beyond the usual that the user should know of, with no problem left, such
-    // as "NNTP dot-stuffing was undone (raw capture)".
+    // What the user should know that is not damage, such as "rose.jpg already exists; written as
+    // rose (2).jpg" or "NNTP dot-stuffing was undone (raw capture)"; a note's Name is the input
+    // file's.
     std::vector<std::string> Notes = {};
+    // Whether this is only a note about an input file, not the outcome of a section or file.
+    bool InputNote = false;
 };
 
 // The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ..." or
-// "joystick.jpg: ok", with its notes after the "ok": "joystick.jpg: ok; NNTP dot-stuffing ...".
+// "joystick.jpg: ok", with its notes after them: "rose.jpg: ok; NNTP dot-stuffing was undone ...";
+// a note of an input is the note alone: "rose.ntx: rose.jpg already exists; written as ...".
 std::string DescribeCheck(const TCheck& check);
 
 // How a run tells its caller what it is doing. Any of them may be left empty.
@@ -34,7 +38,8 @@ struct TDecodeReports {
     // The section is written and closed.
     std::function<void()> ClearName;
     // A section has been checked, once it is written; and, when the run ends, each output file
-    // that has data missing or a whole-file checksum that does not match.
+    // that has data missing or a whole-file checksum that does not match. A note about the name a
+    // section's file was written as comes as its own check, named by the input, before it.
     std::function<void(const TCheck& check)> Checked;
     // Called every 50 ms or so while a long section or a long fill goes on, so that a window can
     // handle its events meanwhile.
@@ -42,8 +47,11 @@ struct TDecodeReports {
 };
 
 // One or more input files decoded in turn, as one run: the parts of a file may come in any of
-// them. A file the run creates holds its declared size, and every range that no section of the run
-// wrote reads as 0xFF once the run ends, whether it ends with Finish or with an error.
+// them. A file the run creates holds its declared size (a single section that ends in its trailer:
+// the size it decoded), and every range that no section of the run wrote reads as 0xFF once the
+// run ends, whether it ends with Finish or with an error. Each file it writes carries a record of
+// what has been written, by which a later run joins it and checks it whole; an existing file
+// without one is left alone (see OpenSectionOutput).
 class TDecodeRun {
   public:
     explicit TDecodeRun(TDecodeReports reports = {});

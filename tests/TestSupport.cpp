@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -286,6 +287,8 @@ void WriteBytes(TOutputFile& file, std::string_view bytes) {
 }
 
 std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
+    // The files this decoding created, which its later sections of the same name write into.
+    std::set<std::pair<dev_t, ino_t>> created;
     try {
         for (const std::string& path : paths) {
             TLineReader lines(path);
@@ -298,11 +301,26 @@ std::string DecodePreFillFirst(const std::vector<std::string>& paths) {
                     continue;
                 }
                 const TSectionStart start = ReadSectionStart(line, lines, {});
-                TOutputFile output = OpenPreFilledOutputFile(directory + start.Header.Name,
-                                                             start.Size, lines.Identity());
+                TOutputRequest request;
+                request.Size = start.Size;
+                request.Input = lines.Identity();
+                request.InputName = path.substr(path.rfind('/') + 1);
+                request.Ours = [&](const TFileId& id) {
+                    return created.contains({id.Device, id.Inode});
+                };
+                TOutputFile output = OpenSectionOutput(directory, start.Header.Name, request);
+                if (output.Created()) {
+                    created.insert({output.Identity().Device, output.Identity().Inode});
+                    output.Fill(0xFF, start.Size);
+                }
                 output.Seek(start.PartLine.Begin - 1);
                 while ((more = lines.Next(line)) && !IsHeader(line) && !IsTrailer(line))
                     DecodeLine(line, output);
+                // A single section that ends in its trailer is all of its file.
+                if (more && !IsHeader(line) && !start.Header.IsPart) {
+                    output.Length(); // sends the buffer, so that DataSize counts all
+                    output.Truncate(output.DataSize());
+                }
                 output.Close();
                 if (more && !IsHeader(line))
                     more = lines.Next(line);

@@ -222,7 +222,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     reports.ClearName = [this] { ClearSectionName(); };
     QStringList written;
     reports.Checked = [&damaged, &written](const TCheck& check) {
-        if (!check.Problems.empty())
+        if (!check.Problems.empty() || !check.Notes.empty())
             damaged.push_back(check);
         const QString name = QString::fromStdString(check.Name);
         if (!check.WholeFile && !written.contains(name))

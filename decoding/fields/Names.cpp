@@ -115,3 +115,40 @@ std::string QuoteInput(std::string_view text) {
     quoted += '\'';
     return quoted;
 }
+
+std::size_t ExtensionStart(std::string_view name) {
+    // Longer than any extension a program gives its files: the dot is then part of the name.
+    constexpr std::size_t LongestExtension = 16;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot > LongestExtension ||
+        name.find(' ', dot) != std::string_view::npos)
+        return name.size();
+    return dot;
+}
+
+std::string FitFileName(std::string_view name, std::string_view suffix, std::size_t limit) {
+    std::size_t dot = ExtensionStart(name);
+    if (name.size() - dot + suffix.size() >= limit)
+        dot = name.size();
+    std::string_view stem = name.substr(0, dot);
+    const std::string_view extension = name.substr(dot);
+    const std::size_t room = limit - std::min(limit, suffix.size() + extension.size());
+    if (stem.size() > room) {
+        std::size_t cut = room;
+        // A cut inside a UTF-8 character goes back to its first byte; bytes that are not UTF-8
+        // are cut anywhere.
+        for (std::size_t back = 0; back < 3 && cut > 0; ++back) {
+            const auto byte = static_cast<unsigned char>(stem[cut]);
+            if ((byte & 0xC0) != 0x80)
+                break;
+            --cut;
+        }
+        if ((static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            cut = room;
+        stem = stem.substr(0, cut);
+    }
+    std::string result(stem);
+    result += suffix;
+    result += extension;
+    return result.substr(0, limit);
+}

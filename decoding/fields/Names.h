@@ -16,3 +16,12 @@ std::string DesktopName(std::string_view bytes);
 std::string ShortenInput(std::string_view text);
 // The same in single quotes, as a value is quoted.
 std::string QuoteInput(std::string_view text);
+
+// Where a file name's extension starts: its last ".", when that is not the name's first byte and
+// what follows is short and holds no space; else the name's end.
+std::size_t ExtensionStart(std::string_view name);
+
+// name with suffix put before its extension, cut to at most limit bytes: what goes is the end of
+// the part before the extension, less a UTF-8 character the cut would split, so "rose.jpg" and
+// " (2)" give "rose (2).jpg". An extension that leaves no room is cut with the rest.
+std::string FitFileName(std::string_view name, std::string_view suffix, std::size_t limit);

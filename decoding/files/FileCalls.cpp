@@ -1,6 +1,7 @@
 #include "decoding/files/FileCalls.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -11,7 +12,7 @@ int OpenFile(const char* path, int flags, mode_t mode) {
 
 } // namespace
 
-const TFileCalls SystemFileCalls = {OpenFile,    ::read,      ::write, ::lseek,
-                                    ::ftruncate, ::fallocate, ::close};
+const TFileCalls SystemFileCalls = {OpenFile,    ::read,  ::write,     ::lseek,     ::ftruncate,
+                                    ::fallocate, ::close, ::fgetxattr, ::fsetxattr, ::fremovexattr};
 
 TFileCalls FileCalls = SystemFileCalls;

@@ -14,6 +14,10 @@ struct TFileCalls {
     int (*Truncate)(int fd, off_t length);
     int (*Allocate)(int fd, int mode, off_t offset, off_t length);
     int (*Close)(int fd);
+    // fgetxattr, fsetxattr and fremovexattr, for the record a run keeps on the files it writes.
+    ssize_t (*GetAttribute)(int fd, const char* name, void* value, std::size_t size);
+    int (*SetAttribute)(int fd, const char* name, const void* value, std::size_t size, int flags);
+    int (*RemoveAttribute)(int fd, const char* name);
 };
 
 extern TFileCalls FileCalls;

@@ -1,15 +1,18 @@
 #include "decoding/files/OutputFile.h"
 
 #include "decoding/Errors.h"
+#include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/kernels/Crc32.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -251,4 +254,122 @@ TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
     if (!(file.FIdentity == identity))
         throw CreateError(path, "another file has taken its place");
     return file;
+}
+
+void TOutputFile::SaveRecord(const TFileRecord& record) {
+    WriteRecord(FHandle.Get(), record);
+}
+
+void TOutputFile::Truncate(std::int64_t size) {
+    Flush();
+    // Truncating also gives back the blocks reserved past the new end.
+    if (FileCalls.Truncate(FHandle.Get(), static_cast<off_t>(size)) != 0)
+        throw WriteError(FPath, errno);
+}
+
+std::int64_t TOutputFile::Length() {
+    Flush();
+    struct stat info {};
+    if (fstat(FHandle.Get(), &info) != 0)
+        throw WriteError(FPath, errno);
+    return info.st_size;
+}
+
+// Picks, opens and where needed creates the file a section goes to (see OpenSectionOutput).
+struct TOutputChooser {
+    const std::string& Directory;
+    const TOutputRequest& Request;
+
+    // The file by the name on disk, when it is one to write into; nothing when the name is
+    // another's. The section's own name refuses as OpenOutputFile does; a numbered one that
+    // cannot be used is passed over.
+    std::optional<TOutputFile> Try(const std::string& name, bool numbered) const {
+        const std::string path = Directory + name;
+        for (;;) {
+            int handle = FileCalls.Open(path.c_str(), O_WRONLY | OpenFlags, 0);
+            if (handle >= 0) {
+                TOutputFile file(TDescriptor(handle), path);
+                try {
+                    file.FIdentity = TakeOutput(handle, path, Request.Input);
+                } catch (const EFCreateError&) {
+                    if (numbered)
+                        return std::nullopt;
+                    throw;
+                }
+                if (Request.Ours && Request.Ours(file.FIdentity))
+                    return file;
+                TStoredRecord stored = ReadRecord(handle);
+                if (stored.Record && stored.Record->Size == Request.Size) {
+                    file.FRecord = std::move(stored.Record);
+                    return file;
+                }
+                struct stat info {};
+                if (!stored.Supported && fstat(handle, &info) == 0 && info.st_size == Request.Size)
+                    return file;
+                return std::nullopt;
+            }
+            if (errno != ENOENT) {
+                if (numbered)
+                    return std::nullopt;
+                throw CreateError(path, errno);
+            }
+            // O_EXCL: a file that appears meanwhile is looked at as any existing one.
+            handle = FileCalls.Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666);
+            if (handle < 0 && errno == EEXIST)
+                continue;
+            if (handle < 0)
+                throw CreateError(path, errno);
+            TOutputFile file(TDescriptor(handle), path);
+            file.FIdentity = TakeOutput(handle, path, Request.Input);
+            file.FCreated = true;
+            try {
+                Allocate(handle, path, 0, Request.Reserve);
+            } catch (const EWriteError&) {
+                // Nothing of it is anyone's yet.
+                unlink(path.c_str());
+                throw;
+            }
+            TFileRecord record;
+            record.Size = Request.Size;
+            WriteRecord(handle, record);
+            return file;
+        }
+    }
+};
+
+TOutputFile OpenSectionOutput(const std::string& directory, const std::string& name,
+                              const TOutputRequest& request) {
+    std::vector<std::string> notes;
+    // As DiskName has it, without the refusal: the folder part of name stays as it is.
+    const std::size_t start = name.rfind('/') + 1;
+    std::string folder = name.substr(0, start);
+    std::size_t end = name.size();
+    while (end > start && (name[end - 1] == ' ' || name[end - 1] == '.'))
+        --end;
+    std::string own = name.substr(start, end - start);
+    std::replace(own.begin(), own.end(), '\0', '-');
+    if (own.empty()) {
+        const std::string& input = request.InputName;
+        own = FitFileName(input.substr(0, ExtensionStart(input)) + ".bin", "", NAME_MAX);
+        notes.push_back("the name " + QuoteInput(name.substr(start)) +
+                        " cannot be a file's; written as " + own);
+    } else if (own.size() > NAME_MAX) {
+        own = FitFileName(own, "", NAME_MAX);
+        notes.push_back("the name " + QuoteInput(name.substr(start)) +
+                        " is too long for a file; written as " + own);
+    }
+    const TOutputChooser chooser{directory + folder, request};
+    constexpr int Tries = 1000;
+    for (int n = 1; n <= Tries; ++n) {
+        const std::string candidate =
+            n == 1 ? own : FitFileName(own, " (" + std::to_string(n) + ")", NAME_MAX);
+        // A name the section did not give is passed over as a numbered one is.
+        if (std::optional<TOutputFile> file = chooser.Try(candidate, n > 1 || !notes.empty())) {
+            if (n > 1)
+                notes.push_back(own + " already exists; written as " + candidate);
+            file->SetNotes(std::move(notes));
+            return std::move(*file);
+        }
+    }
+    throw CreateError(directory + folder + own, "every name like it is taken");
 }

@@ -2,12 +2,15 @@
 
 #include "decoding/files/Descriptor.h"
 #include "decoding/files/FileId.h"
+#include "decoding/files/FileRecord.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +22,8 @@ class TRanges {
     void Add(std::int64_t start, std::int64_t end);
     // The pieces of [0, size) that no range covers, in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> Gaps(std::int64_t size) const;
+    // Where the last range ends, 0 when there is none.
+    std::int64_t End() const { return FRanges.empty() ? 0 : std::prev(FRanges.end())->second; }
 
   private:
     std::map<std::int64_t, std::int64_t> FRanges; // start -> end
@@ -58,10 +63,22 @@ class TOutputFile {
     std::uint32_t DataCrc() const { return FDataCrc; }
     // Adds every range of data that reaches the file to written, which must outlive this file.
     void TrackWrites(TRanges* written) { FWritten = written; }
+    // What choosing the file found: the record of an earlier run on a file it joins, and what
+    // the user should know of the name used.
+    const std::optional<TFileRecord>& Record() const { return FRecord; }
+    const std::vector<std::string>& Notes() const { return FNotes; }
+    void SetNotes(std::vector<std::string> notes) { FNotes = std::move(notes); }
+    // Puts the run's record on the file (see WriteRecord).
+    void SaveRecord(const TFileRecord& record);
+    // Cuts the file to size, which gives back what was reserved past it.
+    void Truncate(std::int64_t size);
+    // The file's length on disk now.
+    std::int64_t Length();
 
   private:
     friend TOutputFile OpenOutputFile(const std::string&, std::int64_t, TFileId);
     friend TOutputFile ReopenOutputFile(const std::string&, TFileId);
+    friend struct TOutputChooser;
 
     void Flush();
     void WriteData(const unsigned char* data, std::size_t size);
@@ -79,6 +96,8 @@ class TOutputFile {
     std::int64_t FDataSize = 0;
     std::uint32_t FDataCrc = 0;
     TRanges* FWritten = nullptr;
+    std::optional<TFileRecord> FRecord;
+    std::vector<std::string> FNotes;
 };
 
 // Opens the existing file at name without truncating it, or else creates it empty, with room for
@@ -87,6 +106,32 @@ class TOutputFile {
 // locked by another opener, is not a regular file, is reached through a symbolic link, or can be
 // neither opened nor created; EWriteError when there is no room.
 TOutputFile OpenOutputFile(const std::string& name, std::int64_t size, TFileId input);
+
+// What the run knows when it picks the file that a section goes to.
+struct TOutputRequest {
+    // The section's declared size, which a file of an earlier run must carry in its record.
+    std::int64_t Size = 0;
+    // The room a new file gets at once; a full disk shows here, before anything is written.
+    std::int64_t Reserve = 0;
+    TFileId Input;
+    // The input file's own name, which a section whose name cannot be a file's takes.
+    std::string InputName;
+    // Whether a file is one the run itself created or already writes into.
+    std::function<bool(const TFileId&)> Ours;
+};
+
+// The file that the section named name goes to, in directory. A name that cannot be a file's
+// (empty, "." or ".." once trailing spaces and dots are dropped) becomes the input's name without
+// its extension plus ".bin"; one longer than a file name may be is shortened before its
+// extension. An existing file is written into only when it is the run's own, or carries an earlier
+// run's record with the same size (on a file system without user attributes: has that size);
+// else the name gets " (2)", " (3)", … before its extension, and the first that is free is
+// created. A new file carries a record of its size at once. Notes() says which name was used when
+// it is not the section's. Refuses, as OpenOutputFile does, the input, a locked file, one that is
+// not a regular file and a symbolic link by the section's name; a file created that cannot have
+// its room is removed again.
+TOutputFile OpenSectionOutput(const std::string& directory, const std::string& name,
+                              const TOutputRequest& request);
 
 // Opens again, at the end of a run, a file that the run created at path. Throws EFCreateError when
 // the file there is no longer that one or cannot be opened and locked.

@@ -151,7 +151,11 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"text.txt", "Only words here, and a =ybegin that starts no line.\n"},
         {"empty.txt", ""},
         {"capture.txt", YEncodePost("capture.bin", "\x04. stuffed", 10, rawCapture)},
+        {"theirs.txt", YEncodeSection("theirs.bin", "mine", 4)},
+        {"theirs.bin", "a file of the user's own"},
     };
+    const std::string renamed =
+        "theirs.txt: theirs.bin already exists; written as theirs (2).bin\n";
     std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
     const struct {
         const char* what;
@@ -256,6 +260,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          0,
          "capture.bin: ok; NNTP dot-stuffing was undone (raw capture)\n",
          ""},
+        // A note is no damage, and is shown even when quiet.
+        {"a name taken", {"theirs.txt"}, 0, renamed + "theirs (2).bin: ok\n", ""},
+        {"quiet, a name taken", {"-q", "theirs.txt"}, 0, renamed, ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;

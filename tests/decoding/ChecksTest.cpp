@@ -4,11 +4,14 @@
 #include "decoding/Checks.h"
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
+#include "decoding/files/FileRecord.h"
 #include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 #include <unistd.h>
 
@@ -232,7 +235,7 @@ std::vector<TDamageCase> DamageCases() {
          {PostPart(1) + WithTrailerSize(PostPart(2), "3OO") + PostPart(3)},
          {"movie.bin, part 2: the trailer's size '3OO' is unreadable"}},
         {"one-byte-gaps",
-         {YEncodeSection("five.bin", "abcd", 5) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
+         {YEncodeSection("five.bin", "abcd", 5, 1, 1) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
          {"five.bin: byte 5 of 5 is missing", "gaps.bin: bytes 1 and 4–5 of 5 are missing"}},
         {"many-missing-parts",
          {PostPartOf("film.bin", film, 60, 1, 15) + PostPartOf("film.bin", film, 60, 13, 15)},
@@ -265,7 +268,7 @@ std::vector<TDamageCase> DamageCases() {
          {"joystick.jpg: CRC-32 is " +
               Crc32Hex(WithByte(joystick, 7, joystick[7] + 42 == 'A' ? 'B' : 'A')) +
               ", the trailer says " + Crc32Hex(joystick),
-          "joystick.jpg: bytes 501–600 of 600 are missing"}},
+          "joystick.jpg: size is 500 bytes, the header says 600"}},
     };
     for (TDamageCase c : added) {
         c.Recorded = false;
@@ -350,7 +353,7 @@ TEST(Checks, AFilePostedTheWay2001PostersDidVerifiesClean) {
     EXPECT_TRUE(ReadFile(dir / "joystick.jpg") == ReadFile(Fixtures + "/2001-joystick.jpg"));
 }
 
-TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
+TEST(Checks, AFileOfAnEarlierRunIsCheckedWholeWithWhatThatRunWrote) {
     TTempDir dir;
     WriteFile(dir / "1.txt", PostPart(1));
     WriteFile(dir / "2.txt", PostPart(2));
@@ -358,17 +361,25 @@ TEST(Checks, AFileThatWasThereBeforeTheRunIsCheckedOnlyBySection) {
     EXPECT_EQ(DecodeAsOneRun({dir / "1.txt"}).Problems,
               std::vector<std::string>{"movie.bin: bytes 301–900 of 900 are missing"});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Fill(600));
-    // The second finds the file there: its own part is fine, the third is not its to report.
-    EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems, std::vector<std::string>{});
+    // The second finds the file there with the first run's record: the third part is still
+    // missing, though no section of this run was about it.
+    EXPECT_EQ(DecodeAsOneRun({dir / "2.txt"}).Problems,
+              std::vector<std::string>{"movie.bin: bytes 601–900 of 900 are missing"});
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == Part(1) + Part(2) + Fill(300));
 }
 
 TEST(Checks, AnEndOfElevenDigitsIsReadWhole) {
-    // Parts past 9.3 GB have one. The file is there before the run, so nothing fills the 10 GB
-    // before the part, and the file stays sparse.
+    // Parts past 9.3 GB have one. The file is an earlier run's, whose record says it wrote all
+    // before the part, so nothing fills the 10 GB before it, and the file stays sparse.
     TTempDir dir;
     WriteFile(dir / "big.bin", "");
     const std::int64_t begin = 10'000'000'001;
+    TFileRecord earlier;
+    earlier.Size = begin + 299;
+    earlier.Pieces = {{0, begin - 1, 0}};
+    const std::string record = EncodeRecord(earlier);
+    ASSERT_EQ(setxattr((dir / "big.bin").c_str(), RecordAttribute, record.data(), record.size(), 0),
+              0);
     WriteFile(dir / "in.txt", YEncodeSection("big.bin", Part(1), begin + 299, 1, begin));
     const TRunSeen seen = DecodeAsOneRun({dir / "in.txt"});
     EXPECT_EQ(seen.Error, "no error");

@@ -107,7 +107,7 @@ TEST(DecodeFile, ReadsFieldsByTheirExactKeys) {
         {"any text after =ybegin still opens a header", "=ybeginx size=1 name=g\r\nr\r\n=yend\r\n",
          "g", "H"},
         {"=yend anywhere ends the section, and that line is not decoded",
-         "=ybegin size=3 name=t\r\nr\r\nrr=yendrr\r\nr\r\n", "t", "H\xFF\xFF"},
+         "=ybegin size=3 name=t\r\nr\r\nrr=yendrr\r\nr\r\n", "t", "H"},
         {"separators in the name become dashes",
          "=ybegin size=1 name=sub\\dir/file.bin\r\nr\r\n=yend\r\n", "sub-dir-file.bin", "H"},
         {"a header on the last line gives a pre-filled file", "junk\n=ybegin size=5 name=e", "e",
@@ -361,7 +361,7 @@ TEST(DecodeFile, LeavesAnOutputLockedByAnotherProgramUntouched) {
     EXPECT_EQ(ReadFile(dir / "out.bin"), "theirs");
 }
 
-TEST(DecodeFile, EmptiesAFileThatAppearsWhileTheOutputIsCreated) {
+TEST(DecodeFile, LeavesAFileThatAppearsWhileTheOutputIsCreatedAlone) {
     TTempDir dir;
     WriteFile(dir / "out.bin", std::string(5000, 'o'));
     WriteFile(dir / "in.txt", YEncodeSection("out.bin", "abc", 10));
@@ -380,7 +380,9 @@ TEST(DecodeFile, EmptiesAFileThatAppearsWhileTheOutputIsCreated) {
     };
     EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "no error");
     EXPECT_TRUE(missed);
-    EXPECT_EQ(ReadFile(dir / "out.bin"), "abc" + Fill(7));
+    // Not one of ours: it stays as it was, and the section takes the next free name.
+    EXPECT_EQ(ReadFile(dir / "out.bin"), std::string(5000, 'o'));
+    EXPECT_EQ(ReadFile(dir / "out (2).bin"), "abc");
 }
 
 TEST(DecodeFile, ReportsAFullDiskForTheSectionItHitsAndKeepsEarlierOnes) {
@@ -401,9 +403,10 @@ TEST(DecodeFile, SaysThereIsNoRoomForASectionsSizeBeforeWritingAnyOfIt) {
         const char* What;
         std::int64_t Declared; // b's size=; it carries 4000 bytes
         std::string Error;
-        std::string Left; // what b holds afterwards
+        std::string Left; // what b holds afterwards; "-" when it is gone
     } cases[] = {
-        {"the size does not fit", 4000, "Cannot write file {dir}/b: No space left on device", ""},
+        // The file created for it is removed again, not left empty.
+        {"the size does not fit", 4000, "Cannot write file {dir}/b: No space left on device", "-"},
         // Only the declared size is reserved: data past it is written all the same.
         {"the size fits", 500, "no error", RandomBytes(4000, 4)},
     };
@@ -432,7 +435,10 @@ TEST(DecodeFile, SaysThereIsNoRoomForASectionsSizeBeforeWritingAnyOfIt) {
             expected.replace(at, 5, dir.Path());
         EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), expected) << c.What;
         EXPECT_EQ(wroteB, c.Error == "no error") << c.What;
-        EXPECT_TRUE(ReadFile(dir / "b") == c.Left) << c.What;
+        if (c.Left == "-")
+            EXPECT_FALSE(FileExists(dir / "b")) << c.What;
+        else
+            EXPECT_TRUE(ReadFile(dir / "b") == c.Left) << c.What;
         EXPECT_EQ(ReadFile(dir / "a"), "first") << c.What;
     }
 }

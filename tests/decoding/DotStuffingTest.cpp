@@ -4,8 +4,11 @@
 
 #include "decoding/DataLines.h"
 #include "decoding/DecodeFile.h"
+#include "decoding/files/FileRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -155,7 +158,7 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
                             "=yend size=" + std::to_string(singleStuffed.size())),
                    Crc32Hex(single), Crc32Hex(singleStuffed))},
          {{"single.bin", singleStuffed}},
-         {"single.bin: ok"}},
+         {"single.bin: ok", "single.bin: size is 692 bytes, the header says 690"}},
         {"no trailer",
          {WithoutTrailer(singleText)},
          {{"single.bin", singleStuffed}},
@@ -164,12 +167,14 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {Replaced(singleText, Crc32Hex(single), "01234567")},
          {{"single.bin", singleStuffed}},
          {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
-          Crc32Hex(singleStuffed) + ", the trailer says 01234567"}},
+              Crc32Hex(singleStuffed) + ", the trailer says 01234567",
+          "single.bin: size is 692 bytes, the header says 690"}},
         // The size alone cannot tell the forms apart.
         {"a trailer without its CRC-32",
          {Replaced(singleText, " crc32=" + Crc32Hex(single), "")},
          {{"single.bin", singleStuffed}},
-         {"single.bin: size is 692 bytes, the trailer says 690"}},
+         {"single.bin: size is 692 bytes, the trailer says 690",
+          "single.bin: size is 692 bytes, the header says 690"}},
         // The first decoding's extent is the same section's, not another's.
         {"the same capture twice",
          {singleText, singleText},
@@ -182,7 +187,7 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {{"single.bin", singleStuffed}, {"last.bin", lastDotted}},
          {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
               Crc32Hex(singleStuffed) + ", the trailer says 01234567",
-          "last.bin: ok" + Undone}},
+          "last.bin: ok" + Undone, "single.bin: size is 692 bytes, the header says 690"}},
         {"a stuffed line that ends in a lone \"=\"",
          {"=ybegin line=128 size=4 name=eq.bin\r\n..AB=\r\n=yend size=4 crc32=" +
           Crc32Hex("\x04\x17\x18\x96") + "\r\n"},
@@ -232,37 +237,51 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
     }
 }
 
-// In a file that was there before the run, what the first form wrote past the section's end
-// may have stood over another part's bytes, so a part before the file's end stays as the original
-// rules decode it; past the file's size, nothing is any part's, and the file is cut back to it.
-TEST(DotStuffing, InAFileThatWasThereBeforeTheRunUndoesOnlyAtItsEnd) {
+// A file of an earlier run is joined, and its record says which bytes another part wrote.
+TEST(DotStuffing, InAFileOfAnEarlierRunUndoesWhatItsRecordShowsNoOtherPartWrote) {
     const std::string first = DottedData(300, 5, {1}), second = DottedData(300, 6, {2});
-    const std::string stuffed = StuffedForm(first, {1});
     const struct {
         const char* what;
         std::string input;
-        std::string check, bytes;
+        std::int64_t size;
+        std::vector<std::string> checks;
+        std::string bytes;
     } cases[] = {
-        {"a part before the end", Capture("old.bin", first, 600, 1, 1),
-         "old.bin, part 1: size is 301 bytes, the trailer says 300; CRC-32 is " +
-             Crc32Hex(stuffed) + ", the trailer says " + Crc32Hex(first) +
-             "; it ends at byte 301, the part line says 300",
-         stuffed + std::string(699, 'o')},
-        {"the last part", Capture("old.bin", second, 600, 2, 301),
-         "old.bin, part 2: ok; NNTP dot-stuffing was undone (raw capture)",
+        // Its record says nothing of the first form's last byte, which the fill then gives back.
+        {"a part before the end",
+         Capture("old.bin", first, 600, 1, 1),
+         600,
+         {"old.bin, part 1: ok; NNTP dot-stuffing was undone (raw capture)",
+          "old.bin: bytes 301–600 of 600 are missing"},
+         first + Fill(300)},
+        {"the last part",
+         Capture("old.bin", second, 600, 2, 301),
+         600,
+         {"old.bin, part 2: ok; NNTP dot-stuffing was undone (raw capture)",
+          "old.bin: bytes 1–300 of 600 are missing"},
          std::string(300, 'o') + second},
-        {"a single section", Capture("old.bin", first, 300),
-         "old.bin: ok; NNTP dot-stuffing was undone (raw capture)", first},
+        {"a single section",
+         Capture("old.bin", first, 300),
+         300,
+         {"old.bin: ok; NNTP dot-stuffing was undone (raw capture)"},
+         first},
     };
     for (const auto& c : cases) {
         TTempDir dir;
         WriteFile(dir / "in.txt", c.input);
         WriteFile(dir / "old.bin", std::string(1000, 'o'));
+        // An earlier run's, as its record says, so that this run joins it.
+        TFileRecord earlier;
+        earlier.Size = c.size;
+        const std::string record = EncodeRecord(earlier);
+        ASSERT_EQ(
+            setxattr((dir / "old.bin").c_str(), RecordAttribute, record.data(), record.size(), 0),
+            0);
         std::vector<std::string> checks;
         TDecodeReports reports;
         reports.Checked = [&](const TCheck& check) { checks.push_back(DescribeCheck(check)); };
         ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error") << c.what;
-        EXPECT_EQ(checks, std::vector<std::string>{c.check}) << c.what;
+        EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_TRUE(ReadFile(dir / "old.bin") == c.bytes) << c.what;
     }
 }

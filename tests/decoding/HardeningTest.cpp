@@ -80,26 +80,38 @@ TEST(AdversarialHeaders, GiveWhatTheRulesSay) {
 }
 
 TEST(FaultInjection, OutputNamesThatAreNotFilesOfTheFolder) {
-    TTempDir dir;
-    mkdir((dir / "sub").c_str(), 0755);
-    symlink("/etc/passwd", (dir / "link").c_str());
     const struct {
         std::string name;
-        std::string message;
+        std::string message; // the error, or the name the file is written as
     } cases[] = {
-        {"sub", dir / "sub: Is a directory"},
-        {"link", dir / "link: it is a symbolic link"},
-        {".", dir / ".: the name is empty"},
-        {"..", dir / "..: the name is empty"},
-        {" . . ", dir / " . . : the name is empty"},
-        {"", dir / ": the name is empty"},
-        {std::string(300, 'n'), dir / (std::string(300, 'n') + ": File name too long")},
+        {"sub", "Cannot create file {dir}/sub: Is a directory"},
+        {"link", "Cannot create file {dir}/link: it is a symbolic link"},
+        // Names that cannot be files no longer end the run: the section is decoded under another.
+        {".", "in.bin"},
+        {"..", "in.bin"},
+        {" . . ", "in.bin"},
+        {"", "in.bin"},
+        {std::string(300, 'n'), std::string(255, 'n')},
     };
     for (const auto& c : cases) {
+        TTempDir dir;
+        mkdir((dir / "sub").c_str(), 0755);
+        symlink("/etc/passwd", (dir / "link").c_str());
         WriteFile(dir / "in.txt", "=ybegin size=1 name=" + c.name + "\r\nr\r\n=yend\r\n");
-        EXPECT_EQ(DecodeErrorOf(dir / "in.txt"), "Cannot create file " + c.message) << c.name;
+        const std::string error = DecodeErrorOf(dir / "in.txt");
+        std::vector<std::string> files{"in.txt", "link", "sub"};
+        if (c.message.starts_with("Cannot")) {
+            std::string expected = c.message;
+            expected.replace(expected.find("{dir}"), 5, dir.Path());
+            EXPECT_EQ(error, expected) << c.name;
+        } else {
+            EXPECT_EQ(error, "no error") << c.name;
+            EXPECT_EQ(ReadFile(dir / c.message), "H") << c.name;
+            files.push_back(c.message);
+            std::sort(files.begin(), files.end());
+        }
+        EXPECT_EQ(FilesIn(dir.Path()), files) << c.name;
     }
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"in.txt", "link", "sub"}));
 }
 
 TEST(FaultInjection, AnInputThatIsAFolderOrIsGone) {
@@ -154,9 +166,12 @@ TEST(FaultInjection, DeclaredSizesAndBeginsAtTheirLimits) {
         {"a negative size: an empty file before the data", "=ybegin size=-7 name=f", "HH"},
         {"begin past the size: the file grows, the gap unwritten",
          "=ybegin part=1 size=3 name=f\r\n=ypart begin=6 end=7", "\xFF\xFF\xFF\0\0HH"s},
+        // A single section that ends in its trailer is all of its file, whatever its size says.
         {"the largest 32-bit size, on a disk that takes 1 MiB", "=ybegin size=2147483647 name=f",
-         "Cannot write file {dir}/f: File too large"},
-        {"a 4.7 GB size", "=ybegin size=4700000000 name=f",
+         "HH"},
+        {"a 4.7 GB size", "=ybegin size=4700000000 name=f", "HH"},
+        {"a 4.7 GB size of a part, on a disk that takes 1 MiB",
+         "=ybegin part=1 size=4700000000 name=f\r\n=ypart begin=1 end=2",
          "Cannot write file {dir}/f: File too large"},
         {"a begin past 4 GiB", "=ybegin part=1 size=3 name=f\r\n=ypart begin=4700000001 end=2",
          "Cannot write file {dir}/f: File too large"},

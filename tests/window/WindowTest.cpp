@@ -1078,6 +1078,12 @@ class TWindowTest : public QObject {
             << QStringList{"C 'x' is not a valid integer value (size= in in2.txt, line 1)",
                            "W " + badLine}
             << QStringList{"bad.bin"};
+        // The first input is no article, and the second's file takes its name: it is left alone.
+        QTest::newRow("a name that is taken")
+            << QList<QByteArray>{"no article here\r\n",
+                                 QByteArray::fromStdString(YEncodeSection("in1.txt", data, 20))}
+            << QStringList{"W in2.txt: in1.txt already exists; written as in1 (2).txt"}
+            << QStringList{};
     }
 
     void aRunShowsWhatItFoundDamagedWhenItEnds() {

@@ -1,0 +1,772 @@
+// What a run does with files that are already there, with sizes that the data contradicts and with
+// names that cannot be files: it writes only into its own files, which it knows by the record it
+// keeps on them, checks a file finished over several runs as a whole, and goes on past a name it
+// cannot use.
+#include "decoding/DecodeFile.h"
+#include "decoding/fields/Names.h"
+#include "decoding/files/FileCalls.h"
+#include "decoding/files/FileRecord.h"
+#include "decoding/kernels/Crc32.h"
+
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Data = RandomBytes(1500, 77);
+
+std::uint32_t CrcOf(std::string_view bytes) {
+    return Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// Part k of 5 of rose.jpg, 300 bytes each, with total= and the whole file's crc32=.
+std::string RosePart(int k, std::string fileCrc = Crc32Hex(Data)) {
+    TPostStyle style;
+    style.Part = k;
+    style.Begin = (k - 1) * 300 + 1;
+    style.Total = 5;
+    style.FileCrc = std::move(fileCrc);
+    return YEncodePost("rose.jpg", Data.substr(static_cast<std::size_t>(k - 1) * 300, 300), 1500,
+                       style);
+}
+
+struct TSeen {
+    std::string Error;
+    // Every check and note the run gave, as the user reads them.
+    std::vector<std::string> Lines;
+    // Whether any of them counts as damage.
+    bool Damaged = false;
+};
+
+TSeen RunAll(const std::vector<std::string>& paths) {
+    TSeen seen;
+    TDecodeReports reports;
+    reports.Checked = [&seen](const TCheck& check) {
+        seen.Lines.push_back(DescribeCheck(check));
+        seen.Damaged = seen.Damaged || !check.Problems.empty();
+    };
+    seen.Error = DecodeRunErrorOf(paths, reports);
+    return seen;
+}
+
+// Decodes text as the one input in.txt of dir.
+TSeen RunText(const TTempDir& dir, const std::string& text, const std::string& input = "in.txt") {
+    WriteFile(dir / input, text);
+    return RunAll({dir / input});
+}
+
+std::optional<TFileRecord> RecordOn(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return std::nullopt;
+    const TStoredRecord stored = ReadRecord(fd);
+    close(fd);
+    return stored.Record;
+}
+
+void PutRecord(const std::string& path, const TFileRecord& record) {
+    const std::string bytes = EncodeRecord(record);
+    ASSERT_EQ(setxattr(path.c_str(), RecordAttribute, bytes.data(), bytes.size(), 0), 0);
+}
+
+bool HasUserAttributes(const std::string& folder) {
+    const std::string probe = folder + "/.probe";
+    WriteFile(probe, "");
+    const bool supported = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    unlink(probe.c_str());
+    return supported;
+}
+
+#define SKIP_WITHOUT_USER_ATTRIBUTES(dir)                                                          \
+    if (!HasUserAttributes((dir).Path()))                                                          \
+    GTEST_SKIP() << "the temporary folder's file system keeps no user attributes"
+
+// A file system without user attributes, for as long as it lives.
+struct TNoAttributes {
+    TFileCallsGuard Restore;
+    TNoAttributes() {
+        FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
+            errno = ENOTSUP;
+            return -1;
+        };
+        FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
+            errno = ENOTSUP;
+            return -1;
+        };
+        FileCalls.RemoveAttribute = [](int, const char*) {
+            errno = ENOTSUP;
+            return -1;
+        };
+    }
+};
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+TEST(SafeOutput, WritesOnlyIntoFilesThatAreItsOwn) {
+    const std::string single = YEncodeSection("rose.jpg", Data, 1500);
+    const std::string part2 = RosePart(2, "");
+    const std::string theirs = RandomBytes(1678, 5);
+    const std::string sameSize(1500, 'u');
+    const std::string runOne = Data.substr(0, 300) + Fill(1200); // part 1 of an earlier run
+    enum EExisting { None, OursWithRecord, OursWithoutRecord, Unrelated, SameSize, OtherSize };
+    const struct {
+        const char* What;
+        EExisting Existing;
+        std::string Section;
+        bool Attributes;     // whether the file system keeps user attributes
+        std::string Left;    // rose.jpg afterwards
+        std::string Renamed; // "rose (2).jpg" afterwards; "-" when there is none
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"no file, a single section", None, single, true, Data, "-", {"rose.jpg: ok"}},
+        {"no file, a part",
+         None,
+         part2,
+         true,
+         Fill(300) + Data.substr(300, 300) + Fill(900),
+         "-",
+         {"rose.jpg, part 2: ok",
+          "rose.jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"}},
+        {"ours, with its record, a part",
+         OursWithRecord,
+         part2,
+         true,
+         Data.substr(0, 600) + Fill(900),
+         "-",
+         {"rose.jpg, part 2: ok",
+          "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"}},
+        {"ours, with its record, a single section",
+         OursWithRecord,
+         single,
+         true,
+         Data,
+         "-",
+         {"rose.jpg: ok"}},
+        {"ours, its record lost, a part",
+         OursWithoutRecord,
+         part2,
+         true,
+         runOne,
+         Fill(300) + Data.substr(300, 300) + Fill(900),
+         {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg, part 2: ok",
+          "rose (2).jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"}},
+        {"unrelated, a single section",
+         Unrelated,
+         single,
+         true,
+         theirs,
+         Data,
+         {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg: ok"}},
+        {"unrelated of the same size, a single section",
+         SameSize,
+         single,
+         true,
+         sameSize,
+         Data,
+         {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg: ok"}},
+        {"ours, but of another size, a part",
+         OtherSize,
+         part2,
+         true,
+         Data.substr(0, 300) + Fill(1700),
+         Fill(300) + Data.substr(300, 300) + Fill(900),
+         {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg, part 2: ok",
+          "rose (2).jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"}},
+        // Without attributes, only a file's size says whether it may be one of ours.
+        {"no attributes, unrelated of the same size, a part",
+         SameSize,
+         part2,
+         false,
+         std::string(300, 'u') + Data.substr(300, 300) + std::string(900, 'u'),
+         "-",
+         {"rose.jpg, part 2: ok"}},
+        {"no attributes, unrelated, a single section",
+         Unrelated,
+         single,
+         false,
+         theirs,
+         Data,
+         {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg: ok"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        if (c.Attributes && !HasUserAttributes(dir.Path()))
+            GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+        const std::string rose = dir / "rose.jpg";
+        switch (c.Existing) {
+        case None:
+            break;
+        case OursWithRecord:
+        case OursWithoutRecord:
+            ASSERT_EQ(RunText(dir, RosePart(1, ""), "earlier.txt").Error, "no error");
+            if (c.Existing == OursWithoutRecord)
+                removexattr(rose.c_str(), RecordAttribute);
+            break;
+        case Unrelated:
+            WriteFile(rose, theirs);
+            break;
+        case SameSize:
+            WriteFile(rose, sameSize);
+            break;
+        case OtherSize:
+            ASSERT_EQ(
+                RunText(dir, Replaced(RosePart(1, ""), "size=1500", "size=2000"), "earlier.txt")
+                    .Error,
+                "no error");
+            break;
+        }
+        TSeen seen;
+        {
+            std::optional<TNoAttributes> none;
+            if (!c.Attributes)
+                none.emplace();
+            seen = RunText(dir, c.Section);
+        }
+        EXPECT_EQ(seen.Error, "no error") << c.What;
+        EXPECT_EQ(seen.Lines, c.Lines) << c.What;
+        EXPECT_TRUE(ReadFile(rose) == c.Left) << c.What;
+        if (c.Renamed == "-")
+            EXPECT_FALSE(FileExists(dir / "rose (2).jpg")) << c.What;
+        else
+            EXPECT_TRUE(ReadFile(dir / "rose (2).jpg") == c.Renamed) << c.What;
+    }
+}
+
+TEST(SafeOutput, GivesUpAfterAThousandNames) {
+    TTempDir dir;
+    WriteFile(dir / "f", "theirs");
+    for (int n = 2; n <= 999; ++n)
+        WriteFile(dir / ("f (" + std::to_string(n) + ")"), "theirs");
+    EXPECT_EQ(RunText(dir, YEncodeSection("f", "abc", 3)).Lines,
+              (std::vector<std::string>{"in.txt: f already exists; written as f (1000)",
+                                        "f (1000): ok"}));
+    WriteFile(dir / "g", "theirs");
+    for (int n = 2; n <= 1000; ++n)
+        WriteFile(dir / ("g (" + std::to_string(n) + ")"), "theirs");
+    EXPECT_EQ(RunText(dir, YEncodeSection("g", "abc", 3)).Error,
+              "Cannot create file " + (dir / "g") + ": every name like it is taken");
+}
+
+TEST(SafeOutput, TakesTheFirstFreeNumberedNameAndJoinsItLater) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    WriteFile(dir / "rose.jpg", "theirs");
+    WriteFile(dir / "rose (2).jpg", "theirs too");
+    mkdir((dir / "rose (3).jpg").c_str(), 0755);
+    WriteFile(dir / "notes", "mine");
+    TSeen seen = RunText(dir, RosePart(1) + RosePart(2) + YEncodeSection("notes", "abc", 3));
+    EXPECT_EQ(seen.Lines, (std::vector<std::string>{
+                              "in.txt: rose.jpg already exists; written as rose (4).jpg",
+                              "rose (4).jpg, part 1: ok", "rose (4).jpg, part 2: ok",
+                              "in.txt: notes already exists; written as notes (2)", "notes (2): ok",
+                              "rose (4).jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 "
+                              "of 5)"}));
+    EXPECT_EQ(ReadFile(dir / "rose.jpg"), "theirs");
+    EXPECT_EQ(ReadFile(dir / "rose (2).jpg"), "theirs too");
+    EXPECT_EQ(ReadFile(dir / "notes"), "mine");
+    EXPECT_EQ(ReadFile(dir / "notes (2)"), "abc");
+    // A later run finds its own file under the name it took.
+    seen = RunText(dir, RosePart(3) + RosePart(4) + RosePart(5), "later.txt");
+    EXPECT_EQ(seen.Lines, (std::vector<std::string>{
+                              "later.txt: rose.jpg already exists; written as rose (4).jpg",
+                              "rose (4).jpg, part 3: ok", "rose (4).jpg, part 4: ok",
+                              "rose (4).jpg, part 5: ok"}));
+    EXPECT_TRUE(ReadFile(dir / "rose (4).jpg") == Data);
+}
+
+TEST(SafeOutput, ChecksAFileFinishedOverSeveralRunsAsAWhole) {
+    const struct {
+        const char* What;
+        std::vector<std::vector<int>> Runs; // the parts each run gets
+        std::vector<std::vector<std::string>> Problems;
+    } cases[] = {
+        {"two runs, a part still missing",
+         {{1, 2}, {4, 5}},
+         {{"rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"},
+          {"rose.jpg: bytes 601–900 of 1500 are missing (part 3 of 5)"}}},
+        {"three runs, the last completes it",
+         {{1, 2}, {4, 5}, {3}},
+         {{"rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"},
+          {"rose.jpg: bytes 601–900 of 1500 are missing (part 3 of 5)"},
+          {}}},
+        {"a part again in a later run",
+         {{1, 2, 3}, {3, 4, 5}},
+         {{"rose.jpg: bytes 901–1500 of "
+           "1500 are missing (parts 4 and "
+           "5 of 5)"},
+          {}}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+        for (std::size_t run = 0; run < c.Runs.size(); ++run) {
+            std::string text;
+            for (const int part : c.Runs[run])
+                text += RosePart(part);
+            const TSeen seen = RunText(dir, text, "run" + std::to_string(run) + ".txt");
+            std::vector<std::string> problems;
+            for (const std::string& line : seen.Lines)
+                if (!line.ends_with(": ok"))
+                    problems.push_back(line);
+            EXPECT_EQ(problems, c.Problems[run]) << c.What << ", run " << run + 1;
+        }
+        // Every byte an earlier run wrote is still there; only part 3 may still be 0xFF.
+        std::string expected = Data;
+        if (c.Runs.size() == 2 && c.Runs[0].size() == 2)
+            expected.replace(600, 300, Fill(300));
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == expected) << c.What;
+        EXPECT_EQ(FilesIn(dir.Path()).size(), c.Runs.size() + 1) << c.What;
+    }
+}
+
+TEST(SafeOutput, ChecksTheWholeFileOfSeveralRunsFromTheirRecordedChecksums) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // The first run's parts are good, but their trailers give the whole file a wrong crc32=.
+    ASSERT_EQ(RunText(dir, RosePart(1, "0badc0de") + RosePart(2, "0badc0de"), "1.txt").Error,
+              "no error");
+    EXPECT_EQ(RunText(dir, RosePart(3, "") + RosePart(4, "") + RosePart(5, ""), "2.txt").Lines,
+              (std::vector<std::string>{"rose.jpg, part 3: ok", "rose.jpg, part 4: ok",
+                                        "rose.jpg, part 5: ok",
+                                        "rose.jpg: CRC-32 of the whole file is " + Crc32Hex(Data) +
+                                            ", the trailer says 0badc0de"}));
+    // The record holds what both runs wrote and what their lines said of the whole.
+    const std::optional<TFileRecord> record = RecordOn(dir / "rose.jpg");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Size, 1500);
+    EXPECT_EQ(record->Total, 5);
+    EXPECT_EQ(record->FileCrc, 0x0badc0deu);
+    EXPECT_EQ(record->Parts, (std::set<std::int64_t>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(record->Pieces.size(), 5u);
+    EXPECT_EQ(record->Pieces[2], (TPiece{600, 300, CrcOf(Data.substr(600, 300))}));
+}
+
+TEST(SafeOutput, KeepsTheRecordAfterEverySectionAndWithinItsRoom) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // A new file carries its record from the start, and each section adds its piece.
+    WriteFile(dir / "in.txt", RosePart(1) + RosePart(2));
+    std::vector<std::size_t> pieces;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck&) {
+        pieces.push_back(RecordOn(dir / "rose.jpg").value_or(TFileRecord{}).Pieces.size());
+    };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{0, 1, 2}));
+
+    // 700 parts of 10 bytes would take more room than the record has: pieces that meet are
+    // merged, their checksums combined.
+    const std::string small = RandomBytes(7000, 3);
+    std::string text;
+    for (int k = 1; k <= 700; ++k) {
+        TPostStyle style;
+        style.Part = k;
+        style.Begin = (k - 1) * 10 + 1;
+        style.Total = 700;
+        text += YEncodePost("many.bin", small.substr(static_cast<std::size_t>(k - 1) * 10, 10),
+                            7000, style);
+    }
+    EXPECT_EQ(RunText(dir, text, "many.txt").Error, "no error");
+    const std::optional<TFileRecord> record = RecordOn(dir / "many.bin");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Pieces, (std::vector<TPiece>{{0, 7000, CrcOf(small)}}));
+    EXPECT_EQ(record->Parts.size(), 700u);
+}
+
+TEST(SafeOutput, MergesOrDropsARecordTheFileSystemFindsTooLarge) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    TFileRecord record;
+    record.Size = 900;
+    record.Pieces = {{0, 300, 1}, {300, 300, 2}, {700, 100, 3}};
+    const auto written = [&](std::size_t room) {
+        static std::size_t limit;
+        limit = room;
+        TFileCallsGuard restore;
+        FileCalls.SetAttribute = [](int fd, const char* name, const void* value, std::size_t size,
+                                    int flags) {
+            if (size > limit) {
+                errno = E2BIG;
+                return -1;
+            }
+            return ::fsetxattr(fd, name, value, size, flags);
+        };
+        const std::string path = dir / "f";
+        WriteFile(path, "");
+        PutRecord(path, TFileRecord{});
+        const int fd = open(path.c_str(), O_WRONLY);
+        WriteRecord(fd, record);
+        close(fd);
+        return RecordOn(path);
+    };
+    EXPECT_EQ(written(1000), record);
+    TFileRecord merged = record;
+    merged.Pieces = {{0, 600, Crc32Combine(1, 2, 300)}, {700, 100, 3}};
+    EXPECT_EQ(written(EncodeRecord(merged).size()), merged);
+    // Not even merged: the older record goes, so that no run trusts it.
+    EXPECT_EQ(written(EncodeRecord(merged).size() - 1), std::nullopt);
+    EXPECT_EQ(FitRecord(record, EncodeRecord(merged).size() - 1), std::nullopt);
+}
+
+TEST(SafeOutput, WorksOnAFileSystemWithoutUserAttributes) {
+    TTempDir dir;
+    TNoAttributes none;
+    // Its own files within the run it still knows; across runs only by their size.
+    EXPECT_EQ(RunText(dir, RosePart(1, "") + RosePart(2, ""), "1.txt").Lines,
+              (std::vector<std::string>{
+                  "rose.jpg, part 1: ok", "rose.jpg, part 2: ok",
+                  "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"}));
+    EXPECT_EQ(RunText(dir, RosePart(3, ""), "2.txt").Lines,
+              std::vector<std::string>{"rose.jpg, part 3: ok"});
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
+}
+
+TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
+    const std::string rose = RandomBytes(30000, 9);
+    const std::string nine = "ninebytes";
+    const struct {
+        const char* What;
+        std::string Text;
+        std::string Error;
+        std::string Left; // "-": no file
+        std::vector<std::string> Problems;
+    } cases[] = {
+        {"a header's size far past the data",
+         Replaced(YEncodeSection("rose.jpg", rose, 30000), "size=30000 name",
+                  "size=2000000000 name"),
+         "no error",
+         rose,
+         {"rose.jpg: size is 30000 bytes, the header says 2000000000"}},
+        {"header and trailer both claim a terabyte",
+         Replaced(YEncodeSection("rose.jpg", nine, 1099511627776), "=yend size=9",
+                  "=yend size=1099511627776"),
+         "no error",
+         nine,
+         {"rose.jpg: size is 9 bytes, the trailer says 1099511627776",
+          "rose.jpg: size is 9 bytes, the header says 1099511627776"}},
+        // The room reserved for it, all the input could carry, goes back once it is decoded.
+        {"a terabyte claimed in a long input",
+         YEncodeSection("rose.jpg", nine, 1099511627776) + std::string(600000, 'j'),
+         "no error",
+         nine,
+         {"rose.jpg: size is 9 bytes, the header says 1099511627776"}},
+        {"a size less than the data",
+         YEncodeSection("rose.jpg", nine, 4),
+         "no error",
+         nine,
+         {"rose.jpg: size is 9 bytes, the header says 4"}},
+        {"cut off, the declared size is kept and filled",
+         "=ybegin size=20 name=rose.jpg\r\n" + YEncodeLines(nine),
+         "no error",
+         nine + Fill(11),
+         {"rose.jpg: the trailer is missing: the article is cut off",
+          "rose.jpg: bytes 10–20 of 20 are missing"}},
+        {"a part's size no disk holds, refused before a byte is written",
+         YEncodeSection("rose.jpg", nine, 99999999999999, 1, 1),
+         "Cannot write file {dir}/rose.jpg: File too large",
+         "-",
+         {}},
+        {"a part's size more than its parts hold",
+         Replaced(RosePart(1, ""), "size=1500", "size=5000"),
+         "no error",
+         Data.substr(0, 300) + Fill(4700),
+         {"rose.jpg: size is 5000 bytes, more than 5 parts of at most 300 bytes hold; bytes "
+          "301–5000 of 5000 are missing (parts 2, 3, 4 and 5 of 5)"}},
+        {"total=0 says nothing of the size",
+         Replaced(RosePart(1, ""), "total=5", "total=0"),
+         "no error",
+         Data.substr(0, 300) + Fill(1200),
+         {"rose.jpg: bytes 301–1500 of 1500 are missing"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.Text);
+        // A disk that holds no file past 1 MiB, as its reservations find.
+        TFileCallsGuard restore;
+        FileCalls.Allocate = [](int fd, int mode, off_t offset, off_t length) {
+            if (offset + length > (1 << 20) && (mode & FALLOC_FL_PUNCH_HOLE) == 0) {
+                errno = EFBIG;
+                return -1;
+            }
+            return ::fallocate(fd, mode, offset, length);
+        };
+        const TSeen seen = RunAll({dir / "in.txt"});
+        std::string outcome = seen.Error;
+        for (const std::string& line : seen.Lines)
+            if (!line.ends_with(": ok"))
+                outcome += "\n" + line;
+        std::string expected = Replaced(c.Error, "{dir}", dir.Path());
+        for (const std::string& line : c.Problems)
+            expected += "\n" + line;
+        EXPECT_EQ(outcome, expected) << c.What;
+        if (c.Left == "-") {
+            EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"in.txt"}) << c.What;
+        } else {
+            EXPECT_TRUE(ReadFile(dir / "rose.jpg") == c.Left) << c.What;
+            // No room is kept past the data.
+            struct stat info {};
+            ASSERT_EQ(stat((dir / "rose.jpg").c_str(), &info), 0);
+            EXPECT_LE(info.st_blocks * 512, static_cast<std::int64_t>(c.Left.size()) + 65536)
+                << c.What;
+        }
+    }
+}
+
+TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
+    const std::string longName = std::string(300, 'x') + ".jpg";
+    std::string accents; // 150 two-byte characters: a cut at byte 251 would split one
+    for (int i = 0; i < 150; ++i)
+        accents += "\xC3\xA9";
+    const struct {
+        const char* What;
+        std::string Name;
+        std::vector<std::string> Existing;
+        std::string Used;
+        std::vector<std::string> Notes;
+        std::string Input = "rose.ntx";
+    } cases[] = {
+        {"a 304-byte name",
+         longName,
+         {},
+         std::string(251, 'x') + ".jpg",
+         {"rose.ntx: the name '" + std::string(64, 'x') + "…' is too long for a file; written as " +
+          std::string(251, 'x') + ".jpg"}},
+        {"a long name of two-byte characters",
+         accents + ".txt",
+         {},
+         accents.substr(0, 250) + ".txt",
+         {"rose.ntx: the name '" + accents.substr(0, 64) +
+          "…' is too long for a file; written as " + accents.substr(0, 250) + ".txt"}},
+        {"..",
+         "..",
+         {},
+         "rose.bin",
+         {"rose.ntx: the name '..' cannot be a file's; written as rose.bin"}},
+        {". . .",
+         ". . .",
+         {},
+         "rose.bin",
+         {"rose.ntx: the name '. . .' cannot be a file's; written as rose.bin"}},
+        {"an empty name, the other taken",
+         "",
+         {"rose.bin"},
+         "rose (2).bin",
+         {"rose.ntx: the name '' cannot be a file's; written as rose.bin; rose.bin already exists; "
+          "written as rose (2).bin"}},
+        {"a long name, taken",
+         longName,
+         {std::string(251, 'x') + ".jpg"},
+         std::string(247, 'x') + " (2).jpg",
+         {"rose.ntx: the name '" + std::string(64, 'x') + "…' is too long for a file; written as " +
+          std::string(251, 'x') + ".jpg; " + std::string(251, 'x') + ".jpg already exists; " +
+          "written as " + std::string(247, 'x') + " (2).jpg"}},
+        {"a name whose stand-in is the input itself",
+         "..",
+         {},
+         "rose (2).bin",
+         {"rose.bin: the name '..' cannot be a file's; written as rose.bin; rose.bin already "
+          "exists; written as rose (2).bin"},
+         "rose.bin"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        for (const std::string& name : c.Existing)
+            WriteFile(dir / name, "theirs");
+        // The section after it is decoded too.
+        const TSeen seen = RunText(
+            dir, YEncodeSection(c.Name, "abc", 3) + YEncodeSection("next", "d", 1), c.Input);
+        EXPECT_EQ(seen.Error, "no error") << c.What;
+        std::vector<std::string> lines = c.Notes;
+        lines.push_back(c.Used + ": ok");
+        lines.push_back("next: ok");
+        EXPECT_EQ(seen.Lines, lines) << c.What;
+        EXPECT_FALSE(seen.Damaged) << c.What;
+        EXPECT_EQ(ReadFile(dir / c.Used), "abc") << c.What;
+        for (const std::string& name : c.Existing)
+            EXPECT_EQ(ReadFile(dir / name), "theirs") << c.What;
+        EXPECT_EQ(ReadFile(dir / "next"), "d") << c.What;
+    }
+}
+
+TEST(SafeOutput, NeverFillsOverWhatAnEarlierRunLeft) {
+    const struct {
+        const char* What;
+        std::string Before; // rose.jpg, with a record of part 1 only
+        std::string After;
+    } cases[] = {
+        // Its record lost track of parts 3 to 5, which an earlier run wrote all the same.
+        {"bytes the record does not name", Data, Data},
+        // Killed before it could fill: only the end past the file's length is filled now.
+        {"a file shorter than its size", Data.substr(0, 300),
+         Data.substr(0, 300) + std::string(300, '\0') + Data.substr(600, 300) + Fill(600)},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+        WriteFile(dir / "rose.jpg", c.Before);
+        TFileRecord record;
+        record.Size = 1500;
+        record.Total = 5;
+        record.Pieces = {{0, 300, CrcOf(Data.substr(0, 300))}};
+        record.Parts = {1};
+        PutRecord(dir / "rose.jpg", record);
+        const int part = c.Before.size() == Data.size() ? 2 : 3;
+        EXPECT_EQ(RunText(dir, RosePart(part, "")).Error, "no error") << c.What;
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == c.After) << c.What;
+    }
+}
+
+TEST(SafeOutput, DescribesNotesAfterProblems) {
+    EXPECT_EQ(DescribeCheck(
+                  {"in.txt", 0, false, {}, {"a.bin already exists; written as a (2).bin"}, true}),
+              "in.txt: a.bin already exists; written as a (2).bin");
+    // A section that checked out says so before its notes.
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {"one"}}), "a.bin: ok; one");
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
+              "a.bin, part 2: it is cut off; one; two");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
+}
+
+TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // The run's second section declares another size; the file is still the one of 1500 bytes.
+    RunText(dir, RosePart(1, "") + Replaced(RosePart(2, ""), "size=1500", "size=1600"), "1.txt");
+    ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+    EXPECT_EQ(RecordOn(dir / "rose.jpg")->Size, 1500);
+    RunText(dir, RosePart(3, ""), "2.txt");
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
+    EXPECT_FALSE(FileExists(dir / "rose (2).jpg"));
+}
+
+TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
+    TFileRecord full;
+    full.Size = 1099511627776;
+    full.Length = 9;
+    full.FileCrc = 0xdeadbeef;
+    full.Total = 5;
+    full.Pieces = {{0, 300, 1}, {0, 600, 2}, {900, 300, 3}};
+    full.Parts = {1, 2, 4, 5};
+    const std::string bytes = EncodeRecord(full);
+    EXPECT_EQ(DecodeRecord(bytes), full);
+    EXPECT_EQ(DecodeRecord(EncodeRecord(TFileRecord{})), TFileRecord{});
+    // Pieces are written in order and once, whatever order they came in.
+    TFileRecord shuffled = full;
+    shuffled.Pieces = {{900, 300, 3}, {0, 600, 2}, {0, 300, 1}, {900, 300, 3}, {50, 0, 9}};
+    EXPECT_EQ(EncodeRecord(shuffled), bytes);
+    // version 1, no flags, size 8, one piece: offset 2, size 3, CRC 7; parts from 1: a run of 2.
+    const std::string small("\x01\x00\x08\x01\x02\x03\x07\x00\x00\x00\x01\x00\x02", 13);
+    ASSERT_TRUE(DecodeRecord(small));
+    EXPECT_EQ(DecodeRecord(small)->Pieces, (std::vector<TPiece>{{2, 3, 7}}));
+    EXPECT_EQ(DecodeRecord(small)->Parts, (std::set<std::int64_t>{1, 2}));
+    const auto with = [&small](std::size_t at, std::string_view replacement,
+                               std::size_t count = 1) {
+        return std::string(small).replace(at, count, replacement);
+    };
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } refused[] = {
+        {"nothing", ""},
+        {"another version", with(0, "\x02")},
+        {"an unknown flag", with(1, "\x08")},
+        {"a byte more", small + '\0'},
+        {"a byte less", small.substr(0, small.size() - 1)},
+        {"cut inside a checksum", small.substr(0, 9)},
+        {"cut after a piece", small.substr(0, 11)},
+        {"a number in a longer form than it needs", with(2, std::string("\x88\x00", 2))},
+        {"a number past 64 bits", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01")},
+        {"a number past the largest size", with(2, "\xff\xff\xff\xff\xff\xff\xff\xff\x80\x01")},
+        {"an empty piece", with(5, std::string(1, '\0'))},
+        {"a piece that ends past the largest position",
+         with(5, "\xff\xff\xff\xff\xff\xff\xff\xff\x7f")},
+        {"more pieces than bytes", with(3, "\x7f")},
+        {"a part run of none", with(12, std::string(1, '\0'))},
+        {"part runs that meet", with(10, std::string("\x02\x00\x01\x00\x01", 5), 3)},
+        {"pieces out of order",
+         std::string("\x01\x00\x08\x02\x02\x03\x07\x00\x00\x00\x00\x01\x07\x00\x00\x00\x00", 17)},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(DecodeRecord(c.Bytes), std::nullopt) << c.What;
+    EXPECT_TRUE(DecodeRecord(with(5, "\xff\xff\xff\xff\xff\xff\xff\xff\x3f")))
+        << "the last position";
+    // At most 1048576 part numbers, however few bytes say them.
+    ASSERT_EQ(MaxRecordParts, 1048576);
+    const auto partRun = [](std::uint64_t length) {
+        std::string bytes("\x01\x00\x00\x00\x01\x00", 6);
+        for (; length >= 0x80; length >>= 7)
+            bytes += static_cast<char>(0x80 | (length & 0x7F));
+        return bytes + static_cast<char>(length);
+    };
+    ASSERT_TRUE(DecodeRecord(partRun(MaxRecordParts)));
+    EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts))->Parts.size(),
+              static_cast<std::size_t>(MaxRecordParts));
+    EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts + 1)), std::nullopt);
+}
+
+TEST(SafeOutput, FitsARecordInto4000Bytes) {
+    ASSERT_EQ(MaxRecordBytes, 4000u);
+    // 665 pieces that meet, 6 bytes each; the size's length makes the record 4000 or 4001 bytes.
+    const auto record = [](std::int64_t size) {
+        TFileRecord r;
+        r.Size = size;
+        for (int k = 0; k < 665; ++k)
+            r.Pieces.push_back({k * 10, 10, static_cast<std::uint32_t>(k)});
+        return r;
+    };
+    ASSERT_EQ(EncodeRecord(record(1LL << 30)).size(), 4000u);
+    EXPECT_EQ(FitRecord(record(1LL << 30)), EncodeRecord(record(1LL << 30)));
+    ASSERT_EQ(EncodeRecord(record(1LL << 35)).size(), 4001u);
+    const std::optional<TFileRecord> merged = DecodeRecord(FitRecord(record(1LL << 35)).value());
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->Pieces.size(), 1u);
+    EXPECT_EQ(merged->Pieces, MergePieces(record(1LL << 35).Pieces));
+}
+
+TEST(SafeOutput, ShortensANameBeforeItsExtensionOnACharacterBoundary) {
+    const struct {
+        std::string Name, Suffix, Fitted;
+    } cases[] = {
+        {"rose.jpg", " (2)", "rose (2).jpg"},
+        {"rose", " (2)", "rose (2)"},
+        {".profile", " (2)", ".profile (2)"},
+        {"archive.tar.gz", " (3)", "archive.tar (3).gz"},
+        {"a.b c", " (2)", "a.b c (2)"},
+        {"notes.averylongextension", " (2)", "notes.averylongextension (2)"},
+        {"n.abcdefghijklmno", " (2)", "n (2).abcdefghijklmno"},
+        {"n.abcdefghijklmnop", " (2)", "n.abcdefghijklmnop (2)"},
+        {std::string(300, 'x') + ".jpg", "", std::string(251, 'x') + ".jpg"},
+        {std::string(253, 'x') + ".jpg", " (2)", std::string(247, 'x') + " (2).jpg"},
+        // Bytes that are not UTF-8 are cut anywhere.
+        {std::string(300, '\x80'), "", std::string(255, '\x80')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitFileName(c.Name, c.Suffix, 255), c.Fitted) << c.Name;
+    // An extension that would leave no room goes with the rest.
+    EXPECT_EQ(FitFileName("abc.jpg", " (2)", 9), "a (2).jpg");
+    EXPECT_EQ(FitFileName("abc.jpg", " (2)", 8), "abc. (2)");
+    // "é" is two bytes, and the cut at 253 would split it: it goes whole.
+    EXPECT_EQ(FitFileName(std::string(252, 'x') + "\xC3\xA9yy.x", "", 255),
+              std::string(252, 'x') + ".x");
+    // Three- and four-byte characters too.
+    EXPECT_EQ(FitFileName(std::string(251, 'x') + "\xE2\x82\xAC.x", "", 255),
+              std::string(251, 'x') + ".x");
+    EXPECT_EQ(FitFileName(std::string(250, 'x') + "\xF0\x9F\x8C\xB9.x", "", 255),
+              std::string(250, 'x') + ".x");
+}
