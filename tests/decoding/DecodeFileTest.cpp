@@ -260,7 +260,8 @@ TEST(DecodeFile, RefusesAFifoAndAnInputAnotherProgramHoldsForWriting) {
         std::string name, reason;
     } cases[] = {{"fifo.txt", "it is not a regular file"},
                  {"locked.txt", "it is in use by another program"}};
-    for (const auto& [name, reason] : cases) {
+    for (const auto& c : cases) {
+        const std::string& name = c.name;
         // In a child with an alarm, so that an open that blocks on the FIFO fails the test.
         const std::string outcome = RunInChild([&] {
             alarm(5);
@@ -268,7 +269,7 @@ TEST(DecodeFile, RefusesAFifoAndAnInputAnotherProgramHoldsForWriting) {
             const std::string error = DecodeErrorOf(dir / name);
             return OpenDescriptors() == before ? error : error + ", and a descriptor left open";
         });
-        EXPECT_EQ(outcome, "Cannot open file " + (dir / name) + ": " + reason);
+        EXPECT_EQ(outcome, "Cannot open file " + (dir / name) + ": " + c.reason);
     }
     close(other);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"fifo.txt", "locked.txt"}));
