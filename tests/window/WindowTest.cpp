@@ -982,6 +982,18 @@ class TWindowTest : public QObject {
         QCOMPARE(next.Text, QString("Cannot open file /z"));
     }
 
+    void anErrorAfterTheWindowIsClosedHasABoxOfItsOwn() {
+        // The program would end once its last window closed; the suite goes on instead.
+        QApplication::setQuitOnLastWindowClosed(false);
+        Form1->close();
+        TBoxSeen box;
+        CloseNextBox(box);
+        Application->ShowException(std::runtime_error("Cannot open file /x"));
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(box.Count, 1);
+        QCOMPARE(box.Parent, nullptr);
+    }
+
     void everyBoxBelongsToTheMainWindow() {
         // A run started from the keyboard.
         TBoxSeen fromKeys;
