@@ -1188,6 +1188,8 @@ class TWindowTest : public QObject {
         QTest::addColumn<QString>("summary");
         QTest::newRow("elsewhere")
             << true << QStringList{"n1.txt"} << false << "n1.bin written in " + FDir.path();
+        QTest::newRow("two parts of one file")
+            << true << QStringList{"parts.txt"} << false << "p.bin written in " + FDir.path();
         QTest::newRow("two files, in the home folder")
             << true << QStringList{"n1.txt", "n2.txt"} << true << "n1.bin and 1 more written in ~";
         // The window shows what happened, or a box does.
@@ -1210,6 +1212,8 @@ class TWindowTest : public QObject {
         wrongCrc.Crc = "00000001";
         Write("bad.txt", YEncodePost("bad.bin", "b", 1, wrongCrc));
         Write("none.txt", "no article\r\n");
+        Write("parts.txt",
+              YEncodeSection("p.bin", "a", 2, 1, 1) + YEncodeSection("p.bin", "b", 2, 2, 2));
         const QByteArray home = qgetenv("HOME");
         if (homeHere)
             qputenv("HOME", FDir.path().toLocal8Bit());
