@@ -29,7 +29,7 @@ TRecoverySet SetOf(const TTempDir& dir, bool withChecksums = true) {
     return scan.Sets.at(0);
 }
 
-struct TPieceSpec {
+struct TPieceCase {
     std::uint64_t Offset, Size;
     bool Good = true;
     bool Changed = false; // what was written differs from the file, with its own right CRC
@@ -37,18 +37,18 @@ struct TPieceSpec {
 
 struct TQuickCase {
     const char* Name;
-    std::vector<TPieceSpec> Pieces;
+    std::vector<TPieceCase> Pieces;
     std::vector<std::uint32_t> ToRead;
 };
 
-std::vector<TPieceSpec> Even(std::uint64_t size, std::uint64_t end = 1000) {
-    std::vector<TPieceSpec> pieces;
+std::vector<TPieceCase> Even(std::uint64_t size, std::uint64_t end = 1000) {
+    std::vector<TPieceCase> pieces;
     for (std::uint64_t at = 0; at < end; at += size)
         pieces.push_back({at, std::min(size, end - at)});
     return pieces;
 }
 
-std::vector<TPieceSpec> With(std::vector<TPieceSpec> pieces, std::size_t index, bool good,
+std::vector<TPieceCase> With(std::vector<TPieceCase> pieces, std::size_t index, bool good,
                              bool changed = false) {
     pieces[index].Good = good;
     pieces[index].Changed = changed;
@@ -106,12 +106,12 @@ TEST(VerifyWithoutReading, ReadsBackOnlyWhatThePiecesCannotVouchFor) {
     for (const TQuickCase& c : QuickCases) {
         SCOPED_TRACE(c.Name);
         std::vector<TWrittenPiece> pieces;
-        for (const TPieceSpec& spec : c.Pieces) {
-            std::string bytes = Data.substr(spec.Offset, spec.Size);
-            if (spec.Changed)
+        for (const TPieceCase& piece : c.Pieces) {
+            std::string bytes = Data.substr(piece.Offset, piece.Size);
+            if (piece.Changed)
                 bytes[0] ^= 1;
             pieces.push_back(
-                {spec.Offset, spec.Size, Crc32(0, bytes.data(), bytes.size()), spec.Good});
+                {piece.Offset, piece.Size, Crc32(0, bytes.data(), bytes.size()), piece.Good});
         }
         const TQuickVerdict verdict = VerifyWithoutReading(set, 0, pieces);
         EXPECT_THAT(verdict.ToRead, ElementsAreArray(c.ToRead));
