@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -98,11 +97,11 @@ void CutFile(const std::string& path, TFileId identity, std::int64_t length) {
     struct stat info {};
     std::string problem;
     if (!handle.IsOpen() || fstat(handle.Get(), &info) != 0)
-        problem = std::generic_category().message(errno);
+        problem = Reason(errno);
     else if (!(TFileId{info.st_dev, info.st_ino, true} == identity))
         problem = "another file has taken its place";
     else if (FileCalls.Truncate(handle.Get(), static_cast<off_t>(length)) != 0)
-        problem = std::generic_category().message(errno);
+        problem = Reason(errno);
     if (!problem.empty())
         throw EWriteError("Cannot write file " + path + ": " + problem);
 }

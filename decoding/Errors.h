@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 // Every failure of a decode run is one of these. what() is the exact text the user sees.
 class EDecodeError : public std::runtime_error {
@@ -44,3 +46,8 @@ class EWriteError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;
 };
+
+// The system's words for an errno value, as a message gives them after its path.
+inline std::string Reason(int error) {
+    return std::generic_category().message(error);
+}

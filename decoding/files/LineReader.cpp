@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     : FPath(path), FCapacity(chunkSize) {
@@ -21,16 +20,15 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     };
     FHandle = TDescriptor(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
     if (!FHandle.IsOpen())
-        throw openError(std::generic_category().message(errno));
+        throw openError(Reason(errno));
     struct stat info {};
     if (fstat(FHandle.Get(), &info) != 0)
-        throw openError(std::generic_category().message(errno));
+        throw openError(Reason(errno));
     if (!S_ISREG(info.st_mode))
         throw openError(S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
     // Others may read the input meanwhile, but not hold it for writing.
     if (flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
-        throw openError(errno == EWOULDBLOCK ? "it is in use by another program"
-                                             : std::generic_category().message(errno));
+        throw openError(errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
     FIdentity = {info.st_dev, info.st_ino, true};
     FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }
@@ -38,8 +36,7 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
 TLineReader::TLineReader(const std::string& path, std::int64_t offset, std::size_t chunkSize)
     : TLineReader(path, chunkSize) {
     if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw EFOpenError("Cannot read file " + FPath + ": " +
-                          std::generic_category().message(errno));
+        throw EFOpenError("Cannot read file " + FPath + ": " + Reason(errno));
     FBase = offset;
 }
 
@@ -67,8 +64,7 @@ void TLineReader::Refill() {
             return;
         }
         if (errno != EINTR)
-            throw EFOpenError("Cannot read file " + FPath + ": " +
-                              std::generic_category().message(errno));
+            throw EFOpenError("Cannot read file " + FPath + ": " + Reason(errno));
     }
 }
 

@@ -14,14 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 namespace {
-
-std::string Reason(int error) {
-    return std::generic_category().message(error);
-}
 
 EFCreateError CreateError(const std::string& path, const std::string& reason) {
     return EFCreateError("Cannot create file " + path + ": " + reason);
