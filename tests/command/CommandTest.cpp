@@ -457,8 +457,10 @@ TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
         const THandle writer(open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
         child = StartDecoder(dir.Path(), {"1.txt"}, writer.Fd, CreateFile(err).Fd);
     }
-    // Once movie.bin is there, the run has created it; it cannot end before the pipe is read.
-    for (int i = 0; i < 3000 && access((dir / "movie.bin").c_str(), F_OK) != 0; ++i)
+    // Once the next section's file is there, the run is done with movie.bin but for its end, which
+    // cannot come before the pipe is read.
+    const std::string next = dir / ("0" + std::string(200, 'n'));
+    for (int i = 0; i < 3000 && access(next.c_str(), F_OK) != 0; ++i)
         usleep(10000);
     ASSERT_EQ(rename((elsewhere / "theirs").c_str(), (dir / "movie.bin").c_str()), 0);
     fcntl(reader.Fd, F_SETFL, 0);
