@@ -36,6 +36,10 @@ std::string ListText(const std::vector<std::string>& items, std::int64_t count) 
     return text;
 }
 
+std::string Bytes(const TNumberText& number, std::int64_t count) {
+    return number ? number(count) : std::to_string(count);
+}
+
 std::string CrcMismatchText(std::string_view what, std::uint32_t found, std::uint32_t expected) {
     return std::string(what) + " is " + Hex(found) + ", the trailer says " + Hex(expected);
 }
@@ -45,17 +49,18 @@ std::string CrcMismatchText(std::string_view what, std::uint32_t found, std::uin
 // of 5)".
 std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>& gaps,
                         std::int64_t size, const std::vector<std::int64_t>& missingParts,
-                        std::int64_t missingPartCount, std::int64_t total) {
+                        std::int64_t missingPartCount, std::int64_t total,
+                        const TNumberText& number) {
     std::vector<std::string> ranges;
     for (std::size_t i = 0; i < gaps.size() && i < ListedItems; ++i) {
         const auto [start, end] = gaps[i];
-        ranges.push_back(end - start == 1 ? std::to_string(end)
-                                          : std::to_string(start + 1) + "–" + std::to_string(end));
+        ranges.push_back(end - start == 1 ? Bytes(number, end)
+                                          : Bytes(number, start + 1) + "–" + Bytes(number, end));
     }
     const bool oneByte = gaps.size() == 1 && gaps[0].second - gaps[0].first == 1;
     std::string text = (oneByte ? "byte " : "bytes ") +
                        ListText(ranges, static_cast<std::int64_t>(gaps.size())) + " of " +
-                       std::to_string(size) + (oneByte ? " is missing" : " are missing");
+                       Bytes(number, size) + (oneByte ? " is missing" : " are missing");
     if (missingPartCount > 0) {
         std::vector<std::string> parts;
         for (const std::int64_t part : missingParts)
@@ -88,7 +93,7 @@ std::optional<std::uint32_t> WholeCrc(std::vector<TPiece> pieces, std::int64_t s
 
 } // namespace
 
-std::vector<std::string> CheckSection(const TSectionFacts& facts) {
+std::vector<std::string> CheckSection(const TSectionFacts& facts, const TNumberText& number) {
     std::vector<std::string> problems;
     if (!facts.Trailer) {
         problems.push_back("the trailer is missing: the article is cut off");
@@ -98,8 +103,8 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
             problems.push_back("the trailer's size " + QuoteInput(*trailer.Size.Text) +
                                " is unreadable");
         else if (trailer.Size.Value && *trailer.Size.Value != facts.DataSize)
-            problems.push_back("size is " + std::to_string(facts.DataSize) +
-                               " bytes, the trailer says " + std::to_string(*trailer.Size.Value));
+            problems.push_back("size is " + Bytes(number, facts.DataSize) +
+                               " bytes, the trailer says " + Bytes(number, *trailer.Size.Value));
         // A part's own checksum is pcrc32=; its crc32= is the whole file's, checked once the run
         // has all of it.
         const TField<std::uint32_t>& crc = facts.IsPart ? trailer.PartCrc : trailer.FileCrc;
@@ -120,8 +125,8 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts) {
     if (facts.IsPart && expected.Unreadable())
         problems.push_back("the part line's end " + QuoteInput(*expected.Text) + " is unreadable");
     else if (facts.IsPart && expected.Value && *expected.Value != end)
-        problems.push_back("it ends at byte " + std::to_string(end) + ", the part line says " +
-                           std::to_string(*expected.Value));
+        problems.push_back("it ends at byte " + Bytes(number, end) + ", the part line says " +
+                           Bytes(number, *expected.Value));
     return problems;
 }
 
@@ -130,19 +135,19 @@ bool TrailerProvesData(const TSectionFacts& facts) {
            (facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc).Value;
 }
 
-std::vector<std::string> CheckFile(const TFileFacts& file) {
+std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& number) {
     std::vector<std::string> problems;
     if (file.DeclaredSize)
-        problems.push_back("size is " + std::to_string(file.Size) + " bytes, the header says " +
-                           std::to_string(*file.DeclaredSize));
+        problems.push_back("size is " + Bytes(number, file.Size) + " bytes, the header says " +
+                           Bytes(number, *file.DeclaredSize));
     if (file.Total && *file.Total > 0 && !file.Parts.empty() && !file.Pieces.empty()) {
         std::int64_t largest = 0, room;
         for (const TPiece& piece : file.Pieces)
             largest = std::max(largest, piece.Size);
         if (!__builtin_mul_overflow(*file.Total, largest, &room) && file.Size > room)
-            problems.push_back("size is " + std::to_string(file.Size) + " bytes, more than " +
+            problems.push_back("size is " + Bytes(number, file.Size) + " bytes, more than " +
                                std::to_string(*file.Total) + " parts of at most " +
-                               std::to_string(largest) + " bytes hold");
+                               Bytes(number, largest) + " bytes hold");
     }
     const auto gaps = file.Written.Gaps(file.Size);
     if (!gaps.empty()) {
@@ -160,7 +165,7 @@ std::vector<std::string> CheckFile(const TFileFacts& file) {
                     missing.push_back(part);
         }
         problems.push_back(
-            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0)));
+            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0), number));
     } else if (file.FileCrc && !file.Damaged) {
         if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
             problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));

@@ -32,24 +32,39 @@ std::string FileName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// Calls the caller's pulse when its interval has passed since the last one.
+// Calls the caller's pulse when its interval has passed since the last one, telling it first how
+// far the input being read has been read.
 class TPulse {
   public:
-    explicit TPulse(const std::function<void()>& pulse) : FPulse(pulse) {}
+    explicit TPulse(const TDecodeReports& reports) : FReports(reports) {}
     void operator()() {
-        if (!FPulse)
+        if (!FReports.Pulse && !FReports.Progress)
             return;
         const auto now = std::chrono::steady_clock::now();
         if (now < FNext)
             return;
-        FPulse();
+        if (FLines)
+            Progress(FLines->Offset());
+        if (FReports.Pulse)
+            FReports.Pulse();
         Restart();
     }
     // Events were just handled anyway.
     void Restart() { FNext = std::chrono::steady_clock::now() + std::chrono::milliseconds(50); }
+    // The input being read, of size bytes, until Reading(nullptr, 0).
+    void Reading(const TLineReader* lines, std::int64_t size) {
+        FLines = lines;
+        FSize = size;
+    }
+    void Progress(std::int64_t read) const {
+        if (FReports.Progress)
+            FReports.Progress(std::min(read, FSize), FSize);
+    }
 
   private:
-    const std::function<void()>& FPulse;
+    const TDecodeReports& FReports;
+    const TLineReader* FLines = nullptr;
+    std::int64_t FSize = 0;
     std::chrono::steady_clock::time_point FNext{};
 };
 
@@ -103,11 +118,13 @@ std::string DescribeCheck(const TCheck& check) {
 
 struct TDecodeRun::TState {
     TDecodeReports Reports;
-    TPulse Pulse{Reports.Pulse};
+    TPulse Pulse{Reports};
     // The files this run created, in the order it created them, and by which file they are.
     std::vector<std::unique_ptr<TRunFile>> Files;
     std::map<std::pair<dev_t, ino_t>, TRunFile*> FilesById;
     bool Ended = false;
+    // The caller asked the run to stop after the section being written.
+    bool Stopping = false;
     // Whether a section's dot-stuffing has been undone and said so, which the run says once.
     bool NotedUnstuffing = false;
     // The input's name and size, for a section whose name cannot be a file's and for the room a
@@ -185,12 +202,21 @@ void TDecodeRun::Finish() {
         for (const auto& file : F->Files) {
             if (failed.contains(file.get()))
                 continue;
-            TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
+            TCheck check{
+                FileName(file->Path), 0, true, CheckFile(file->Facts, F->Reports.Number), {}};
             if (!check.Problems.empty())
                 F->Reports.Checked(check);
         }
     if (error)
         std::rethrow_exception(error);
+}
+
+void TDecodeRun::Stop() {
+    F->Stopping = true;
+}
+
+bool TDecodeRun::Stopped() const {
+    return F->Stopping;
 }
 
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
@@ -308,13 +334,22 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
 }
 
 void TDecodeRun::TState::Scan(const std::string& path) {
+    if (Stopping)
+        return;
     TLineReader lines(path);
     const std::string directory = OutputDirectory(path);
     InputName = FileName(path);
     InputSize = SizeOf(path);
+    Pulse.Reading(&lines, InputSize);
+    // An error leaves the reader behind; the fill that follows still pulses.
+    struct TDone {
+        TPulse& Pulse;
+        ~TDone() { Pulse.Reading(nullptr, 0); }
+    } done{Pulse};
+    Pulse.Progress(0);
     std::string_view line;
     bool more = lines.Next(line);
-    while (more) {
+    while (more && !Stopping) {
         if (IsHeader(line)) {
             more = DecodeSection(lines, line, directory);
         } else {
@@ -322,6 +357,7 @@ void TDecodeRun::TState::Scan(const std::string& path) {
             Pulse();
         }
     }
+    Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
 bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& line,
@@ -455,7 +491,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
             whole.Parts.insert(*start.Header.Part);
     }
     TCheck check{FileName(output.Path()), start.Header.Part.value_or(0), false,
-                 CheckSection(facts)};
+                 CheckSection(facts, Reports.Number)};
     if (file && !check.Problems.empty())
         file->Facts.Damaged = true;
     if (unstuffed && !std::exchange(NotedUnstuffing, true))

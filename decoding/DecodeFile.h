@@ -44,6 +44,12 @@ struct TDecodeReports {
     // Called every 50 ms or so while a long section or a long fill goes on, so that a window can
     // handle its events meanwhile.
     std::function<void()> Pulse;
+    // How far the run has read into the input it decodes, of the input's size: before each pulse
+    // while it reads, and once at the input's start and end, so that a bar can move within a file.
+    std::function<void(std::int64_t read, std::int64_t size)> Progress;
+    // How a number in a check's text is written, such as with the locale's thousands separator;
+    // plain digits when left empty.
+    std::function<std::string(std::int64_t number)> Number;
 };
 
 // One or more input files decoded in turn, as one run: the parts of a file may come in any of
@@ -67,6 +73,11 @@ class TDecodeRun {
     void Decode(const std::string& path);
     // Ends the run: completes the files it created and reports the ones with data missing.
     void Finish();
+    // Asks the run to stop once the section being written is: the input being read is left there,
+    // and Decode reads no other, until Finish ends the run as it would after the last input. May be
+    // called from a report, such as a pulse.
+    void Stop();
+    bool Stopped() const;
 
   private:
     struct TState;

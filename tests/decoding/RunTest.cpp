@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -476,4 +480,75 @@ TEST(Run, PulsesDuringALongFill) {
     TSlowFiles slow("gap.bin");
     EXPECT_EQ(ReportsOf({dir / "in.txt"}),
               (std::vector<std::string>{"show gap.bin", "clear", "pulse 3"}));
+}
+
+TEST(Run, TellsHowFarItHasReadWithinEachInput) {
+    TTempDir dir;
+    const std::string big = YEncodeSection("big.bin", RandomBytes(300 << 10, 4), 300 << 10);
+    WriteFile(dir / "slow.txt", big);
+    WriteFile(dir / "plain.txt", "no yEnc\r\n");
+    TSlowFiles slow("slow.txt");
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    TDecodeReports reports;
+    reports.Progress = [&](std::int64_t read, std::int64_t size) { told.emplace_back(read, size); };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "slow.txt", dir / "plain.txt"}, reports), "no error");
+
+    // Each input from its start to its end, never back, and the slow one in steps between.
+    const auto size = static_cast<std::int64_t>(big.size());
+    const auto second =
+        std::find(told.begin(), told.end(), std::make_pair(std::int64_t{0}, std::int64_t{9}));
+    ASSERT_NE(second, told.end());
+    const std::vector<std::pair<std::int64_t, std::int64_t>> first(told.begin(), second),
+        other(second, told.end());
+    std::set<std::int64_t> within;
+    for (const auto& [input, inputSize] :
+         {std::pair{first, size}, std::pair{other, std::int64_t{9}}}) {
+        ASSERT_FALSE(input.empty());
+        EXPECT_EQ(input.front(), std::make_pair(std::int64_t{0}, inputSize));
+        EXPECT_EQ(input.back(), std::make_pair(inputSize, inputSize));
+        for (std::size_t i = 1; i < input.size(); ++i) {
+            EXPECT_EQ(input[i].second, inputSize);
+            EXPECT_GE(input[i].first, input[i - 1].first);
+            if (input[i].first > 0 && input[i].first < inputSize)
+                within.insert(input[i].first);
+        }
+    }
+    EXPECT_GE(within.size(), 3u);
+}
+
+TEST(Run, StopsOnceTheSectionBeingWrittenIsAndEndsAsAtTheEnd) {
+    TTempDir dir;
+    WriteFile(dir / "a.txt", PartOf("m", 0, 1000, 1) + YEncodeSection("b.bin", "bb", 2));
+    WriteFile(dir / "c.txt", PartOf("m", 1000, 2000, 2));
+    std::vector<std::string> checked;
+    std::optional<TDecodeRun> run;
+    TDecodeReports reports;
+    reports.ShowName = [&](const std::string&) { run->Stop(); };
+    reports.Checked = [&](const TCheck& check) { checked.push_back(DescribeCheck(check)); };
+    run.emplace(reports);
+    EXPECT_FALSE(run->Stopped());
+    run->Decode(dir / "a.txt");
+    EXPECT_TRUE(run->Stopped());
+    run->Decode(dir / "c.txt");
+    run->Finish();
+    // Part 1 whole, nothing of b.bin nor of the input after the stop, and the gap filled and told.
+    EXPECT_EQ(checked, (std::vector<std::string>{"m, part 1: ok",
+                                                 "m: bytes 1001–3000 of 3000 are missing"}));
+    EXPECT_TRUE(ReadFile(dir / "m") == Data.substr(0, 1000) + Fill(2000));
+    EXPECT_FALSE(FileExists(dir / "b.bin"));
+}
+
+TEST(Run, WritesCountsOfBytesAsItsCallerAsks) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", PartOf("m", 0, 1000, 1) + "=ybegin line=128 size=5 name=s\r\n" +
+                                  YEncodeLines("abc") + "=yend size=5\r\n");
+    std::vector<std::string> checked;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) { checked.push_back(DescribeCheck(check)); };
+    reports.Number = [](std::int64_t n) { return "<" + std::to_string(n) + ">"; };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    EXPECT_EQ(checked, (std::vector<std::string>{"m, part 1: ok",
+                                                 "s: size is <3> bytes, the trailer says <5>",
+                                                 "m: bytes <1001>–<3000> of <3000> are missing",
+                                                 "s: size is <3> bytes, the header says <5>"}));
 }
