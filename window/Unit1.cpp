@@ -11,18 +11,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionProgressBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 TForm1* Form1 = nullptr;
 
@@ -84,19 +84,10 @@ bool AcceptDrop(QDropEvent* event, bool idle) {
     return true;
 }
 
-// Gives a bar left at 0..0 by a one-file run the range 0..1 at 0. Qt's style keeps the busy
-// animation going until it draws the bar with some progress, so that is drawn once, off screen.
-void StopBusyBar(QProgressBar* bar) {
-    bar->setMaximum(1);
-    QStyleOptionProgressBar option;
-    option.initFrom(bar);
-    option.minimum = 0;
-    option.maximum = 1;
-    option.progress = 1;
-    option.styleObject = bar;
-    QPixmap scratch(bar->size());
-    QPainter painter(&scratch);
-    bar->style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, bar);
+// The size of the file at path, 0 when it cannot be told: a share of the bar.
+std::int64_t InputSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
 }
 
 // The most of a damage report the box lists; the rest is counted.
@@ -167,6 +158,15 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Esc asks whether to stop a run; it means nothing otherwise.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && FRun) {
+        AskToStop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     AcceptDrop(event, Idle());
 }
@@ -209,7 +209,11 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     if (paths.empty())
         return;
     Button1->setEnabled(false);
-    ProgressBar1->setMaximum(static_cast<int>(paths.size()) - 1);
+    // The bar follows the bytes read across every input, so that it moves within a long one.
+    std::vector<std::int64_t> sizes;
+    std::int64_t total = 0, before = 0;
+    for (const std::string& path : paths)
+        total += sizes.emplace_back(InputSize(path));
     std::vector<TCheck> damaged;
     // The inputs that held no section, for a run that found none at all.
     std::size_t sections = 0, sectionsBefore = 0;
@@ -229,25 +233,41 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
             written << name;
     };
     reports.Pulse = [this] { Pulse(); };
+    reports.Progress = [this, &before, total](std::int64_t read, std::int64_t) {
+        if (total > 0)
+            ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(
+                (before + read) * ProgressBar1->maximum() / total, ProgressBar1->maximum())));
+    };
+    reports.Number = [](std::int64_t number) {
+        return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
+    };
     auto endRun = [this] {
+        FRun = nullptr;
         Button1->setEnabled(true);
         ProgressBar1->setValue(0);
-        // Qt draws a range of 0..0 as a busy bar that keeps moving; an idle bar is still and empty.
-        if (ProgressBar1->maximum() == 0)
-            StopBusyBar(ProgressBar1);
     };
     // A window closed during the run ends the program only once the run has said what it found.
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
+    // What a stop left undone: the input it came in and those after it.
+    QStringList stopped;
     try {
         TDecodeRun run(std::move(reports));
+        FRun = &run;
         for (std::size_t k = 0; k < paths.size(); ++k) {
-            ProgressBar1->setValue(static_cast<int>(k));
             run.Decode(paths[k]);
+            if (run.Stopped()) {
+                for (std::size_t rest = k; rest < paths.size(); ++rest)
+                    stopped << QFileInfo(QFile::decodeName(paths[rest].c_str())).fileName();
+                break;
+            }
+            before += sizes[k];
             if (sections == sectionsBefore)
                 empty << QFileInfo(QFile::decodeName(paths[k].c_str())).fileName();
             sectionsBefore = sections;
         }
+        // The fill that ends a run cannot be stopped short.
+        FRun = nullptr;
         run.Finish();
     } catch (const std::exception& error) {
         // Qt's own frames are built without exceptions, so the run's error stops here.
@@ -258,16 +278,37 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     }
     if (!Button1->isEnabled())
         endRun();
-    ShowDamage(damaged);
+    QStringList told;
+    if (!stopped.isEmpty()) {
+        told << "Stopped at your request in " + stopped.first();
+        if (stopped.size() > 1)
+            told << "Not decoded: " + stopped.mid(1).join(", ");
+    }
+    ShowDamage(damaged, told);
     // Silence after a choice would look as if nothing had happened.
-    if (sections == 0 && !empty.isEmpty())
+    if (sections == 0 && !empty.isEmpty() && stopped.isEmpty())
         ShowNothingFound(empty);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so.
-    if (damaged.empty() && !written.isEmpty() && !isActiveWindow())
+    if (told.isEmpty() && damaged.empty() && !written.isEmpty() && !isActiveWindow())
         NotifyWritten(written, QFileInfo(QFile::decodeName(paths.front().c_str())).absolutePath());
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TForm1::AskToStop() {
+    if (!FRun || FRun->Stopped() || FAsking)
+        return;
+    FAsking = true;
+    // The run waits while the question is open: it is asked from within the run's own pulse.
+    const auto answer = QMessageBox::question(
+        BoxOwner(), QApplication::applicationName(),
+        "Stop decoding? The section being written is finished first, and the files are completed "
+        "as they stand.",
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    FAsking = false;
+    if (answer == QMessageBox::Yes && FRun)
+        FRun->Stop();
 }
 
 void TForm1::NotifyWritten(const QStringList& names, const QString& folder) {
@@ -306,8 +347,8 @@ void TForm1::Pulse() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::ShowDamage(const std::vector<TCheck>& checks) {
-    QStringList lines;
+void TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before) {
+    QStringList lines = before;
     for (const TCheck& check : checks)
         lines << QString::fromStdString(DescribeCheck(check));
     ShowList(QMessageBox::Warning, lines);
@@ -318,7 +359,8 @@ void TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines) {
         return;
     QStringList shown = lines.mid(0, DamageLines);
     if (lines.size() > static_cast<qsizetype>(DamageLines))
-        shown << QString("and %1 more").arg(lines.size() - static_cast<qsizetype>(DamageLines));
+        shown << "and " + QLocale().toString(lines.size() - static_cast<qsizetype>(DamageLines)) +
+                     " more";
     // Past what the box lists, the whole list goes in its details.
     TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'), BoxOwner(),
                     lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')

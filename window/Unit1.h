@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class TNotifier;
 class TOpenDialog;
+class TDecodeRun;
 struct TCheck;
 
 // The main window: one button that decodes the chosen files, a bar that follows them and a label
@@ -32,8 +33,9 @@ class TForm1 : public QWidget {
 
     // The decode run: asks for files and decodes them in turn.
     void Button1Click();
-    // Decodes the files at paths in turn, as one run, moving the bar before each. An error ends the
-    // run in the error box; damage found shows in one box when the run is over.
+    // Decodes the files at paths in turn, as one run, the bar following the bytes read. An error
+    // ends the run in the error box; damage found, and what a stop left undone, show in one box
+    // when the run is over.
     void DecodeFiles(const std::vector<std::string>& paths);
     // Whether no run is going on, so that a new one may start.
     bool Idle() const;
@@ -43,8 +45,11 @@ class TForm1 : public QWidget {
     void ShowSectionName(const std::string& name);
     void ClearSectionName();
     void Pulse();
-    // The box that lists what the run found damaged or missing; nothing when checks is empty.
-    void ShowDamage(const std::vector<TCheck>& checks);
+    // The box that lists what the run found damaged or missing, after the lines before; nothing
+    // when both are empty.
+    void ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {});
+    // Esc during a run: asks whether to stop it once the section being written is.
+    void AskToStop();
     // The desktop's notification of what a run wrote into folder, for a window that is not the
     // active one as the run ends.
     void NotifyWritten(const QStringList& names, const QString& folder);
@@ -53,12 +58,16 @@ class TForm1 : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     bool FCentred = false;
+    // The run going on, if any, and whether the user is being asked to stop it.
+    TDecodeRun* FRun = nullptr;
+    bool FAsking = false;
 
     // Whom a box belongs to: the window, or nobody once the window is closed.
     QWidget* BoxOwner();

@@ -20,6 +20,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -504,12 +505,12 @@ class TWindowTest : public QObject {
         ClickButton();
         StopSampling();
         QCOMPARE(Read("one.bin"), std::string("data"));
-        QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 0, false}}));
+        QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 100, false}}));
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->Label1->text(), QString());
         // The idle bar is empty and still: 0..0 would be Qt's endless busy animation.
         QCOMPARE(Form1->ProgressBar1->value(), 0);
-        QCOMPARE(Form1->ProgressBar1->maximum(), 1);
+        QCOMPARE(Form1->ProgressBar1->maximum(), 100);
         QVERIFY(BarIsStill(Form1->ProgressBar1));
     }
 
@@ -521,15 +522,18 @@ class TWindowTest : public QObject {
         StartSampling();
         ClickButton();
         StopSampling();
-        // Each name is shown before its output is written, and cleared once it is done.
-        QCOMPARE(FStates, (QList<TRunState>{{"a1.bin", 0, 2, false},
-                                            {"a2.bin", 0, 2, false},
-                                            {"b.bin", 1, 2, false},
-                                            {"c.bin", 2, 2, false}}));
+        // Each name is shown before its output is written, and cleared once it is done; the bar
+        // stands at the share of the bytes read.
+        const qint64 a = QFileInfo(Path("a.txt")).size(), b = QFileInfo(Path("b.txt")).size(),
+                     total = a + b + QFileInfo(Path("c.txt")).size();
+        QCOMPARE(FStates, (QList<TRunState>{{"a1.bin", 0, 100, false},
+                                            {"a2.bin", 0, 100, false},
+                                            {"b.bin", int(a * 100 / total), 100, false},
+                                            {"c.bin", int((a + b) * 100 / total), 100, false}}));
         QCOMPARE(Read("a1.bin") + Read("a2.bin") + Read("b.bin") + Read("c.bin"),
                  std::string("1223"));
         QCOMPARE(Form1->ProgressBar1->value(), 0);
-        QCOMPARE(Form1->ProgressBar1->maximum(), 2);
+        QCOMPARE(Form1->ProgressBar1->maximum(), 100);
         QCOMPARE(Form1->Label1->text(), QString());
         QVERIFY(Form1->Button1->isEnabled());
     }
@@ -551,7 +555,7 @@ class TWindowTest : public QObject {
         QVERIFY(!QFile::exists(Path("third.bin")));
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->ProgressBar1->value(), 0);
-        QCOMPARE(Form1->ProgressBar1->maximum(), 2);
+        QCOMPARE(Form1->ProgressBar1->maximum(), 100);
         QCOMPARE(Form1->Label1->text(), QString("broken.bin"));
     }
 
@@ -1141,6 +1145,78 @@ class TWindowTest : public QObject {
         QCOMPARE(Read("slow.bin").size(), std::size_t(512 << 10));
         // Only once at its start without the pulse.
         QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
+    }
+
+    void theBarFollowsTheBytesReadWithinOneFile() {
+        Write("slow.txt", YEncodeSection("slow.bin", RandomBytes(512 << 10, 4), 512 << 10));
+        TSlowFiles slow("slow.txt");
+        ChooseFiles(FDir.path(), {"slow.txt"});
+        StartSampling();
+        ClickButton();
+        StopSampling();
+        QList<int> values;
+        for (const TRunState& state : FStates)
+            values << state.Position;
+        // Rising steps between empty and full, all within the one section.
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QVERIFY2(std::count_if(values.begin(), values.end(),
+                               [](int value) { return value > 0 && value < 100; }) >= 3,
+                 qPrintable(QString::number(values.size())));
+        QCOMPARE(Form1->ProgressBar1->value(), 0);
+        QVERIFY(BarIsStill(Form1->ProgressBar1));
+    }
+
+    void escapeAsksWhetherToStop_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("going on") << false;
+    }
+    void escapeAsksWhetherToStop() {
+        QFETCH(bool, stop);
+        const std::string data = RandomBytes((512 << 10) + 1000, 6);
+        Write("a.txt", YEncodeSection("m", data.substr(0, 512 << 10), data.size(), 1) +
+                           YEncodeSection("b.bin", "b", 1));
+        Write("c.txt",
+              YEncodeSection("m", data.substr(512 << 10), data.size(), 2, (512 << 10) + 1));
+        TSlowFiles slow("a.txt");
+        // The locale's thousands separator in the box's counts of bytes.
+        const QLocale locale;
+        QLocale::setDefault(QLocale(QLocale::Catalan, QLocale::Spain));
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, this, [&escape] {
+            if (Form1->Label1->text() == "m") {
+                escape.stop();
+                QTest::keyClick(Form1, Qt::Key_Escape);
+            }
+        });
+        escape.start(10);
+        QString question;
+        TBoxSeen box;
+        WhenModal<QMessageBox>([&](QMessageBox* asked) {
+            question = asked->text();
+            CloseNextBox(box);
+            asked->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        ChooseFiles(FDir.path(), {"a.txt", "c.txt"});
+        ClickButton();
+        QTest::qWait(100); // time for a box, which must come only after a stop
+        QLocale::setDefault(locale);
+        QCOMPARE(question, QString("Stop decoding? The section being written is finished first, "
+                                   "and the files are completed as they stand."));
+        QVERIFY(Form1->Button1->isEnabled());
+        if (!stop) {
+            QCOMPARE(box.Count, 0);
+            QVERIFY(Read("m") == data);
+            QCOMPARE(Read("b.bin"), std::string("b"));
+            return;
+        }
+        QCOMPARE(box.Count, 1);
+        QCOMPARE(box.Text, QString("Stopped at your request in a.txt\n"
+                                   "Not decoded: c.txt\n"
+                                   "m: bytes 524.289–525.288 of 525.288 are missing"));
+        QCOMPARE(box.Icon, QMessageBox::Warning);
+        QVERIFY(Read("m") == data.substr(0, 512 << 10) + Fill(1000));
+        QVERIFY(!QFile::exists(Path("b.bin")));
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
