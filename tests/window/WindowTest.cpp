@@ -1173,31 +1173,43 @@ class TWindowTest : public QObject {
     }
     void escapeAsksWhetherToStop() {
         QFETCH(bool, stop);
+        for (const char* name : {"held.bin", "stop.bin"})
+            QFile::remove(Path(name));
         const std::string data = RandomBytes((512 << 10) + 1000, 6);
-        Write("a.txt", YEncodeSection("m", data.substr(0, 512 << 10), data.size(), 1) +
-                           YEncodeSection("b.bin", "b", 1));
-        Write("c.txt",
-              YEncodeSection("m", data.substr(512 << 10), data.size(), 2, (512 << 10) + 1));
-        TSlowFiles slow("a.txt");
+        Write("stop1.txt", YEncodeSection("held.bin", data.substr(0, 512 << 10), data.size(), 1) +
+                               YEncodeSection("stop.bin", "b", 1));
+        Write("stop2.txt",
+              YEncodeSection("held.bin", data.substr(512 << 10), data.size(), 2, (512 << 10) + 1));
+        TSlowFiles slow("stop1.txt");
         // The locale's thousands separator in the box's counts of bytes.
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::Catalan, QLocale::Spain));
         QTimer escape;
         connect(&escape, &QTimer::timeout, this, [&escape] {
-            if (Form1->Label1->text() == "m") {
+            if (Form1->Label1->text() == "held.bin") {
                 escape.stop();
                 QTest::keyClick(Form1, Qt::Key_Escape);
             }
         });
         escape.start(10);
+        // The question, answered; then any box after it, closed.
         QString question;
         TBoxSeen box;
-        WhenModal<QMessageBox>([&](QMessageBox* asked) {
-            question = asked->text();
-            CloseNextBox(box);
-            asked->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || QApplication::activeWindow() != shown)
+                return;
+            if (shown->button(QMessageBox::Yes)) {
+                question = shown->text();
+                shown->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else {
+                Record(box, shown);
+                shown->button(QMessageBox::Ok)->click();
+            }
         });
-        ChooseFiles(FDir.path(), {"a.txt", "c.txt"});
+        answer.start(10);
+        ChooseFiles(FDir.path(), {"stop1.txt", "stop2.txt"});
         ClickButton();
         QTest::qWait(100); // time for a box, which must come only after a stop
         QLocale::setDefault(locale);
@@ -1206,17 +1218,17 @@ class TWindowTest : public QObject {
         QVERIFY(Form1->Button1->isEnabled());
         if (!stop) {
             QCOMPARE(box.Count, 0);
-            QVERIFY(Read("m") == data);
-            QCOMPARE(Read("b.bin"), std::string("b"));
+            QVERIFY(Read("held.bin") == data);
+            QCOMPARE(Read("stop.bin"), std::string("b"));
             return;
         }
         QCOMPARE(box.Count, 1);
-        QCOMPARE(box.Text, QString("Stopped at your request in a.txt\n"
-                                   "Not decoded: c.txt\n"
-                                   "m: bytes 524.289–525.288 of 525.288 are missing"));
+        QCOMPARE(box.Text, QString("Stopped at your request in stop1.txt\n"
+                                   "Not decoded: stop2.txt\n"
+                                   "held.bin: bytes 524.289–525.288 of 525.288 are missing"));
         QCOMPARE(box.Icon, QMessageBox::Warning);
-        QVERIFY(Read("m") == data.substr(0, 512 << 10) + Fill(1000));
-        QVERIFY(!QFile::exists(Path("b.bin")));
+        QVERIFY(Read("held.bin") == data.substr(0, 512 << 10) + Fill(1000));
+        QVERIFY(!QFile::exists(Path("stop.bin")));
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
