@@ -343,13 +343,40 @@ no_box
 shot command-line
 quit_by_keys
 
-step "closing the window during a long run: the damage box comes on its own, then the program ends"
 {
     printf '=ybegin line=128 size=307200000 name=long.bin\r\n'
     # yes ends on the closed pipe, which is what it is for here.
     (yes "$(printf 'k%.0s' $(seq 128))" || true) | head -n 2400000
     printf '=yend size=307200000 crc32=00000001\r\n'
 } >"$data/long.txt"
+article "$data/after-long.txt" after-long.bin
+
+step "a long run: the bar moves within its one file, and Esc asks whether to stop"
+start "$data/long.txt" "$data/after-long.txt"
+main_active
+# Several pictures of the bar a moment apart, while the one long section is decoded.
+for i in 1 2 3; do
+    sleep 0.3
+    bar "$work/long-bar-$i.png"
+done
+shot bar-within-one-file
+! same_picture "$work/long-bar-1.png" "$work/long-bar-3.png" || fail "the bar stood still in a long file"
+! same_picture "$work/idle-bar.png" "$work/long-bar-3.png" || fail "the bar stayed empty in a long file"
+xdotool key Escape
+box_opens
+shot stop-question
+xdotool key alt+y
+within 5 no_window '^Quarlin$' || fail "the question did not close"
+box_opens 60
+shot stopped-box
+xdotool key Return
+within 5 no_window '^Quarlin$' || fail "the box did not close"
+[ -s "$data/long.bin" ] || fail "the section being written was not finished"
+[ ! -e "$data/after-long.bin" ] || fail "the input after the stop was decoded"
+quit_by_keys
+rm -f "$data/long.bin"
+
+step "closing the window during a long run: the damage box comes on its own, then the program ends"
 start "$data/long.txt"
 sleep 0.5
 main_active
