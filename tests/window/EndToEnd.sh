@@ -2,12 +2,13 @@
 # Starts the real program on an X server (Xvfb) with a window manager (openbox) and drives it with
 # xdotool's real key and mouse input (XTEST), as a user would. Screenshots of every state go to
 # WORK/shots; they stay there, so that a failure can be looked at.
-#   bash tests/window/EndToEnd.sh PROGRAM WORK
+#   bash tests/window/EndToEnd.sh PROGRAM WORK DRAG-SOURCE
 set -eEuo pipefail
 program=$(realpath "$1")
 work=$2
+dragSource=$(realpath "$3")
 
-for tool in Xvfb openbox xdotool xprop xwininfo import compare; do
+for tool in Xvfb openbox xdotool xprop xwininfo import compare dbus-daemon dbus-monitor; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is missing; bash scripts/setup.sh installs it"
         exit 77
@@ -67,6 +68,14 @@ pids+=($!)
 within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
     fail "openbox did not start"
 sleep 0.5
+
+# A session bus of its own, on which every notification sent is written down.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+pids+=("$(cat "$work/bus.pid")")
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" >"$work/notify.log" 2>&1 &
+pids+=($!)
 
 # A section carrying "hello" under the name $2, with its size and CRC-32, into the file $1.
 article() {
@@ -375,6 +384,41 @@ within 5 no_window '^Quarlin$' || fail "the box did not close"
 [ ! -e "$data/after-long.bin" ] || fail "the input after the stop was decoded"
 quit_by_keys
 rm -f "$data/long.bin"
+
+step "a folder dropped from another program: its text files are decoded, and a notification says so"
+mkdir "$data/dropped"
+article "$data/dropped/d1.txt" d1.bin
+article "$data/dropped/d2.ntx" d2.bin
+article "$data/dropped/d3.dat" d3.bin
+start
+"$dragSource" "$data/dropped" >>"$work/drag.log" 2>&1 &
+pids+=($!)
+within 10 xdotool search --onlyvisible --name '^Drag source$' >/dev/null ||
+    fail "the drag source did not appear"
+source=$(xdotool search --onlyvisible --name '^Drag source$' | head -n 1)
+within 5 active "$source" || fail "the drag source did not get the keyboard"
+geometry "$source"
+# Pressed in the source, moved in steps as a hand would, let go over the window.
+xdotool mousemove $((X + 100)) $((Y + 60)) mousedown 1
+for step in 1 2 3 4; do
+    sleep 0.2
+    xdotool mousemove $((X + 100 + step * 10)) $((Y + 60 + step * 10))
+done
+for step in 1 2 3; do
+    sleep 0.2
+    xdotool mousemove "$buttonX" $((buttonY + 45 + step))
+done
+sleep 0.3
+xdotool mouseup 1
+within 10 decoded "$data/dropped/d2.bin" || fail "the dropped folder was not decoded"
+decoded "$data/dropped/d1.bin" || fail "the first file of the dropped folder was not decoded"
+[ ! -e "$data/dropped/d3.bin" ] || fail "a file of the dropped folder that is not text was decoded"
+within 5 grep -qF "string \"d1.bin and 1 more written in $data/dropped\"" "$work/notify.log" ||
+    fail "no notification of the dropped folder's files"
+shot folder-dropped
+no_box
+xdotool key --window "$source" Escape
+quit_by_keys
 
 step "closing the window during a long run: the damage box comes on its own, then the program ends"
 start "$data/long.txt"
