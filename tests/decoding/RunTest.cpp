@@ -530,6 +530,8 @@ TEST(Run, StopsOnceTheSectionBeingWrittenIsAndEndsAsAtTheEnd) {
     run->Decode(dir / "a.txt");
     EXPECT_TRUE(run->Stopped());
     run->Decode(dir / "c.txt");
+    // Not even opened once stopped.
+    run->Decode(dir / "missing.txt");
     run->Finish();
     // Part 1 whole, nothing of b.bin nor of the input after the stop, and the gap filled and told.
     EXPECT_EQ(checked, (std::vector<std::string>{"m, part 1: ok",
