@@ -1168,11 +1168,21 @@ class TWindowTest : public QObject {
 
     void escapeAsksWhetherToStop_data() {
         QTest::addColumn<bool>("stop");
-        QTest::newRow("stopped") << true;
-        QTest::newRow("going on") << false;
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("told");
+        const QString missing = "held.bin: bytes 524.289–525.288 of 525.288 are missing";
+        QTest::newRow("stopped")
+            << true << QStringList{"stop1.txt", "stop2.txt"}
+            << "Stopped at your request in stop1.txt\nNot decoded: stop2.txt\n" + missing;
+        QTest::newRow("stopped in the last input")
+            << true << QStringList{"stop1.txt"}
+            << "Stopped at your request in stop1.txt\n" + missing;
+        QTest::newRow("going on") << false << QStringList{"stop1.txt", "stop2.txt"} << QString();
     }
     void escapeAsksWhetherToStop() {
         QFETCH(bool, stop);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, told);
         for (const char* name : {"held.bin", "stop.bin"})
             QFile::remove(Path(name));
         const std::string data = RandomBytes((512 << 10) + 1000, 6);
@@ -1194,6 +1204,7 @@ class TWindowTest : public QObject {
         escape.start(10);
         // The question, answered; then any box after it, closed.
         QString question;
+        int questions = 0;
         TBoxSeen box;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
@@ -1202,6 +1213,7 @@ class TWindowTest : public QObject {
                 return;
             if (shown->button(QMessageBox::Yes)) {
                 question = shown->text();
+                ++questions;
                 shown->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
             } else {
                 Record(box, shown);
@@ -1209,12 +1221,15 @@ class TWindowTest : public QObject {
             }
         });
         answer.start(10);
-        ChooseFiles(FDir.path(), {"stop1.txt", "stop2.txt"});
+        ChooseFiles(FDir.path(), inputs);
         ClickButton();
+        // Idle again, Esc asks nothing.
+        QTest::keyClick(Form1, Qt::Key_Escape);
         QTest::qWait(100); // time for a box, which must come only after a stop
         QLocale::setDefault(locale);
         QCOMPARE(question, QString("Stop decoding? The section being written is finished first, "
                                    "and the files are completed as they stand."));
+        QCOMPARE(questions, 1);
         QVERIFY(Form1->Button1->isEnabled());
         if (!stop) {
             QCOMPARE(box.Count, 0);
@@ -1223,9 +1238,7 @@ class TWindowTest : public QObject {
             return;
         }
         QCOMPARE(box.Count, 1);
-        QCOMPARE(box.Text, QString("Stopped at your request in stop1.txt\n"
-                                   "Not decoded: stop2.txt\n"
-                                   "held.bin: bytes 524.289–525.288 of 525.288 are missing"));
+        QCOMPARE(box.Text, told);
         QCOMPARE(box.Icon, QMessageBox::Warning);
         QVERIFY(Read("held.bin") == data.substr(0, 512 << 10) + Fill(1000));
         QVERIFY(!QFile::exists(Path("stop.bin")));
