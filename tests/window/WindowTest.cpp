@@ -1194,10 +1194,13 @@ class TWindowTest : public QObject {
         // The locale's thousands separator in the box's counts of bytes.
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::Catalan, QLocale::Spain));
+        // Esc during the section: once to stop, and to go on, once more after the first No.
+        int pressed = 0;
         QTimer escape;
-        connect(&escape, &QTimer::timeout, this, [&escape] {
-            if (Form1->Label1->text() == "held.bin") {
-                escape.stop();
+        connect(&escape, &QTimer::timeout, this, [&] {
+            if (Form1->Label1->text() == "held.bin" && pressed < (stop ? 1 : 2) &&
+                !QApplication::activeModalWidget()) {
+                ++pressed;
                 QTest::keyClick(Form1, Qt::Key_Escape);
             }
         });
@@ -1229,7 +1232,7 @@ class TWindowTest : public QObject {
         QLocale::setDefault(locale);
         QCOMPARE(question, QString("Stop decoding? The section being written is finished first, "
                                    "and the files are completed as they stand."));
-        QCOMPARE(questions, 1);
+        QCOMPARE(questions, stop ? 1 : 2);
         QVERIFY(Form1->Button1->isEnabled());
         if (!stop) {
             QCOMPARE(box.Count, 0);
