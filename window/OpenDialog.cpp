@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,53 @@ TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) {
             if (!text.trimmed().isEmpty())
                 FOpenButton->setEnabled(true);
         });
+
+    // Qt reads a typed name relative to the folder shown, whichever way it was entered; a name
+    // that holds a folder part would otherwise point into a folder of the same name inside it.
+    if (auto* model = findChild<QFileSystemModel*>()) {
+        FFolder = model->rootPath();
+        connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) {
+            if (FFileName) {
+                const QString moved = FollowFolder(FFileName->text(), FFolder, folder);
+                if (moved != FFileName->text())
+                    FFileName->setText(moved);
+            }
+            FFolder = folder;
+        });
+    }
+}
+
+QString TFileDialog::FollowFolder(const QString& typed, const QString& from, const QString& to) {
+    // Several names are quoted, as the dialog writes them; one name is the whole text.
+    const bool quoted = typed.contains('"');
+    QStringList names;
+    if (quoted) {
+        const QStringList tokens = typed.split('"');
+        for (qsizetype i = 1; i < tokens.size(); i += 2)
+            names << tokens[i];
+    } else {
+        names << typed;
+    }
+    QStringList kept;
+    bool changed = false;
+    for (const QString& name : names) {
+        // Full names, and those from a home folder, are the same wherever the dialog is.
+        if (!name.contains('/') || name.startsWith('/') || name.startsWith('~')) {
+            kept << name;
+            continue;
+        }
+        changed = true;
+        const QString moved = QDir(to).relativeFilePath(QDir::cleanPath(from + '/' + name));
+        if (moved != "." && moved != ".." && !moved.startsWith("../"))
+            kept << moved;
+    }
+    if (!changed)
+        return typed;
+    if (!quoted)
+        return kept.value(0);
+    for (QString& name : kept)
+        name = '"' + name + '"';
+    return kept.join(' ');
 }
 
 void TFileDialog::accept() {

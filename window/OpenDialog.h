@@ -23,6 +23,10 @@ class TFileDialog : public QFileDialog {
     QCheckBox* ReadOnlyBox() const { return FReadOnly; }
     QLineEdit* FileNameEdit() const { return FFileName; }
 
+    // The name field's text once the folder has changed from one to the other: a typed name with
+    // a folder part is made relative to the new folder, or dropped when it lies outside it.
+    static QString FollowFolder(const QString& typed, const QString& from, const QString& to);
+
   public slots:
     void accept() override;
     void done(int result) override;
@@ -35,6 +39,8 @@ class TFileDialog : public QFileDialog {
     QCheckBox* FReadOnly = nullptr;
     QPushButton* FOpenButton = nullptr;
     QLineEdit* FFileName = nullptr;
+    // The folder the typed names are relative to.
+    QString FFolder;
 
     void HideCompletions();
 };

@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <signal.h>
@@ -839,6 +840,156 @@ class TWindowTest : public QObject {
         ClickButton();
         QVERIFY(watchedWhileOpen > 0); // the count sees the dialog's watches
         QCOMPARE(WatchedFolders(), 0);
+    }
+
+    // The open dialog's typed names, its listing of names that are not UTF-8, and its size.
+    void aTypedNameFollowsTheFolderItIsReadIn_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a name alone is for whichever folder is shown") << "rose.ntx"
+                                                                       << "/d"
+                                                                       << "/d/t1"
+                                                                       << "rose.ntx";
+        QTest::newRow("into its folder") << "t1/rose.ntx"
+                                         << "/d"
+                                         << "/d/t1"
+                                         << "rose.ntx";
+        QTest::newRow("into the first of its folders") << "t1/in/rose.ntx"
+                                                       << "/d"
+                                                       << "/d/t1"
+                                                       << "in/rose.ntx";
+        QTest::newRow("up to the parent") << "in/rose.ntx"
+                                          << "/d/t1"
+                                          << "/d"
+                                          << "t1/in/rose.ntx";
+        QTest::newRow("from the top folder") << "d/rose.ntx"
+                                             << "/"
+                                             << "/d"
+                                             << "rose.ntx";
+        QTest::newRow("with a step up") << "../t2/rose.ntx"
+                                        << "/d/t1"
+                                        << "/d"
+                                        << "t2/rose.ntx";
+        QTest::newRow("a name in another folder") << "t2/rose.ntx"
+                                                  << "/d"
+                                                  << "/d/t1"
+                                                  << "";
+        QTest::newRow("the folder entered itself") << "t1/"
+                                                   << "/d"
+                                                   << "/d/t1"
+                                                   << "";
+        QTest::newRow("a full name") << "/e/t1/rose.ntx"
+                                     << "/d"
+                                     << "/d/t1"
+                                     << "/e/t1/rose.ntx";
+        QTest::newRow("a name in the home folder") << "~/t1/rose.ntx"
+                                                   << "/d"
+                                                   << "/d/t1"
+                                                   << "~/t1/rose.ntx";
+        QTest::newRow("several names") << R"("t1/a.ntx" "b.ntx" "t2/c.ntx" "t1/d.ntx")"
+                                       << "/d"
+                                       << "/d/t1"
+                                       << R"("a.ntx" "b.ntx" "d.ntx")";
+        QTest::newRow("several names, none of them moved") << R"("a.ntx"  "b.ntx")"
+                                                           << "/d"
+                                                           << "/d/t1"
+                                                           << R"("a.ntx"  "b.ntx")";
+        QTest::newRow("nothing typed") << ""
+                                       << "/d"
+                                       << "/d/t1"
+                                       << "";
+    }
+
+    void aTypedNameFollowsTheFolderItIsReadIn() {
+        QFETCH(QString, typed);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shown);
+        QCOMPARE(TFileDialog::FollowFolder(typed, from, to), shown);
+    }
+
+    void aTypedNameWithAFolderPartIsNotReadInTheFolderEntered_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("t1 double-clicked") << "t1/rose.ntx"
+                                           << "double-click"
+                                           << "rose.ntx";
+        QTest::newRow("t1 typed in the list, then Enter") << "t1/rose.ntx"
+                                                          << "keys"
+                                                          << "rose.ntx";
+        QTest::newRow("a name in another folder") << "t2/rose.ntx"
+                                                  << "double-click"
+                                                  << "";
+        QTest::newRow("back up to the parent") << "../t2/rose.ntx"
+                                               << "up"
+                                               << "t2/rose.ntx";
+    }
+
+    void aTypedNameWithAFolderPartIsNotReadInTheFolderEntered() {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("t1/t1");
+        QDir(dir.path()).mkdir("t2");
+        for (const char* name : {"t1/rose.ntx", "t2/rose.ntx"})
+            WriteFile(dir.filePath(name).toStdString(), YEncodeSection("out.bin", "r", 1));
+        // The run starts where the last one left off: in t1, or above it, going up.
+        const QString start = dir.filePath(how == "up" ? "t1" : "");
+        const QString entered = how == "up" ? dir.path() : dir.filePath("t1");
+        QString shownThere, folderThere;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            dialog->setDirectory(start);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* list = dialog->findChild<QAbstractItemView*>("listView");
+            if (!list->isVisible())
+                list = dialog->findChild<QAbstractItemView*>("treeView");
+            const QModelIndex t1 = model->index(dir.filePath("t1"));
+            if (how != "up" && !QTest::qWaitFor([&] { return !list->visualRect(t1).isEmpty(); }))
+                qWarning("t1 was not listed");
+            dialog->FileNameEdit()->setText(typed);
+            if (how == "double-click") {
+                // Pressed once, then again as the double click, as a mouse does.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(t1).center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                                   list->visualRect(t1).center());
+            } else if (how == "keys") {
+                list->setFocus();
+                QTest::keyClicks(list, "t1");
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(dialog->findChild<QToolButton*>("toParentButton"),
+                                  Qt::LeftButton);
+            }
+            shownThere = dialog->FileNameEdit()->text();
+            folderThere = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ClickButton();
+        QCOMPARE(folderThere, entered);
+        QCOMPARE(shownThere, shown);
+        // Reopened there with that name, which now opens the file it was typed for.
+        QString kept;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            kept = dialog->FileNameEdit()->text();
+            if (kept.isEmpty())
+                dialog->reject();
+            else
+                QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+        });
+        CloseEveryBox();
+        ClickButton();
+        QCOMPARE(kept, shown);
+        QStringList boxes;
+        for (const TBoxSeen& box : FBoxes)
+            boxes << box.Text;
+        QCOMPARE(boxes.join("; "), QString());
+        const QString source = typed.contains("t2") ? "t2" : "t1";
+        QCOMPARE(QFile::exists(dir.filePath(source + "/out.bin")), !shown.isEmpty());
     }
 
     void sectionNamesArePlainTextCutInTheMiddle_data() {
