@@ -9,8 +9,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 
 TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) {
     // Qt's own dialog, so that it can take typed names of missing files and the read-only box.
@@ -84,6 +89,55 @@ QString TFileDialog::FollowFolder(const QString& typed, const QString& from, con
     for (QString& name : kept)
         name = '"' + name + '"';
     return kept.join(' ');
+}
+
+void TFileDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        // Until it is shown the dialog has no frame of its own; the one its window has comes
+        // close. A remembered place is kept on the screen it is on.
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const bool placed = testAttribute(Qt::WA_Moved);
+        QScreen* screen =
+            placed ? QGuiApplication::screenAt(QRect(pos(), size()).center()) : nullptr;
+        if (!screen)
+            screen = owner ? owner->screen() : this->screen();
+        FitScreen(screen, owner && owner->isVisible() ? FrameOf(owner) : QMargins(), placed);
+    }
+    // Qt then centres a dialog that has no place of its own over its window, within the screen.
+    QFileDialog::showEvent(event);
+}
+
+bool TFileDialog::event(QEvent* event) {
+    const bool handled = QFileDialog::event(event);
+    // Once the window manager has framed the dialog, its own frame is known: a window that can be
+    // resized may have a grip along its foot that its fixed-size window has not.
+    if (!FFramed && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        frameGeometry() != geometry()) {
+        FFramed = true;
+        FitScreen(screen(), FrameOf(this), true);
+    }
+    return handled;
+}
+
+QMargins TFileDialog::FrameOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+void TFileDialog::FitScreen(QScreen* screen, const QMargins& frame, bool keepPlace) {
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    resize(size().boundedTo(room.size()));
+    if (!keepPlace)
+        return;
+    // Moved only as far as it takes to bring the whole frame onto the screen; too big even now
+    // (Qt keeps the layout's least size), its top left stays in sight.
+    const QPoint corner(frame.left(), frame.top());
+    QRect inner(pos() + corner, size());
+    inner.moveLeft(std::max(room.left(), std::min(inner.left(), room.right() + 1 - inner.width())));
+    inner.moveTop(std::max(room.top(), std::min(inner.top(), room.bottom() + 1 - inner.height())));
+    move(inner.topLeft() - corner);
 }
 
 void TFileDialog::accept() {

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QFileDialog>
+#include <QMargins>
 #include <QObject>
 #include <QStringList>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 class QWidget;
 
 // The dialog that TOpenDialog shows: several files at once, and typed names of files that do not
@@ -33,6 +35,8 @@ class TFileDialog : public QFileDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QStringList FFiles;
@@ -43,6 +47,12 @@ class TFileDialog : public QFileDialog {
     QString FFolder;
 
     void HideCompletions();
+    // Whether the window manager's frame has been seen since the dialog was shown.
+    bool FFramed = false;
+    static QMargins FrameOf(const QWidget* window);
+    // Shrinks the dialog to the screen's room for windows, less its frame, and with keepPlace
+    // moves it into that room.
+    void FitScreen(QScreen* screen, const QMargins& frame, bool keepPlace);
 };
 
 // The open-file dialog as a component of the window: its settings, and what the user left in it

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -216,6 +217,54 @@ int WatchedFolders() {
             watches += static_cast<int>(info.readAll().count("inotify wd:"));
     }
     return watches;
+}
+
+// Runs one row of the window tests in a process of its own, on an X server of 1280 x 800 with a
+// window manager, at Qt's scale 2; "passed", or why not and what the process wrote.
+QString OnSmallScreen(const QString& row) {
+    QProcess server, manager, test;
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted())
+        return "no Xvfb";
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(10000))
+        display += server.readAllStandardOutput();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", ':' + QString::fromLatin1(display.trimmed()));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QT_SCALE_FACTOR", "2");
+    environment.insert("QUARLIN_SMALL_SCREEN", "1");
+    QString result;
+    // openbox runs the command once it manages windows.
+    QTemporaryDir ready;
+    const QString started = ready.filePath("started");
+    manager.setProcessEnvironment(environment);
+    manager.start("openbox", {"--startup", "touch " + started});
+    if (display.trimmed().isEmpty())
+        result = "Xvfb gave no display";
+    else if (!manager.waitForStarted())
+        result = "no openbox";
+    else if (!QTest::qWaitFor([&started] { return QFile::exists(started); }, 10000))
+        result = "openbox did not start";
+    if (result.isEmpty()) {
+        test.setProcessEnvironment(environment);
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(QCoreApplication::applicationFilePath(),
+                   {QString(QTest::currentTestFunction()) + ':' + row});
+        if (!test.waitForFinished(20000))
+            result = "the test did not end";
+        else if (test.exitStatus() != QProcess::NormalExit || test.exitCode() != 0)
+            result = "failed:\n" + QString::fromLocal8Bit(test.readAll());
+        else
+            result = "passed";
+    }
+    for (QProcess* process : {&test, &manager, &server})
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    return result;
 }
 
 } // namespace
@@ -990,6 +1039,73 @@ class TWindowTest : public QObject {
         QCOMPARE(boxes.join("; "), QString());
         const QString source = typed.contains("t2") ? "t2" : "t1";
         QCOMPARE(QFile::exists(dir.filePath(source + "/out.bin")), !shown.isEmpty());
+    }
+
+    void theDialogFitsTheScreen_data() {
+        QTest::addColumn<QRect>("left");
+        QTest::addColumn<bool>("small");
+        // The first time, at the size Qt gives it; on a screen of 640 x 400 scaled pixels.
+        QTest::newRow("first shown, 1280x800 at scale 2") << QRect() << true;
+        // Left so on a screen larger than this one, which the test's is not: it is placed so.
+        QTest::newRow("a remembered size larger than the screen")
+            << QRect(0, 0, 1500, 1200) << false;
+        QTest::newRow("a remembered place partly off the screen")
+            << QRect(500, 600, 600, 400) << false;
+        QTest::newRow("a remembered place above and left of the screen")
+            << QRect(-300, -200, 600, 400) << false;
+    }
+
+    void theDialogFitsTheScreen() {
+        QFETCH(QRect, left);
+        QFETCH(bool, small);
+        if (small && !qEnvironmentVariableIsSet("QUARLIN_SMALL_SCREEN")) {
+            // Qt takes its scale once, as it starts: this row runs in a process of its own.
+            const QString output = OnSmallScreen(QTest::currentDataTag());
+            if (output.startsWith("no "))
+                QSKIP(qPrintable(output + " to run it on"));
+            QVERIFY2(output == "passed", qPrintable(output));
+            return;
+        }
+        if (left.isValid()) {
+            WhenModal<TFileDialog>([left](TFileDialog* dialog) {
+                dialog->setGeometry(left);
+                dialog->reject();
+            });
+            ClickButton();
+        }
+        QRect room, frame, inside;
+        QList<QRect> parts;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            // The window manager's frame comes a moment after the window.
+            if (small && !QTest::qWaitFor(
+                             [dialog] { return dialog->frameGeometry() != dialog->geometry(); }))
+                qWarning("the dialog got no frame");
+            room = dialog->screen()->availableGeometry();
+            frame = dialog->frameGeometry();
+            inside = dialog->geometry();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            for (QWidget* part : {static_cast<QWidget*>(buttons->button(QDialogButtonBox::Open)),
+                                  static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel)),
+                                  static_cast<QWidget*>(dialog->FileNameEdit()),
+                                  static_cast<QWidget*>(dialog->ReadOnlyBox())})
+                parts << QRect(part->mapToGlobal(QPoint(0, 0)), part->size());
+            dialog->reject();
+        });
+        ClickButton();
+        QVERIFY2(room.contains(frame), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+        QCOMPARE(parts.size(), 4);
+        for (const QRect& part : parts)
+            QVERIFY(frame.contains(part));
+        // Only what it takes: a size that fits is kept.
+        if (left.isValid())
+            QCOMPARE(inside.size(),
+                     left.size().boundedTo(room.size() - frame.size() + inside.size()));
     }
 
     void sectionNamesArePlainTextCutInTheMiddle_data() {
