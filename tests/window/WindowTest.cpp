@@ -1108,6 +1108,65 @@ class TWindowTest : public QObject {
                      left.size().boundedTo(room.size() - frame.size() + inside.size()));
     }
 
+    void aNameThatIsNotUtf8_data() {
+        QTest::addColumn<QString>("how");
+        // As the command line hands on its arguments.
+        QTest::newRow("named by its bytes") << "bytes";
+        // A file manager percent-encodes the name's bytes.
+        QTest::newRow("dropped as its address") << "drop";
+        QTest::newRow("in the dialog") << "dialog";
+    }
+
+    void aNameThatIsNotUtf8() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        const std::string latin = folder + "/caf\xE9.txt";
+        WriteFile(latin, YEncodeSection("cafe.bin", "c", 1));
+        WriteFile(folder + "/plain.txt", YEncodeSection("plain.bin", "p", 1));
+        // The temporary folder cannot see the file to remove it.
+        struct TRemove {
+            std::string Path;
+            ~TRemove() { std::remove(Path.c_str()); }
+        } remove{latin};
+        CloseEveryBox();
+        if (how == "dialog") {
+            // Qt 6 lists only names it can read as UTF-8, so the dialog shows the folder without
+            // it (README); it cannot be typed either, as no text gives those bytes.
+            QStringList listed;
+            WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+                dialog->setDirectory(dir.path());
+                auto* model = dialog->findChild<QFileSystemModel*>();
+                const QModelIndex root = model->index(dir.path());
+                if (!QTest::qWaitFor([&] { return model->rowCount(root) > 0; }))
+                    qWarning("the folder was not listed");
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    listed << model->index(row, 0, root).data().toString();
+                dialog->reject();
+            });
+            ClickButton();
+            QCOMPARE(listed, QStringList{"plain.txt"});
+            return;
+        }
+        if (how == "bytes") {
+            Form1->DecodeFiles({latin});
+        } else {
+            const QUrl url = QUrl::fromEncoded(
+                "file://" + QByteArray::fromStdString(latin).toPercentEncoding("/"));
+            QCOMPARE(url.path(QUrl::FullyEncoded).toLatin1(),
+                     QByteArray::fromStdString(latin).replace("\xE9", "%E9"));
+            QVERIFY(Drop({url}).Dropped);
+            QTRY_VERIFY(Form1->Idle());
+        }
+        QEXPECT_FAIL("dropped as its address",
+                     "the window reads the dropped address as UTF-8 (QUrl::toLocalFile), which "
+                     "gives other bytes, and reports a missing file",
+                     Abort);
+        QVERIFY(QFile::exists(dir.filePath("cafe.bin")));
+        QCOMPARE(ReadFile(folder + "/cafe.bin"), std::string("c"));
+        QCOMPARE(FBoxes.size(), 0);
+    }
+
     void sectionNamesArePlainTextCutInTheMiddle_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("shown");
