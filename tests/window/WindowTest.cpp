@@ -982,11 +982,11 @@ class TWindowTest : public QObject {
         QFETCH(QString, how);
         QFETCH(QString, shown);
         QTemporaryDir dir;
-        QDir(dir.path()).mkpath("t1/t1");
+        QDir(dir.path()).mkdir("t1");
         QDir(dir.path()).mkdir("t2");
         for (const char* name : {"t1/rose.ntx", "t2/rose.ntx"})
             WriteFile(dir.filePath(name).toStdString(), YEncodeSection("out.bin", "r", 1));
-        // The run starts where the last one left off: in t1, or above it, going up.
+        // The name is typed in the folder above t1, or in t1 to go up from it.
         const QString start = dir.filePath(how == "up" ? "t1" : "");
         const QString entered = how == "up" ? dir.path() : dir.filePath("t1");
         QString shownThere, folderThere;
