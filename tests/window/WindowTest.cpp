@@ -989,9 +989,14 @@ class TWindowTest : public QObject {
         // The name is typed in the folder above t1, or in t1 to go up from it.
         const QString start = dir.filePath(how == "up" ? "t1" : "");
         const QString entered = how == "up" ? dir.path() : dir.filePath("t1");
-        QString shownThere, folderThere;
+        // Left there by the last dialog, as when the name is typed in a dialog reopened.
         WhenModal<TFileDialog>([&](TFileDialog* dialog) {
             dialog->setDirectory(start);
+            dialog->reject();
+        });
+        ClickButton();
+        QString shownThere, folderThere;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
             auto* model = dialog->findChild<QFileSystemModel*>();
             auto* list = dialog->findChild<QAbstractItemView*>("listView");
             if (!list->isVisible())
