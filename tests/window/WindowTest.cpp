@@ -1071,12 +1071,16 @@ class TWindowTest : public QObject {
             QVERIFY2(output == "passed", qPrintable(output));
             return;
         }
+        // While it is open the dialog goes where it is put, on the screen or not.
+        QRect putThere;
         if (left.isValid()) {
-            WhenModal<TFileDialog>([left](TFileDialog* dialog) {
+            WhenModal<TFileDialog>([left, &putThere](TFileDialog* dialog) {
                 dialog->setGeometry(left);
+                putThere = dialog->geometry();
                 dialog->reject();
             });
             ClickButton();
+            QCOMPARE(putThere, left);
         }
         QRect room, frame, inside;
         QList<QRect> parts;
@@ -1107,7 +1111,15 @@ class TWindowTest : public QObject {
         QCOMPARE(parts.size(), 4);
         for (const QRect& part : parts)
             QVERIFY(frame.contains(part));
-        // Only what it takes: a size that fits is kept.
+        // Only what it takes: moved to the edges it was beyond, and a size that fits is kept.
+        if (left.right() > room.right())
+            QCOMPARE(frame.right(), room.right());
+        if (left.bottom() > room.bottom())
+            QCOMPARE(frame.bottom(), room.bottom());
+        if (left.isValid() && left.left() < room.left())
+            QCOMPARE(frame.left(), room.left());
+        if (left.isValid() && left.top() < room.top())
+            QCOMPARE(frame.top(), room.top());
         if (left.isValid())
             QCOMPARE(inside.size(),
                      left.size().boundedTo(room.size() - frame.size() + inside.size()));
