@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QFileDialog>
+#include <QMargins>
 #include <QObject>
 #include <QStringList>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QScreen;
 class QWidget;
 
 // The dialog that TOpenDialog shows: several files at once, and typed names of files that do not
@@ -23,20 +25,34 @@ class TFileDialog : public QFileDialog {
     QCheckBox* ReadOnlyBox() const { return FReadOnly; }
     QLineEdit* FileNameEdit() const { return FFileName; }
 
+    // The name field's text once the folder has changed from one to the other: a typed name with
+    // a folder part is made relative to the new folder, or dropped when it lies outside it.
+    static QString FollowFolder(const QString& typed, const QString& from, const QString& to);
+
   public slots:
     void accept() override;
     void done(int result) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QStringList FFiles;
     QCheckBox* FReadOnly = nullptr;
     QPushButton* FOpenButton = nullptr;
     QLineEdit* FFileName = nullptr;
+    // The folder the typed names are relative to.
+    QString FFolder;
 
     void HideCompletions();
+    // Whether the window manager's frame has been seen since the dialog was shown.
+    bool FFramed = false;
+    static QMargins FrameOf(const QWidget* window);
+    // Shrinks the dialog to the screen's room for windows, less its frame, and with keepPlace
+    // moves it into that room.
+    void FitScreen(QScreen* screen, const QMargins& frame, bool keepPlace);
 };
 
 // The open-file dialog as a component of the window: its settings, and what the user left in it

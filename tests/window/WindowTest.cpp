@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <signal.h>
@@ -216,6 +218,54 @@ int WatchedFolders() {
             watches += static_cast<int>(info.readAll().count("inotify wd:"));
     }
     return watches;
+}
+
+// Runs one row of the window tests in a process of its own, on an X server of 1280 x 800 with a
+// window manager, at Qt's scale 2; "passed", or why not and what the process wrote.
+QString OnSmallScreen(const QString& row) {
+    QProcess server, manager, test;
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted())
+        return "no Xvfb";
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(10000))
+        display += server.readAllStandardOutput();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", ':' + QString::fromLatin1(display.trimmed()));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QT_SCALE_FACTOR", "2");
+    environment.insert("QUARLIN_SMALL_SCREEN", "1");
+    QString result;
+    // openbox runs the command once it manages windows.
+    QTemporaryDir ready;
+    const QString started = ready.filePath("started");
+    manager.setProcessEnvironment(environment);
+    manager.start("openbox", {"--startup", "touch " + started});
+    if (display.trimmed().isEmpty())
+        result = "Xvfb gave no display";
+    else if (!manager.waitForStarted())
+        result = "no openbox";
+    else if (!QTest::qWaitFor([&started] { return QFile::exists(started); }, 10000))
+        result = "openbox did not start";
+    if (result.isEmpty()) {
+        test.setProcessEnvironment(environment);
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(QCoreApplication::applicationFilePath(),
+                   {QString(QTest::currentTestFunction()) + ':' + row});
+        if (!test.waitForFinished(20000))
+            result = "the test did not end";
+        else if (test.exitStatus() != QProcess::NormalExit || test.exitCode() != 0)
+            result = "failed:\n" + QString::fromLocal8Bit(test.readAll());
+        else
+            result = "passed";
+    }
+    for (QProcess* process : {&test, &manager, &server})
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    return result;
 }
 
 } // namespace
@@ -843,6 +893,299 @@ class TWindowTest : public QObject {
         ClickButton();
         QVERIFY(watchedWhileOpen > 0); // the count sees the dialog's watches
         QCOMPARE(WatchedFolders(), 0);
+    }
+
+    // The open dialog's typed names, its listing of names that are not UTF-8, and its size.
+    void aTypedNameFollowsTheFolderItIsReadIn_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a name alone is for whichever folder is shown") << "rose.ntx"
+                                                                       << "/d"
+                                                                       << "/d/t1"
+                                                                       << "rose.ntx";
+        QTest::newRow("into its folder") << "t1/rose.ntx"
+                                         << "/d"
+                                         << "/d/t1"
+                                         << "rose.ntx";
+        QTest::newRow("into the first of its folders") << "t1/in/rose.ntx"
+                                                       << "/d"
+                                                       << "/d/t1"
+                                                       << "in/rose.ntx";
+        QTest::newRow("up to the parent") << "in/rose.ntx"
+                                          << "/d/t1"
+                                          << "/d"
+                                          << "t1/in/rose.ntx";
+        QTest::newRow("from the top folder") << "d/rose.ntx"
+                                             << "/"
+                                             << "/d"
+                                             << "rose.ntx";
+        QTest::newRow("with a step up") << "../t2/rose.ntx"
+                                        << "/d/t1"
+                                        << "/d"
+                                        << "t2/rose.ntx";
+        QTest::newRow("a name in another folder") << "t2/rose.ntx"
+                                                  << "/d"
+                                                  << "/d/t1"
+                                                  << "";
+        QTest::newRow("the folder entered itself") << "t1/"
+                                                   << "/d"
+                                                   << "/d/t1"
+                                                   << "";
+        QTest::newRow("a full name") << "/e/t1/rose.ntx"
+                                     << "/d"
+                                     << "/d/t1"
+                                     << "/e/t1/rose.ntx";
+        QTest::newRow("a name in the home folder") << "~/t1/rose.ntx"
+                                                   << "/d"
+                                                   << "/d/t1"
+                                                   << "~/t1/rose.ntx";
+        QTest::newRow("several names") << R"("t1/a.ntx" "b.ntx" "t2/c.ntx" "t1/d.ntx")"
+                                       << "/d"
+                                       << "/d/t1"
+                                       << R"("a.ntx" "b.ntx" "d.ntx")";
+        QTest::newRow("several names, none of them moved") << R"("a.ntx"  "b.ntx")"
+                                                           << "/d"
+                                                           << "/d/t1"
+                                                           << R"("a.ntx"  "b.ntx")";
+        QTest::newRow("nothing typed") << ""
+                                       << "/d"
+                                       << "/d/t1"
+                                       << "";
+    }
+
+    void aTypedNameFollowsTheFolderItIsReadIn() {
+        QFETCH(QString, typed);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, shown);
+        QCOMPARE(TFileDialog::FollowFolder(typed, from, to), shown);
+    }
+
+    void aTypedNameWithAFolderPartIsNotReadInTheFolderEntered_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("t1 double-clicked") << "t1/rose.ntx"
+                                           << "double-click"
+                                           << "rose.ntx";
+        QTest::newRow("t1 typed in the list, then Enter") << "t1/rose.ntx"
+                                                          << "keys"
+                                                          << "rose.ntx";
+        QTest::newRow("a name in another folder") << "t2/rose.ntx"
+                                                  << "double-click"
+                                                  << "";
+        QTest::newRow("back up to the parent") << "../t2/rose.ntx"
+                                               << "up"
+                                               << "t2/rose.ntx";
+    }
+
+    void aTypedNameWithAFolderPartIsNotReadInTheFolderEntered() {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("t1");
+        QDir(dir.path()).mkdir("t2");
+        for (const char* name : {"t1/rose.ntx", "t2/rose.ntx"})
+            WriteFile(dir.filePath(name).toStdString(), YEncodeSection("out.bin", "r", 1));
+        // The name is typed in the folder above t1, or in t1 to go up from it.
+        const QString start = dir.filePath(how == "up" ? "t1" : "");
+        const QString entered = how == "up" ? dir.path() : dir.filePath("t1");
+        // Left there by the last dialog, as when the name is typed in a dialog reopened.
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            dialog->setDirectory(start);
+            dialog->reject();
+        });
+        ClickButton();
+        QString shownThere, folderThere;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* list = dialog->findChild<QAbstractItemView*>("listView");
+            if (!list->isVisible())
+                list = dialog->findChild<QAbstractItemView*>("treeView");
+            const QModelIndex t1 = model->index(dir.filePath("t1"));
+            if (how != "up" && !QTest::qWaitFor([&] { return !list->visualRect(t1).isEmpty(); }))
+                qWarning("t1 was not listed");
+            dialog->FileNameEdit()->setText(typed);
+            if (how == "double-click") {
+                // Pressed once, then again as the double click, as a mouse does.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(t1).center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                                   list->visualRect(t1).center());
+            } else if (how == "keys") {
+                list->setFocus();
+                QTest::keyClicks(list, "t1");
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(dialog->findChild<QToolButton*>("toParentButton"),
+                                  Qt::LeftButton);
+            }
+            shownThere = dialog->FileNameEdit()->text();
+            folderThere = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ClickButton();
+        QCOMPARE(folderThere, entered);
+        QCOMPARE(shownThere, shown);
+        // Reopened there with that name, which now opens the file it was typed for.
+        QString kept;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            kept = dialog->FileNameEdit()->text();
+            if (kept.isEmpty())
+                dialog->reject();
+            else
+                QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+        });
+        CloseEveryBox();
+        ClickButton();
+        QCOMPARE(kept, shown);
+        QStringList boxes;
+        for (const TBoxSeen& box : FBoxes)
+            boxes << box.Text;
+        QCOMPARE(boxes.join("; "), QString());
+        const QString source = typed.contains("t2") ? "t2" : "t1";
+        QCOMPARE(QFile::exists(dir.filePath(source + "/out.bin")), !shown.isEmpty());
+    }
+
+    void theDialogFitsTheScreen_data() {
+        QTest::addColumn<QRect>("left");
+        QTest::addColumn<bool>("small");
+        // The first time, at the size Qt gives it; on a screen of 640 x 400 scaled pixels.
+        QTest::newRow("first shown, 1280x800 at scale 2") << QRect() << true;
+        // Left so on a screen larger than this one, which the test's is not: it is placed so.
+        QTest::newRow("a remembered size larger than the screen")
+            << QRect(0, 0, 1500, 1200) << false;
+        QTest::newRow("a remembered place partly off the screen")
+            << QRect(500, 600, 600, 400) << false;
+        QTest::newRow("a remembered place above and left of the screen")
+            << QRect(-300, -200, 600, 400) << false;
+    }
+
+    void theDialogFitsTheScreen() {
+        QFETCH(QRect, left);
+        QFETCH(bool, small);
+        if (small && !qEnvironmentVariableIsSet("QUARLIN_SMALL_SCREEN")) {
+            // Qt takes its scale once, as it starts: this row runs in a process of its own.
+            const QString output = OnSmallScreen(QTest::currentDataTag());
+            if (output.startsWith("no "))
+                QSKIP(qPrintable(output + " to run it on"));
+            QVERIFY2(output == "passed", qPrintable(output));
+            return;
+        }
+        // While it is open the dialog goes where it is put, on the screen or not.
+        QRect putThere;
+        if (left.isValid()) {
+            WhenModal<TFileDialog>([left, &putThere](TFileDialog* dialog) {
+                dialog->setGeometry(left);
+                putThere = dialog->geometry();
+                dialog->reject();
+            });
+            ClickButton();
+            QCOMPARE(putThere, left);
+        }
+        QRect room, frame, inside;
+        QList<QRect> parts;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            // The window manager's frame comes a moment after the window.
+            if (small && !QTest::qWaitFor(
+                             [dialog] { return dialog->frameGeometry() != dialog->geometry(); }))
+                qWarning("the dialog got no frame");
+            room = dialog->screen()->availableGeometry();
+            frame = dialog->frameGeometry();
+            inside = dialog->geometry();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            for (QWidget* part : {static_cast<QWidget*>(buttons->button(QDialogButtonBox::Open)),
+                                  static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel)),
+                                  static_cast<QWidget*>(dialog->FileNameEdit()),
+                                  static_cast<QWidget*>(dialog->ReadOnlyBox())})
+                parts << QRect(part->mapToGlobal(QPoint(0, 0)), part->size());
+            dialog->reject();
+        });
+        ClickButton();
+        QVERIFY2(room.contains(frame), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+        QCOMPARE(parts.size(), 4);
+        for (const QRect& part : parts)
+            QVERIFY(frame.contains(part));
+        // Only what it takes: moved to the edges it was beyond, and a size that fits is kept.
+        if (left.right() > room.right())
+            QCOMPARE(frame.right(), room.right());
+        if (left.bottom() > room.bottom())
+            QCOMPARE(frame.bottom(), room.bottom());
+        if (left.isValid() && left.left() < room.left())
+            QCOMPARE(frame.left(), room.left());
+        if (left.isValid() && left.top() < room.top())
+            QCOMPARE(frame.top(), room.top());
+        if (left.isValid())
+            QCOMPARE(inside.size(),
+                     left.size().boundedTo(room.size() - frame.size() + inside.size()));
+    }
+
+    void aNameThatIsNotUtf8_data() {
+        QTest::addColumn<QString>("how");
+        // As the command line hands on its arguments.
+        QTest::newRow("named by its bytes") << "bytes";
+        // A file manager percent-encodes the name's bytes.
+        QTest::newRow("dropped as its address") << "drop";
+        QTest::newRow("in the dialog") << "dialog";
+    }
+
+    void aNameThatIsNotUtf8() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        const std::string latin = folder + "/caf\xE9.txt";
+        WriteFile(latin, YEncodeSection("cafe.bin", "c", 1));
+        WriteFile(folder + "/plain.txt", YEncodeSection("plain.bin", "p", 1));
+        // The temporary folder cannot see the file to remove it.
+        struct TRemove {
+            std::string Path;
+            ~TRemove() { std::remove(Path.c_str()); }
+        } remove{latin};
+        CloseEveryBox();
+        if (how == "dialog") {
+            // Qt 6 lists only names it can read as UTF-8, so the dialog shows the folder without
+            // it (README); it cannot be typed either, as no text gives those bytes.
+            QStringList listed;
+            WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+                dialog->setDirectory(dir.path());
+                auto* model = dialog->findChild<QFileSystemModel*>();
+                const QModelIndex root = model->index(dir.path());
+                if (!QTest::qWaitFor([&] { return model->rowCount(root) > 0; }))
+                    qWarning("the folder was not listed");
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    listed << model->index(row, 0, root).data().toString();
+                dialog->reject();
+            });
+            ClickButton();
+            QCOMPARE(listed, QStringList{"plain.txt"});
+            return;
+        }
+        if (how == "bytes") {
+            Form1->DecodeFiles({latin});
+        } else {
+            const QUrl url = QUrl::fromEncoded(
+                "file://" + QByteArray::fromStdString(latin).toPercentEncoding("/"));
+            QCOMPARE(url.path(QUrl::FullyEncoded).toLatin1(),
+                     QByteArray::fromStdString(latin).replace("\xE9", "%E9"));
+            QVERIFY(Drop({url}).Dropped);
+            QTRY_VERIFY(Form1->Idle());
+        }
+        QEXPECT_FAIL("dropped as its address",
+                     "the window reads the dropped address as UTF-8 (QUrl::toLocalFile), which "
+                     "gives other bytes, and reports a missing file",
+                     Abort);
+        QVERIFY(QFile::exists(dir.filePath("cafe.bin")));
+        QCOMPARE(ReadFile(folder + "/cafe.bin"), std::string("c"));
+        QCOMPARE(FBoxes.size(), 0);
     }
 
     void sectionNamesArePlainTextCutInTheMiddle_data() {
