@@ -24,6 +24,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -47,6 +53,23 @@ QLabel* GreyLabel(QWidget* parent, const QString& text, QRect bounds) {
     return label;
 }
 
+// The bytes of a local file's address: a name that is not UTF-8 comes percent-encoded, and
+// reading it as text would give other bytes.
+std::string LocalPath(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+bool IsTextName(const std::string& name) {
+    const auto endsWith = [&name](std::string_view end) {
+        return name.size() > end.size() &&
+               std::equal(end.rbegin(), end.rend(), name.rbegin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return endsWith(".txt") || endsWith(".ntx");
+}
+
 // The local files among the dropped addresses, in their order; a folder gives the text files
 // directly inside it, in name order. Remote files are not decoded.
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
@@ -56,16 +79,19 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QFileInfo dropped(url.toLocalFile());
-        if (!dropped.isDir()) {
-            paths.push_back(QFile::encodeName(dropped.filePath()).toStdString());
+        const std::string dropped = LocalPath(url);
+        std::error_code error;
+        if (!std::filesystem::is_directory(dropped, error)) {
+            paths.push_back(dropped);
             continue;
         }
-        const QFileInfoList inside =
-            QDir(dropped.filePath())
-                .entryInfoList({"*.txt", "*.ntx"}, QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QFileInfo& file : inside)
-            paths.push_back(QFile::encodeName(file.filePath()).toStdString());
+        // Listed by bytes, as Qt's listings leave out names that are not UTF-8.
+        std::vector<std::string> inside;
+        for (const auto& entry : std::filesystem::directory_iterator(dropped, error))
+            if (IsTextName(entry.path().filename().native()) && entry.is_regular_file(error))
+                inside.push_back(entry.path().native());
+        std::sort(inside.begin(), inside.end());
+        paths.insert(paths.end(), inside.begin(), inside.end());
     }
     return paths;
 }

@@ -1135,6 +1135,7 @@ class TWindowTest : public QObject {
         QTest::newRow("named by its bytes") << "bytes";
         // A file manager percent-encodes the name's bytes.
         QTest::newRow("dropped as its address") << "drop";
+        QTest::newRow("in a dropped folder") << "folder";
         QTest::newRow("in the dialog") << "dialog";
     }
 
@@ -1171,6 +1172,10 @@ class TWindowTest : public QObject {
         }
         if (how == "bytes") {
             Form1->DecodeFiles({latin});
+        } else if (how == "folder") {
+            QVERIFY(Drop({QUrl::fromLocalFile(dir.path())}).Dropped);
+            QTRY_VERIFY(Form1->Idle());
+            QCOMPARE(ReadFile(folder + "/plain.bin"), std::string("p"));
         } else {
             const QUrl url = QUrl::fromEncoded(
                 "file://" + QByteArray::fromStdString(latin).toPercentEncoding("/"));
@@ -1179,10 +1184,6 @@ class TWindowTest : public QObject {
             QVERIFY(Drop({url}).Dropped);
             QTRY_VERIFY(Form1->Idle());
         }
-        QEXPECT_FAIL("dropped as its address",
-                     "the window reads the dropped address as UTF-8 (QUrl::toLocalFile), which "
-                     "gives other bytes, and reports a missing file",
-                     Abort);
         QVERIFY(QFile::exists(dir.filePath("cafe.bin")));
         QCOMPARE(ReadFile(folder + "/cafe.bin"), std::string("c"));
         QCOMPARE(FBoxes.size(), 0);
