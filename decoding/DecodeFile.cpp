@@ -196,14 +196,17 @@ void TDecodeRun::Decode(const std::string& path) {
 
 void TDecodeRun::DecodeDescriptor(int fd) {
     Guarded([&] {
-        const std::string number = std::to_string(fd);
-        const std::string name = fd == 0 ? "standard input" : "descriptor " + number;
+        const std::string name = DescriptorName(fd);
         const TDescriptorInput input(fd, name);
         TLineReader lines(input.Path(), input.Start());
         lines.SetName(name);
-        F->InputFile = fd == 0 ? "stdin" : "fd" + number;
+        F->InputFile = fd == 0 ? "stdin" : "fd" + std::to_string(fd);
         F->Scan(lines, "");
     });
+}
+
+std::string DescriptorName(int fd) {
+    return fd == 0 ? "standard input" : "descriptor " + std::to_string(fd);
 }
 
 void TDecodeRun::SetOutputFolder(const std::string& folder) {

@@ -78,9 +78,8 @@ class TDecodeRun {
     // completed before the error goes on.
     void Decode(const std::string& path);
     // The same for what descriptor fd reads (see TDescriptorInput), such as a pipe: its files go
-    // into the run's output folder, or else the current one. Messages name it "standard input" for
-    // fd 0, else "descriptor N"; a section whose name cannot be a file's is written as stdin.bin,
-    // or fdN.bin.
+    // into the run's output folder, or else the current one. Messages name it as DescriptorName
+    // does; a section whose name cannot be a file's is written as stdin.bin, or fdN.bin.
     void DecodeDescriptor(int fd);
     // From the next section on, the run's files go into folder instead of each input's own;
     // an empty folder goes back to that.
@@ -95,6 +94,10 @@ class TDecodeRun {
     // Runs decode, which reads one input; an error in it ends the run.
     void Guarded(const std::function<void()>& decode);
 };
+
+// How messages name the input that descriptor fd reads: "standard input" for 0, else
+// "descriptor N".
+std::string DescriptorName(int fd);
 
 // A run of the one file at path.
 void DecodeFile(const std::string& path, const TDecodeReports& reports = {});

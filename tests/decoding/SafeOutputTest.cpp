@@ -458,7 +458,7 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
                   "=yend size=1099511627776"),
          "no error",
          nine,
-         {"rose.jpg: size is 9 bytes, the trailer says 1099511627776",
+         {"rose.jpg, from in.txt: size is 9 bytes, the trailer says 1099511627776",
           "rose.jpg: size is 9 bytes, the header says 1099511627776"}},
         // The room reserved for it, all the input could carry, goes back once it is decoded.
         {"a terabyte claimed in a long input",
@@ -475,7 +475,7 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          "=ybegin size=20 name=rose.jpg\r\n" + YEncodeLines(nine),
          "no error",
          nine + Fill(11),
-         {"rose.jpg: the trailer is missing: the article is cut off",
+         {"rose.jpg, from in.txt: the trailer is missing: the article is cut off",
           "rose.jpg: bytes 10–20 of 20 are missing"}},
         {"a part's size no disk holds, refused before a byte is written",
          YEncodeSection("rose.jpg", nine, 99999999999999, 1, 1),
