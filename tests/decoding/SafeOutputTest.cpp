@@ -641,6 +641,16 @@ TEST(SafeOutput, DescribesNotesAfterProblems) {
     EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
               "a.bin, part 2: it is cut off; one; two");
     EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
+    // A section with problems names its input, shown as messages show input; one that checked
+    // out does not.
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one"}, false, "a.ntx"}),
+              "a.bin, part 2, from a.ntx: it is cut off; one");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {"one"}, false, "a.ntx"}), "a.bin: ok; one");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, "caf\xe9.ntx"}),
+              "a.bin, from caf\xc3\xa9.ntx: it is cut off");
+    EXPECT_EQ(
+        DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, std::string(70, 'n')}),
+        "a.bin, from " + std::string(64, 'n') + "\xe2\x80\xa6: it is cut off");
 }
 
 TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
