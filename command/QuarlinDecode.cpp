@@ -25,8 +25,8 @@ constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 constexpr const char* Usage =
     "Usage: quarlin-decode [--quiet] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
-    "A FILE of - (or /dev/stdin, /dev/fd/N) is read from the standard input (or N),\n"
-    "and its files go into the current folder.\n"
+    "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
+    "their files go into the current folder.\n"
     "Prints one line per section: its output file, then ok or what is wrong; and\n"
     "\"FILE: no yEnc data\" for a FILE that has none.\n"
     "\n"
