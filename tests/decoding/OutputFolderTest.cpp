@@ -440,7 +440,8 @@ TEST(DescriptorInput, NamesItsInputAsStandardInputOrByItsNumber) {
 
 TEST(DescriptorInput, ReadsAFileWhereItIsFromWhereItsDescriptorStands) {
     TTempDir dir, out, copies;
-    const std::string before = "some lines the caller has read already\r\n";
+    // A section the caller has read already, which is not the run's.
+    const std::string before = YEncodeSection("before.bin", "b", 1);
     WriteFile(dir / "in.txt",
               before + YEncodeSection("a.bin", AData, 700) + YEncodeSection("in.txt", DData, 2));
     const int fd = open((dir / "in.txt").c_str(), O_RDONLY | O_CLOEXEC);
@@ -457,6 +458,7 @@ TEST(DescriptorInput, ReadsAFileWhereItIsFromWhereItsDescriptorStands) {
     close(fd);
     EXPECT_EQ(seen, "Cannot create file in.txt: it is the input file");
     EXPECT_TRUE(ReadFile(dir / "a.bin") == AData);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.bin", "in.txt"}));
     EXPECT_EQ(FilesIn(copies.Path()), std::vector<std::string>{});
     const TDescriptorInput input(open((dir / "in.txt").c_str(), O_RDONLY | O_CLOEXEC), "in");
     EXPECT_EQ(input.Start(), 0);
@@ -604,9 +606,13 @@ TEST(DescriptorInput, AsksAboutTheCurrentFolderAsDot) {
         const TPipeInput pipe(YEncodeSection("a.bin", AData, 700));
         std::string asked;
         TDecodeReports reports;
-        reports.OtherFolder = [&](const std::string& folder, const std::string& reason) {
+        reports.OtherFolder = [&](const std::string& folder,
+                                  const std::string& reason) -> std::optional<std::string> {
+            // Once: a run that asked again would not be using the folder given.
+            if (!asked.empty())
+                return std::nullopt;
             asked = folder + ": " + reason;
-            return std::optional(other.Path());
+            return other.Path();
         };
         const TRefusingFolders refusing({""}, EACCES);
         return RunWith([&](TDecodeRun& run) { run.DecodeDescriptor(pipe.Read); }, reports).Error +
