@@ -479,15 +479,15 @@ TEST(DescriptorInput, SaysWhatKeepsItFromBeingRead) {
 // What the copying of a pipe meets, made to happen once: the first read of the pipe, the first
 // write of the copy.
 struct TCopyFaults {
-    static inline bool Tmpfile = true; // whether the file system has O_TMPFILE
+    static inline int TmpfileErrno = 0; // what O_TMPFILE fails with, 0 for nothing
     static inline int Pipe = -1, ReadErrno = 0, WriteErrno = 0;
     static inline bool WriteNothing = false;
     TFileCallsGuard Restore;
 
     TCopyFaults() {
         FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-            if ((flags & O_TMPFILE) == O_TMPFILE && !Tmpfile) {
-                errno = EOPNOTSUPP;
+            if ((flags & O_TMPFILE) == O_TMPFILE && TmpfileErrno != 0) {
+                errno = TmpfileErrno;
                 return -1;
             }
             return SystemFileCalls.Open(path, flags, mode);
@@ -515,21 +515,24 @@ TEST(DescriptorInput, CopiesAPipeThroughWhatItsCallsGive) {
     const std::string text = YEncodeSection("a.bin", AData, 700);
     const struct {
         const char* What;
-        bool Tmpfile = true;
+        int TmpfileErrno = 0;
         int ReadErrno = 0, WriteErrno = 0;
         bool WriteNothing = false;
         std::string Error = "no error"; // with {n}, the pipe's number, and {copies}
     } cases[] = {
         {"as it goes"},
-        {"without O_TMPFILE", false},
-        {"an interrupted read", true, EINTR},
-        {"a pipe left non-blocking", true, EAGAIN},
-        {"a read that fails", true, EIO, 0, false,
-         "Cannot read descriptor {n}: Input/output error"},
-        {"an interrupted write", true, 0, EINTR},
-        {"a full disk", true, 0, ENOSPC, false,
+        // A named file, removed at once, where the file system has no O_TMPFILE, or the kernel.
+        {"without O_TMPFILE", EOPNOTSUPP},
+        {"without O_TMPFILE in the kernel", EISDIR},
+        {"a folder that takes no file", EACCES, 0, 0, false,
+         "Cannot copy descriptor {n} into {copies}: Permission denied"},
+        {"an interrupted read", 0, EINTR},
+        {"a pipe left non-blocking", 0, EAGAIN},
+        {"a read that fails", 0, EIO, 0, false, "Cannot read descriptor {n}: Input/output error"},
+        {"an interrupted write", 0, 0, EINTR},
+        {"a full disk", 0, 0, ENOSPC, false,
          "Cannot copy descriptor {n} into {copies}: No space left on device"},
-        {"a write of nothing", true, 0, 0, true,
+        {"a write of nothing", 0, 0, 0, true,
          "Cannot copy descriptor {n} into {copies}: Input/output error"},
     };
     for (const auto& c : cases) {
@@ -538,7 +541,7 @@ TEST(DescriptorInput, CopiesAPipeThroughWhatItsCallsGive) {
             setenv("TMPDIR", copies.Path().c_str(), 1);
             const TPipeInput pipe(text);
             const TCopyFaults faults;
-            TCopyFaults::Tmpfile = c.Tmpfile;
+            TCopyFaults::TmpfileErrno = c.TmpfileErrno;
             TCopyFaults::Pipe = pipe.Read;
             TCopyFaults::ReadErrno = c.ReadErrno;
             TCopyFaults::WriteErrno = c.WriteErrno;
@@ -558,6 +561,43 @@ TEST(DescriptorInput, CopiesAPipeThroughWhatItsCallsGive) {
         else
             EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{}) << c.What;
     }
+}
+
+TEST(DescriptorInput, NamesItsInputInAnErrorOfItsSecondReading) {
+    // A raw capture's section is read again to undo NNTP's dots; that reading fails.
+    TPostStyle rawCapture;
+    rawCapture.RawCapture = true;
+    const std::string text = YEncodePost("a.bin", "\x04. stuffed", 10, rawCapture);
+    TTempDir out;
+    const std::string seen = RunInChild([&] {
+        static int opened, again;
+        opened = 0;
+        again = -1;
+        const TFileCallsGuard restore;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            if (std::string_view(path).starts_with("/proc/self/fd/") && ++opened == 2)
+                again = handle;
+            return handle;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+            if (fd == again) {
+                errno = EIO;
+                return -1;
+            }
+            return ::read(fd, data, size);
+        };
+        const TPipeInput pipe(text);
+        const std::string error = RunWith([&](TDecodeRun& run) {
+                                      run.SetOutputFolder(out.Path());
+                                      run.DecodeDescriptor(pipe.Read);
+                                  }).Error;
+        return error == "Cannot read descriptor " + std::to_string(pipe.Read) +
+                            ": Input/output error"
+                   ? std::string("as expected")
+                   : error;
+    });
+    EXPECT_EQ(seen, "as expected");
 }
 
 TEST(DescriptorInput, SaysWhereItCannotKeepACopy) {
