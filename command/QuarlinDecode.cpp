@@ -179,8 +179,7 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
         if (!run) {
             run.emplace(reports);
-            if (outputFolder)
-                run->SetOutputFolder(*outputFolder);
+            run->SetOutputFolder(outputFolder.value_or(""));
         }
         sections = 0;
         const std::optional<int> descriptor = DescriptorOf(file);
