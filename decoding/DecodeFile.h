@@ -26,7 +26,7 @@ struct TCheck {
     // Whether this is only a note about an input file, not the outcome of a section or file.
     bool InputNote = false;
     // For a section's check, the input it came from as messages name it: its file name without
-    // folder, or "standard input".
+    // folder, or a descriptor's name such as "standard input" (see DescriptorName).
     std::string Input = {};
 };
 
