@@ -4,8 +4,10 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +25,14 @@ constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 constexpr const char* Usage =
     "Usage: quarlin-decode [--quiet] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
+    "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
+    "their files go into the current folder.\n"
     "Prints one line per section: its output file, then ok or what is wrong; and\n"
     "\"FILE: no yEnc data\" for a FILE that has none.\n"
     "\n"
     "  -q, --quiet    print only what is wrong\n"
+    "  -o, --output-dir=DIR\n"
+    "                 write the files into the folder DIR instead\n"
     "  -h, --help     print this help\n"
     "      --version  print the version\n"
     "  --             take every argument after it as a FILE\n"
@@ -68,6 +74,22 @@ struct TStream {
     }
 };
 
+// The descriptor that file names, for "-", /dev/stdin, /dev/fd/N and /proc/self/fd/N (or the
+// program's own number for self): its path would open it, but its folder is no place for files.
+std::optional<int> DescriptorOf(const std::string& file) {
+    if (file == "-" || file == "/dev/stdin")
+        return 0;
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+        const std::string number = file.substr(std::min(folder.size(), file.size()));
+        if (!file.starts_with(folder) || number.empty() || number.size() > 9 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        return std::stoi(number);
+    }
+    return std::nullopt;
+}
+
 // status, unless the standard output could not be written: then the run failed, whatever it found.
 int AfterOutput(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -85,6 +107,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const TStream out{stdout}, err{stderr};
     bool quiet = false;
+    std::optional<std::string> outputFolder;
     std::vector<std::string> files;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +117,16 @@ int main(int argc, char** argv) {
                 options = false;
             } else if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0) {
                 quiet = true;
+            } else if (std::strcmp(argument, "-o") == 0 ||
+                       std::strcmp(argument, "--output-dir") == 0) {
+                if (i + 1 == argc) {
+                    err.Line(std::string("quarlin-decode: option ") + argument + " needs a folder");
+                    std::fputs(Usage, stderr);
+                    return Failed;
+                }
+                outputFolder = argv[++i];
+            } else if (std::strncmp(argument, "--output-dir=", 13) == 0) {
+                outputFolder = argument + 13;
             } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
                 std::fputs(Usage, stdout);
                 return AfterOutput(AllWell);
@@ -112,6 +145,18 @@ int main(int argc, char** argv) {
     if (files.empty()) {
         std::fputs(Usage, stderr);
         return Failed;
+    }
+    // A folder that is not there would fail every section: said once, before any is decoded.
+    if (outputFolder) {
+        struct stat info {};
+        const int error = stat(outputFolder->c_str(), &info) != 0 ? errno
+                          : S_ISDIR(info.st_mode)                 ? 0
+                                                                  : ENOTDIR;
+        if (error != 0) {
+            err.Line("quarlin-decode: cannot use " + *outputFolder +
+                     " as the output folder: " + Reason(error));
+            return Failed;
+        }
     }
 
     bool damaged = false, failed = false;
@@ -132,11 +177,17 @@ int main(int argc, char** argv) {
     // An error ends the run it happens in, so the inputs after it are decoded as a new run.
     std::optional<TDecodeRun> run;
     for (const std::string& file : files) {
-        if (!run)
+        if (!run) {
             run.emplace(reports);
+            run->SetOutputFolder(outputFolder.value_or(""));
+        }
         sections = 0;
+        const std::optional<int> descriptor = DescriptorOf(file);
         try {
-            run->Decode(file);
+            if (descriptor)
+                run->DecodeDescriptor(*descriptor);
+            else
+                run->Decode(file);
         } catch (const std::exception& error) {
             run.reset();
             report(error);
@@ -144,7 +195,7 @@ int main(int argc, char** argv) {
         }
         // Not damage, and the exit status says all is well: so --quiet leaves it out.
         if (sections == 0 && !quiet)
-            out.Line(file + ": no yEnc data");
+            out.Line((descriptor ? DescriptorName(*descriptor) : file) + ": no yEnc data");
     }
     if (run) {
         try {

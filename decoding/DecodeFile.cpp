@@ -6,6 +6,8 @@
 #include "decoding/Errors.h"
 #include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
+#include "decoding/fields/Names.h"
+#include "decoding/files/DescriptorInput.h"
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
 
@@ -30,6 +32,18 @@ std::string OutputDirectory(const std::string& path) {
 
 std::string FileName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
+}
+
+// A folder as the run puts a file's name after it; "" stays the current one.
+std::string AsDirectory(const std::string& folder) {
+    return folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+}
+
+// A directory as the user reads it: without the "/" it ends in, "." for the current one.
+std::string AsFolder(const std::string& directory) {
+    if (directory.empty())
+        return ".";
+    return directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
 }
 
 // Calls the caller's pulse when its interval has passed since the last one, telling it first how
@@ -105,6 +119,9 @@ std::string DescribeCheck(const TCheck& check) {
     std::string text = check.Name;
     if (check.Part != 0)
         text += ", part " + std::to_string(check.Part);
+    // Damage sends the user back to the input it came in.
+    if (!check.Problems.empty() && !check.Input.empty())
+        text += ", from " + ShortenInput(check.Input);
     text += ": ";
     // A section or file that checked out says so before its notes; a note of an input is all it is.
     std::vector<std::string> items = check.Problems;
@@ -131,10 +148,15 @@ struct TDecodeRun::TState {
     // single section can need at most.
     std::string InputName;
     std::int64_t InputSize = 0;
+    // The name a section whose name cannot be a file's takes, as the input's file name gives it.
+    std::string InputFile;
+    // Where the run's files go instead of each input's folder, as a directory ending in "/";
+    // empty for the input's own.
+    std::string OutputFolder;
     // The notes already given, each once.
     std::set<std::string> Noted;
 
-    void Scan(const std::string& path);
+    void Scan(TLineReader& lines, const std::string& directory);
     // One section, from its header line: returns whether line holds the line after it, false at
     // the input's end.
     bool DecodeSection(TLineReader& lines, std::string_view& line, const std::string& directory);
@@ -157,6 +179,10 @@ struct TDecodeRun::TState {
     // The section's output: the file chosen for it, with what the user should know of its name.
     TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
                            const std::string& directory);
+    // The section's file in the run's output folder, or else in directory, the input's; a folder
+    // that refuses it is the caller's to replace.
+    TOutputFile OpenIn(const std::string& directory, const std::string& name,
+                       const TOutputRequest& request);
     // Keeps what the section gave in the file's record, and gives a single section that ended in
     // its trailer the size it decoded.
     void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file);
@@ -178,10 +204,40 @@ TDecodeRun::~TDecodeRun() {
 }
 
 void TDecodeRun::Decode(const std::string& path) {
+    Guarded([&] {
+        TLineReader lines(path);
+        F->InputFile = FileName(path);
+        F->Scan(lines, OutputDirectory(path));
+    });
+}
+
+void TDecodeRun::DecodeDescriptor(int fd) {
+    Guarded([&] {
+        const std::string name = DescriptorName(fd);
+        const TDescriptorInput input(fd, name);
+        TLineReader lines(input.Path(), input.Start());
+        lines.SetName(name);
+        F->InputFile = fd == 0 ? "stdin" : "fd" + std::to_string(fd);
+        F->Scan(lines, "");
+    });
+}
+
+std::string DescriptorName(int fd) {
+    return fd == 0 ? "standard input" : "descriptor " + std::to_string(fd);
+}
+
+void TDecodeRun::SetOutputFolder(const std::string& folder) {
+    F->OutputFolder = AsDirectory(folder);
+}
+
+void TDecodeRun::Guarded(const std::function<void()>& decode) {
     if (F->Ended)
         throw std::logic_error("the decode run has ended");
+    // A stopped run reads no other input.
+    if (F->Stopping)
+        return;
     try {
-        F->Scan(path);
+        decode();
     } catch (...) {
         // Held apart: completing the files may raise and handle errors of its own meanwhile.
         const std::exception_ptr error = std::current_exception();
@@ -262,15 +318,32 @@ TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLi
     // A single section carries all of its file within the input, whatever its size= claims.
     request.Reserve = start.Header.IsPart ? start.Size : std::min(start.Size, InputSize);
     request.Input = lines.Identity();
-    request.InputName = InputName;
+    request.InputName = InputFile;
     request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
-    TOutputFile output = OpenSectionOutput(directory, start.Header.Name, request);
+    TOutputFile output = OpenIn(directory, start.Header.Name, request);
     if (!output.Notes().empty() && Reports.Checked) {
         TCheck note{InputName, 0, false, {}, output.Notes(), true};
         if (Noted.insert(DescribeCheck(note)).second)
             Reports.Checked(note);
     }
     return output;
+}
+
+TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
+                                       const TOutputRequest& request) {
+    for (;;) {
+        const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
+        try {
+            return OpenSectionOutput(folder, name, request);
+        } catch (const EFolderRefusedError& error) {
+            std::optional<std::string> other;
+            if (Reports.OtherFolder)
+                other = Reports.OtherFolder(AsFolder(folder), error.Why());
+            if (!other || other->empty())
+                throw;
+            OutputFolder = AsDirectory(*other);
+        }
+    }
 }
 
 void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& facts,
@@ -333,13 +406,9 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
     return first;
 }
 
-void TDecodeRun::TState::Scan(const std::string& path) {
-    if (Stopping)
-        return;
-    TLineReader lines(path);
-    const std::string directory = OutputDirectory(path);
-    InputName = FileName(path);
-    InputSize = SizeOf(path);
+void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory) {
+    InputName = lines.Name();
+    InputSize = SizeOf(lines.Path());
     Pulse.Reading(&lines, InputSize);
     // An error leaves the reader behind; the fill that follows still pulses.
     struct TDone {
@@ -420,7 +489,7 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     if (!TrailerProvesData(facts) || CheckSection(facts).empty())
         return false;
     const std::function<void()> pulse = [this] { Pulse(); };
-    TLineReader again(lines.Path(), data);
+    TLineReader again = lines.At(data);
     if (!(again.Identity() == lines.Identity()))
         return false;
     const TUnstuffed form = MeasureUnstuffed(again, stuffed, facts.DataSize, pulse);
@@ -455,7 +524,7 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
             rewrite.Commit(take);
         }
     } else {
-        TLineReader tail(lines.Path(), stuffed);
+        TLineReader tail = lines.At(stuffed);
         WriteUnstuffed(tail, rewrite, pulse);
     }
     rewrite.Close();
@@ -492,6 +561,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     }
     TCheck check{FileName(output.Path()), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};
+    check.Input = InputName;
     if (file && !check.Problems.empty())
         file->Facts.Damaged = true;
     if (unstuffed && !std::exchange(NotedUnstuffing, true))

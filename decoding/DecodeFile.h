@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ struct TCheck {
     std::vector<std::string> Notes = {};
     // Whether this is only a note about an input file, not the outcome of a section or file.
     bool InputNote = false;
+    // For a section's check, the input it came from as messages name it: its file name without
+    // folder, or a descriptor's name such as "standard input" (see DescriptorName).
+    std::string Input = {};
 };
 
-// The check as one line: "joystick.jpg, part 2: CRC-32 is ..., the trailer says ..." or
-// "joystick.jpg: ok", with its notes after them: "rose.jpg: ok; NNTP dot-stuffing was undone ...";
-// a note of an input is the note alone: "rose.ntx: rose.jpg already exists; written as ...".
+// The check as one line: "joystick.jpg, part 2, from joystick.ntx: CRC-32 is ..., the trailer
+// says ..." (a section with problems names its input) or "joystick.jpg: ok", with its notes after
+// them: "rose.jpg: ok; NNTP dot-stuffing was undone ..."; a note of an input is the note alone:
+// "rose.ntx: rose.jpg already exists; written as ...".
 std::string DescribeCheck(const TCheck& check);
 
 // How a run tells its caller what it is doing. Any of them may be left empty.
@@ -50,6 +55,12 @@ struct TDecodeReports {
     // How a number in a check's text is written, such as with the locale's thousands separator;
     // plain digits when left empty.
     std::function<std::string(std::int64_t number)> Number;
+    // The folder a section's file goes to refuses it (reason: "Permission denied", "Read-only
+    // file system"); called on the run's thread, which waits for it. A folder returned takes that
+    // file and the rest of the run's, and is asked about again should it refuse too; nothing
+    // lets the error go on.
+    std::function<std::optional<std::string>(const std::string& folder, const std::string& reason)>
+        OtherFolder;
 };
 
 // One or more input files decoded in turn, as one run: the parts of a file may come in any of
@@ -68,9 +79,17 @@ class TDecodeRun {
     TDecodeRun& operator=(const TDecodeRun&) = delete;
 
     // Decodes every yEnc section of the text file at path into a file of the section's name, in the
-    // input's directory. Throws an EDecodeError on the first failure, which ends the run: sections
-    // finished before it stay written, and the run's files are completed before the error goes on.
+    // input's directory or the run's output folder. Throws an EDecodeError on the first failure,
+    // which ends the run: sections finished before it stay written, and the run's files are
+    // completed before the error goes on.
     void Decode(const std::string& path);
+    // The same for what descriptor fd reads (see TDescriptorInput), such as a pipe: its files go
+    // into the run's output folder, or else the current one. Messages name it as DescriptorName
+    // does; a section whose name cannot be a file's is written as stdin.bin, or fdN.bin.
+    void DecodeDescriptor(int fd);
+    // From the next section on, the run's files go into folder instead of each input's own;
+    // an empty folder goes back to that.
+    void SetOutputFolder(const std::string& folder);
     // Ends the run: completes the files it created and reports the ones with data missing.
     void Finish();
     // Asks the run to stop once the section being written is: the input being read is left there,
@@ -82,7 +101,14 @@ class TDecodeRun {
   private:
     struct TState;
     std::unique_ptr<TState> F;
+
+    // Runs decode, which reads one input; an error in it ends the run.
+    void Guarded(const std::function<void()>& decode);
 };
+
+// How messages name the input that descriptor fd reads: "standard input" for 0, else
+// "descriptor N".
+std::string DescriptorName(int fd);
 
 // A run of the one file at path.
 void DecodeFile(const std::string& path, const TDecodeReports& reports = {});

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 // Every failure of a decode run is one of these. what() is the exact text the user sees.
 class EDecodeError : public std::runtime_error {
@@ -39,6 +40,19 @@ class EFormatError : public EDecodeError {
 class EFCreateError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;
+};
+
+// An output's folder takes no new file there: it may not be written in (EACCES) or is on a
+// read-only file system (EROFS), so that another folder can be asked for.
+class EFolderRefusedError : public EFCreateError {
+  public:
+    EFolderRefusedError(const std::string& message, std::string reason)
+        : EFCreateError(message), FReason(std::move(reason)) {}
+    // The system's words for the refusal, such as "Permission denied".
+    const std::string& Why() const { return FReason; }
+
+  private:
+    std::string FReason;
 };
 
 // Writing, positioning or closing an output file failed.

@@ -12,10 +12,8 @@ T AtLine(const TLineReader& lines, std::string_view key, const std::function<T()
     try {
         return read();
     } catch (const EConvertError& error) {
-        const std::string& path = lines.Path();
         throw EConvertError(std::string(error.what()) + " (" + std::string(key) + " in " +
-                            path.substr(path.rfind('/') + 1) + ", line " +
-                            std::to_string(lines.Count()) + ")");
+                            lines.Name() + ", line " + std::to_string(lines.Count()) + ")");
     }
 }
 

@@ -36,8 +36,18 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
 TLineReader::TLineReader(const std::string& path, std::int64_t offset, std::size_t chunkSize)
     : TLineReader(path, chunkSize) {
     if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw EFOpenError("Cannot read file " + FPath + ": " + Reason(errno));
+        throw EFOpenError("Cannot read " + Shown() + ": " + Reason(errno));
     FBase = offset;
+}
+
+TLineReader TLineReader::At(std::int64_t offset) const {
+    TLineReader again(FPath, offset);
+    again.FName = FName;
+    return again;
+}
+
+std::string TLineReader::Shown() const {
+    return FName.empty() ? "file " + FPath : FName;
 }
 
 void TLineReader::Refill() {
@@ -64,7 +74,7 @@ void TLineReader::Refill() {
             return;
         }
         if (errno != EINTR)
-            throw EFOpenError("Cannot read file " + FPath + ": " + Reason(errno));
+            throw EFOpenError("Cannot read " + Shown() + ": " + Reason(errno));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The lines of one input file, read through a reused buffer, so memory does not grow with the file.
 // A line ends at CR, at LF or at CR LF; LF CR is two breaks. The last line needs no break, and a
@@ -41,14 +42,23 @@ class TLineReader {
     // Where in the file the next line starts, so that a section can be read again from there.
     std::int64_t Offset() const { return FBase + static_cast<std::int64_t>(FStart); }
     const std::string& Path() const { return FPath; }
+    // How messages name the input: by its file name without folder, or by the name given to an
+    // input whose path is not the user's, such as a copy of the standard input.
+    std::string Name() const { return FName.empty() ? FPath.substr(FPath.rfind('/') + 1) : FName; }
+    void SetName(std::string name) { FName = std::move(name); }
+    // The same input again from offset, which must be where a line starts, under the same name.
+    TLineReader At(std::int64_t offset) const;
     // The input file, so that no output is ever written over it.
     TFileId Identity() const { return FIdentity; }
 
   private:
     // Keeps the unread bytes, makes room and reads more; sets FAtEnd when the file has no more.
     void Refill();
+    // The input as a message names it: "file PATH", or its name.
+    std::string Shown() const;
 
     std::string FPath;
+    std::string FName; // empty for a file of the user's
     TDescriptor FHandle;
     TFileId FIdentity;
     std::unique_ptr<char[]> FBuffer;

@@ -28,6 +28,14 @@ EFCreateError CreateError(const std::string& path, int error) {
     return CreateError(path, Reason(error));
 }
 
+// The error for an output that the system refused: a folder that takes no new file says so, so
+// that the run can ask for another.
+[[noreturn]] void Refuse(const std::string& path, int error) {
+    if (error == EACCES || error == EROFS)
+        throw EFolderRefusedError(CreateError(path, error).what(), Reason(error));
+    throw CreateError(path, error);
+}
+
 EWriteError WriteError(const std::string& path, int error) {
     return EWriteError("Cannot write file " + path + ": " + Reason(error));
 }
@@ -306,14 +314,14 @@ struct TOutputChooser {
             if (errno != ENOENT) {
                 if (numbered)
                     return std::nullopt;
-                throw CreateError(path, errno);
+                Refuse(path, errno);
             }
             // O_EXCL: a file that appears meanwhile is looked at as any existing one.
             handle = FileCalls.Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, 0666);
             if (handle < 0 && errno == EEXIST)
                 continue;
             if (handle < 0)
-                throw CreateError(path, errno);
+                Refuse(path, errno);
             TOutputFile file(TDescriptor(handle), path);
             file.FIdentity = TakeOutput(handle, path, Request.Input);
             file.FCreated = true;

@@ -129,7 +129,8 @@ struct TOutputRequest {
 // created. A new file carries a record of its size at once. Notes() says which name was used when
 // it is not the section's. Refuses, as OpenOutputFile does, the input, a locked file, one that is
 // not a regular file and a symbolic link by the section's name; a file created that cannot have
-// its room is removed again.
+// its room is removed again. A folder that refuses the file (EACCES, EROFS) throws
+// EFolderRefusedError.
 TOutputFile OpenSectionOutput(const std::string& directory, const std::string& name,
                               const TOutputRequest& request);
 

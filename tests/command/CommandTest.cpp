@@ -2,14 +2,17 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,9 +22,18 @@ using namespace std::string_literals;
 namespace {
 
 // Starts quarlin-decode in folder with arguments, its standard output on descriptor out and its
-// standard error on err.
+// standard error on err, and its standard input a pipe that carries in when there is one. "{pid}"
+// in an argument stands for the decoder's process number.
 pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& arguments, int out,
-                   int err) {
+                   int err, const std::optional<std::string>& in = std::nullopt) {
+    int input[2] = {-1, -1};
+    if (in) {
+        // All of it waits in the pipe before the decoder starts, so that nothing here blocks.
+        if (pipe2(input, O_CLOEXEC) != 0 || fcntl(input[1], F_GETPIPE_SZ) < std::ssize(*in) ||
+            write(input[1], in->data(), in->size()) != std::ssize(*in))
+            throw std::runtime_error("cannot fill the decoder's standard input");
+        close(input[1]);
+    }
     const pid_t child = fork();
     if (child == 0) {
         // As a shell starts it, whatever the test runner does with SIGPIPE.
@@ -30,13 +42,21 @@ pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& ar
             _exit(126);
         dup2(out, 1);
         dup2(err, 2);
+        if (in)
+            dup2(input[0], 0);
+        std::vector<std::string> given = arguments;
+        for (std::string& argument : given)
+            if (const auto at = argument.find("{pid}"); at != std::string::npos)
+                argument.replace(at, 5, std::to_string(getpid()));
         std::vector<char*> argv{const_cast<char*>(QUARLIN_DECODE)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
+        for (std::string& argument : given)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         execv(QUARLIN_DECODE, argv.data());
         _exit(127);
     }
+    if (in)
+        close(input[0]);
     return child;
 }
 
@@ -48,8 +68,8 @@ int WaitFor(pid_t child) {
 }
 
 int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
-                 int err) {
-    return WaitFor(StartDecoder(folder, arguments, out, err));
+                 int err, const std::optional<std::string>& in = std::nullopt) {
+    return WaitFor(StartDecoder(folder, arguments, out, err, in));
 }
 
 // A descriptor that closes itself.
@@ -89,23 +109,26 @@ struct TCommandResult {
     std::string Out, Err;
 };
 
-// Runs quarlin-decode in folder with arguments; its output streams go to files.
-TCommandResult RunDecoder(const std::string& folder, const std::vector<std::string>& arguments) {
+// Runs quarlin-decode in folder with arguments and in as its standard input; its output streams go
+// to files.
+TCommandResult RunDecoder(const std::string& folder, const std::vector<std::string>& arguments,
+                          const std::optional<std::string>& in = std::nullopt) {
     TTempDir streams;
     const std::string out = streams / "out", err = streams / "err";
-    const int status = RunDecoderOn(folder, arguments, CreateFile(out).Fd, CreateFile(err).Fd);
+    const int status = RunDecoderOn(folder, arguments, CreateFile(out).Fd, CreateFile(err).Fd, in);
     return {status, ReadFile(out), ReadFile(err)};
 }
 
 // Runs quarlin-decode with both its output streams in one file, as `>file 2>&1` does; returns
 // that file.
 std::string RunDecoderIntoOneFile(const std::string& folder,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  const std::optional<std::string>& in = std::nullopt) {
     TTempDir streams;
     const std::string both = streams / "both";
     {
         const THandle file = CreateFile(both);
-        RunDecoderOn(folder, arguments, file.Fd, file.Fd);
+        RunDecoderOn(folder, arguments, file.Fd, file.Fd, in);
     }
     return ReadFile(both);
 }
@@ -134,17 +157,22 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     // The first data character of bad.bin's post is changed: "f" + 42 becomes "A".
     std::string bad = YEncodeSection("bad.bin", "flipped", 7);
     bad[bad.find('\n') + 1] = 'A';
-    const std::string badLine = "bad.bin: CRC-32 is " + Crc32Hex("\x17lipped") +
-                                ", the trailer says " + Crc32Hex("flipped") + "\n";
+    const auto damage = [](const std::string& input) {
+        return "bad.bin, from " + input + ": CRC-32 is " + Crc32Hex("\x17lipped") +
+               ", the trailer says " + Crc32Hex("flipped") + "\n";
+    };
+    const std::string badLine = damage("bad.txt");
     // Control characters, in a name and in a field's value, reach a file as they are.
     const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
     TPostStyle rawCapture;
     rawCapture.RawCapture = true;
+    const std::string good = YEncodeSection("good.bin", "all is well", 11);
+    const std::string broken = "=ybegin size=x name=broken.bin\r\n";
     const std::string inputs[][2] = {
-        {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
+        {"good.txt", good},
         {"bad.txt", bad},
         {"plain.txt", "=ybegin size=2 name=plain.bin\r\nrr\r\n=yend\r\n"},
-        {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+        {"broken.txt", broken},
         {"-dash.txt", YEncodeSection("dash.bin", "d", 1)},
         {"control.txt", YEncodeSection(controlName, "c", 1)},
         {"control-size.txt", "=ybegin size=\x1b[2J\x7f name=c.bin\r\n"s},
@@ -164,6 +192,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         std::string out, err; // err: its first line
         // Both streams in one file, as `>log 2>&1` makes it, where that is not out, then err.
         std::string both = "";
+        std::string in = ""; // the standard input
+        // A file the run writes, from the folder; then nothing else is written next to the inputs.
+        std::string wrote = "";
     } cases[] = {
         {"good", {"good.txt"}, 0, "good.bin: ok\n", ""},
         {"nothing to check", {"plain.txt"}, 0, "plain.bin: ok\n", ""},
@@ -226,17 +257,115 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
          "",
          "quarlin-decode: unknown option --fast\n"},
         {"a name after --", {"--", "-dash.txt"}, 0, "dash.bin: ok\n", ""},
-        // "-" names a file, as it does after "--": it is no option.
-        {"a lone dash",
+        // "-" is the standard input, as it is after "--": it is no option. Its files go into the
+        // current folder, and messages name it.
+        {"a lone dash", {"-"}, 0, "good.bin: ok\n", "", "", good, "good.bin"},
+        {"a lone dash after --", {"--", "-"}, 0, "good.bin: ok\n", "", "", good, "good.bin"},
+        {"an empty standard input", {"-"}, 0, "standard input: no yEnc data\n", ""},
+        {"damage from the standard input",
+         {"-", "good.txt"},
+         1,
+         damage("standard input") + "good.bin: ok\n",
+         "",
+         "",
+         bad},
+        {"an error in the standard input",
          {"-"},
          2,
          "",
-         "quarlin-decode: Cannot open file -: No such file or directory\n"},
-        {"a lone dash after --",
-         {"--", "-"},
+         "quarlin-decode: 'x' is not a valid integer value (size= in standard input, line 1)\n",
+         "",
+         broken},
+        // Their folders are no place for files.
+        {"/dev/stdin", {"/dev/stdin"}, 0, "good.bin: ok\n", "", "", good, "good.bin"},
+        {"/dev/fd/0", {"/dev/fd/0"}, 0, "good.bin: ok\n", "", "", good, "good.bin"},
+        {"/proc/self/fd/0", {"/proc/self/fd/0"}, 0, "good.bin: ok\n", "", "", good, "good.bin"},
+        {"its own /proc/PID/fd/0",
+         {"/proc/{pid}/fd/0"},
+         0,
+         "good.bin: ok\n",
+         "",
+         "",
+         good,
+         "good.bin"},
+        {"a descriptor not open",
+         {"/dev/fd/99"},
          2,
          "",
-         "quarlin-decode: Cannot open file -: No such file or directory\n"},
+         "quarlin-decode: Cannot read descriptor 99: Bad file descriptor\n"},
+        {"/dev/fd/ without a number",
+         {"/dev/fd/"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file /dev/fd/: it is a directory\n"},
+        {"a descriptor's number of nine digits",
+         {"/dev/fd/123456789"},
+         2,
+         "",
+         "quarlin-decode: Cannot read descriptor 123456789: Bad file descriptor\n"},
+        // No descriptor has so large a number: it is a file's name.
+        {"a descriptor's number of ten digits",
+         {"/dev/fd/1234567890"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file /dev/fd/1234567890: No such file or directory\n"},
+        {"a descriptor's number with more after it",
+         {"/dev/fd/0x"},
+         2,
+         "",
+         "quarlin-decode: Cannot open file /dev/fd/0x: No such file or directory\n"},
+        {"-o DIR", {"-o", "out", "good.txt"}, 0, "good.bin: ok\n", "", "", "", "out/good.bin"},
+        {"--output-dir DIR",
+         {"--output-dir", "out", "good.txt"},
+         0,
+         "good.bin: ok\n",
+         "",
+         "",
+         "",
+         "out/good.bin"},
+        {"--output-dir=DIR",
+         {"--output-dir=out/", "good.txt"},
+         0,
+         "good.bin: ok\n",
+         "",
+         "",
+         "",
+         "out/good.bin"},
+        {"-o DIR for the standard input",
+         {"-o", "out", "-"},
+         0,
+         "good.bin: ok\n",
+         "",
+         "",
+         good,
+         "out/good.bin"},
+        // Said once, before anything is decoded.
+        {"-o to a missing folder",
+         {"-o", "missing", "good.txt"},
+         2,
+         "",
+         "quarlin-decode: cannot use missing as the output folder: No such file or directory\n",
+         "",
+         "",
+         "-"},
+        {"-o to a file",
+         {"good.txt", "-o", "good.txt"},
+         2,
+         "",
+         "quarlin-decode: cannot use good.txt as the output folder: Not a directory\n",
+         "",
+         "",
+         "-"},
+        {"-o without its folder",
+         {"good.txt", "-o"},
+         2,
+         "",
+         "quarlin-decode: option -o needs a folder\n"},
+        {"--output-dir without its folder",
+         {"--output-dir"},
+         2,
+         "",
+         "quarlin-decode: option --output-dir needs a folder\n"},
         {"an option's name after --",
          {"--", "--version"},
          2,
@@ -266,17 +395,34 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     };
     for (const auto& c : cases) {
         TTempDir dir;
-        for (const auto& [name, text] : inputs)
+        std::vector<std::string> before = {"out"};
+        for (const auto& [name, text] : inputs) {
             WriteFile(dir / name, text);
-        const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+            before.push_back(name);
+        }
+        ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+        const TCommandResult result = RunDecoder(dir.Path(), c.arguments, c.in);
         EXPECT_EQ(result.Status, c.status) << c.what;
         if (c.out == usage)
             EXPECT_TRUE(result.Out.starts_with(usage)) << c.what << ": " << result.Out;
         else
             EXPECT_EQ(result.Out, c.out) << c.what;
         EXPECT_EQ(result.Err.substr(0, result.Err.find('\n') + 1), c.err) << c.what;
+        // "-": nothing written at all.
+        if (!c.wrote.empty()) {
+            std::vector<std::string> after = before;
+            if (c.wrote == "-" || c.wrote.starts_with("out/"))
+                EXPECT_EQ(FilesIn(dir / "out"), c.wrote == "-"
+                                                    ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{c.wrote.substr(4)})
+                    << c.what;
+            else
+                after.push_back(c.wrote);
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(FilesIn(dir.Path()), after) << c.what;
+        }
         // In one file, as `>log 2>&1` makes it, the lines printed before an error stay before it.
-        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments),
+        EXPECT_EQ(RunDecoderIntoOneFile(dir.Path(), c.arguments, c.in),
                   c.both.empty() ? result.Out + result.Err : c.both)
             << c.what;
     }

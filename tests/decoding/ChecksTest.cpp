@@ -171,27 +171,29 @@ std::vector<TDamageCase> DamageCases() {
         {"good-parts-apart", {PostPart(3), PostPart(1, 3), PostPart(2)}, {}},
         {"flipped-single",
          {FlipByte(YEncodeSection("single.bin", single, 500), 7, 1)},
-         {"single.bin: CRC-32 is " +
+         {"single.bin, from in0.txt: CRC-32 is " +
           Crc32Hex(WithByte(single, 7, single[7] + 42 == 'A' ? 'B' : 'A')) + ", the trailer says " +
           Crc32Hex(single)}},
         {"flipped-part",
          {PostPart(1) + FlipByte(PostPart(2), 5) + PostPart(3)},
-         {"movie.bin, part 2: CRC-32 is " + Crc32Hex(part2Flipped) + ", the trailer says " +
-          Crc32Hex(Part(2))}},
+         {"movie.bin, part 2, from in0.txt: CRC-32 is " + Crc32Hex(part2Flipped) +
+          ", the trailer says " + Crc32Hex(Part(2))}},
         {"lost-line",
          {PostPart(1) + DropDataLine(PostPart(2), 1) + PostPart(3)},
-         {"movie.bin, part 2: size is 172 bytes, the trailer says 300; CRC-32 is " +
+         {"movie.bin, part 2, from in0.txt: size is 172 bytes, the trailer says 300; CRC-32 is " +
               Crc32Hex(part2Short) + ", the trailer says " + Crc32Hex(Part(2)) +
               "; it ends at byte 472, the part line says 600",
           "movie.bin: bytes 473–600 of 900 are missing"}},
         {"cut-off-at-end",
          {PostPart(1), CutAfterFirstLine(PostPart(2)), PostPart(3)},
-         {"movie.bin, part 2: the trailer is missing: the article is cut off; it ends at byte "
+         {"movie.bin, part 2, from in1.txt: the trailer is missing: the article is cut off; it "
+          "ends at byte "
           "428, the part line says 600",
           "movie.bin: bytes 429–600 of 900 are missing"}},
         {"cut-off-at-next-header",
          {PostPart(1) + CutAfterFirstLine(PostPart(2)) + PostPart(3)},
-         {"movie.bin, part 2: the trailer is missing: the article is cut off; it ends at byte "
+         {"movie.bin, part 2, from in0.txt: the trailer is missing: the article is cut off; it "
+          "ends at byte "
           "428, the part line says 600",
           "movie.bin: bytes 429–600 of 900 are missing"}},
         {"missing-part-of-total",
@@ -207,8 +209,9 @@ std::vector<TDamageCase> DamageCases() {
           YEncodePost("none.bin", single, 500, singleStyle("-")) +
           YEncodePost("unreadable.bin", single, 500, singleStyle("xyz")) +
           YEncodePost("movie.bin", Part(3), 900, unreadableFileCrc)},
-         {"unreadable.bin: the trailer's CRC-32 'xyz' is unreadable",
-          "movie.bin, part 3: the trailer's CRC-32 of the whole file 'zz' is unreadable",
+         {"unreadable.bin, from in0.txt: the trailer's CRC-32 'xyz' is unreadable",
+          "movie.bin, part 3, from in0.txt: the trailer's CRC-32 of the whole file 'zz' is "
+          "unreadable",
           "movie.bin: bytes 1–600 of 900 are missing"}},
         {"whole-file-crc",
          {PostPart(1) + PostPart(2) + YEncodePost("movie.bin", Part(3), 900, noFileCrc)},
@@ -216,8 +219,8 @@ std::vector<TDamageCase> DamageCases() {
           ", the trailer says deadbeef"}},
         {"damage-then-error",
          {FlipByte(PostPart(1), 0), "=ybegin line=128 size=x name=broken.bin\r\n", PostPart(2)},
-         {"movie.bin, part 1: CRC-32 is " + Crc32Hex(part1Flipped) + ", the trailer says " +
-          Crc32Hex(Part(1))},
+         {"movie.bin, part 1, from in0.txt: CRC-32 is " + Crc32Hex(part1Flipped) +
+          ", the trailer says " + Crc32Hex(Part(1))},
          "'x' is not a valid integer value (size= in in1.txt, line 1)"},
     };
     const std::vector<TDamageCase> added = {
@@ -226,14 +229,14 @@ std::vector<TDamageCase> DamageCases() {
          {"movie.bin: bytes 1–300 and 601–900 of 900 are missing"}},
         {"longer-than-trailer-says",
          {PostPart(1) + WithTrailerSize(PostPart(2), "200") + PostPart(3)},
-         {"movie.bin, part 2: size is 300 bytes, the trailer says 200"}},
+         {"movie.bin, part 2, from in0.txt: size is 300 bytes, the trailer says 200"}},
         {"part-without-end", {PostPart(1) + WithEndField(PostPart(2), "") + PostPart(3)}, {}},
         {"unreadable-end",
          {PostPart(1) + WithEndField(PostPart(2), "end=6OO") + PostPart(3)},
-         {"movie.bin, part 2: the part line's end '6OO' is unreadable"}},
+         {"movie.bin, part 2, from in0.txt: the part line's end '6OO' is unreadable"}},
         {"unreadable-size",
          {PostPart(1) + WithTrailerSize(PostPart(2), "3OO") + PostPart(3)},
-         {"movie.bin, part 2: the trailer's size '3OO' is unreadable"}},
+         {"movie.bin, part 2, from in0.txt: the trailer's size '3OO' is unreadable"}},
         {"one-byte-gaps",
          {YEncodeSection("five.bin", "abcd", 5, 1, 1) + YEncodeSection("gaps.bin", "bc", 5, 1, 2)},
          {"five.bin: byte 5 of 5 is missing", "gaps.bin: bytes 1 and 4–5 of 5 are missing"}},
@@ -265,7 +268,7 @@ std::vector<TDamageCase> DamageCases() {
           "1999999989 more of 2000000000)"}},
         {"name-on-disk",
          {FlipByte(YEncodeSection("joystick.jpg ", joystick, 600), 7, 1)},
-         {"joystick.jpg: CRC-32 is " +
+         {"joystick.jpg, from in0.txt: CRC-32 is " +
               Crc32Hex(WithByte(joystick, 7, joystick[7] + 42 == 'A' ? 'B' : 'A')) +
               ", the trailer says " + Crc32Hex(joystick),
           "joystick.jpg: size is 500 bytes, the header says 600"}},

@@ -149,7 +149,7 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {part2Text + part1Text},
          {{"parts.bin", part1Stuffed + part2.substr(1)}},
          {"parts.bin, part 2: ok" + Undone,
-          "parts.bin, part 1: size is 641 bytes, the trailer says 640; CRC-32 is " +
+          "parts.bin, part 1, from in0.txt: size is 641 bytes, the trailer says 640; CRC-32 is " +
               Crc32Hex(part1Stuffed) + ", the trailer says " + Crc32Hex(part1) +
               "; it ends at byte 641, the part line says 640"}},
         // Its CRC-32 was computed on the bytes with the dots, so those are the poster's.
@@ -162,18 +162,18 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
         {"no trailer",
          {WithoutTrailer(singleText)},
          {{"single.bin", singleStuffed}},
-         {"single.bin: the trailer is missing: the article is cut off"}},
+         {"single.bin, from in0.txt: the trailer is missing: the article is cut off"}},
         {"a CRC-32 that fits neither form",
          {Replaced(singleText, Crc32Hex(single), "01234567")},
          {{"single.bin", singleStuffed}},
-         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+         {"single.bin, from in0.txt: size is 692 bytes, the trailer says 690; CRC-32 is " +
               Crc32Hex(singleStuffed) + ", the trailer says 01234567",
           "single.bin: size is 692 bytes, the header says 690"}},
         // The size alone cannot tell the forms apart.
         {"a trailer without its CRC-32",
          {Replaced(singleText, " crc32=" + Crc32Hex(single), "")},
          {{"single.bin", singleStuffed}},
-         {"single.bin: size is 692 bytes, the trailer says 690",
+         {"single.bin, from in0.txt: size is 692 bytes, the trailer says 690",
           "single.bin: size is 692 bytes, the header says 690"}},
         // The first decoding's extent is the same section's, not another's.
         {"the same capture twice",
@@ -185,7 +185,7 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {Replaced(singleText, Crc32Hex(single), "01234567") +
           Capture("last.bin", lastDotted, std::ssize(lastDotted))},
          {{"single.bin", singleStuffed}, {"last.bin", lastDotted}},
-         {"single.bin: size is 692 bytes, the trailer says 690; CRC-32 is " +
+         {"single.bin, from in0.txt: size is 692 bytes, the trailer says 690; CRC-32 is " +
               Crc32Hex(singleStuffed) + ", the trailer says 01234567",
           "last.bin: ok" + Undone, "single.bin: size is 692 bytes, the header says 690"}},
         {"a stuffed line that ends in a lone \"=\"",

@@ -549,8 +549,9 @@ TEST(Run, WritesCountsOfBytesAsItsCallerAsks) {
     reports.Checked = [&](const TCheck& check) { checked.push_back(DescribeCheck(check)); };
     reports.Number = [](std::int64_t n) { return "<" + std::to_string(n) + ">"; };
     EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
-    EXPECT_EQ(checked, (std::vector<std::string>{"m, part 1: ok",
-                                                 "s: size is <3> bytes, the trailer says <5>",
-                                                 "m: bytes <1001>–<3000> of <3000> are missing",
-                                                 "s: size is <3> bytes, the header says <5>"}));
+    EXPECT_EQ(checked,
+              (std::vector<std::string>{"m, part 1: ok",
+                                        "s, from in.txt: size is <3> bytes, the trailer says <5>",
+                                        "m: bytes <1001>–<3000> of <3000> are missing",
+                                        "s: size is <3> bytes, the header says <5>"}));
 }

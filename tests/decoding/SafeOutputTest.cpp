@@ -458,7 +458,7 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
                   "=yend size=1099511627776"),
          "no error",
          nine,
-         {"rose.jpg: size is 9 bytes, the trailer says 1099511627776",
+         {"rose.jpg, from in.txt: size is 9 bytes, the trailer says 1099511627776",
           "rose.jpg: size is 9 bytes, the header says 1099511627776"}},
         // The room reserved for it, all the input could carry, goes back once it is decoded.
         {"a terabyte claimed in a long input",
@@ -475,7 +475,7 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          "=ybegin size=20 name=rose.jpg\r\n" + YEncodeLines(nine),
          "no error",
          nine + Fill(11),
-         {"rose.jpg: the trailer is missing: the article is cut off",
+         {"rose.jpg, from in.txt: the trailer is missing: the article is cut off",
           "rose.jpg: bytes 10–20 of 20 are missing"}},
         {"a part's size no disk holds, refused before a byte is written",
          YEncodeSection("rose.jpg", nine, 99999999999999, 1, 1),
@@ -641,6 +641,16 @@ TEST(SafeOutput, DescribesNotesAfterProblems) {
     EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
               "a.bin, part 2: it is cut off; one; two");
     EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
+    // A section with problems names its input, shown as messages show input; one that checked
+    // out does not.
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one"}, false, "a.ntx"}),
+              "a.bin, part 2, from a.ntx: it is cut off; one");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {"one"}, false, "a.ntx"}), "a.bin: ok; one");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, "caf\xe9.ntx"}),
+              "a.bin, from caf\xc3\xa9.ntx: it is cut off");
+    EXPECT_EQ(
+        DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, std::string(70, 'n')}),
+        "a.bin, from " + std::string(64, 'n') + "\xe2\x80\xa6: it is cut off");
 }
 
 TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {

@@ -1419,24 +1419,26 @@ class TWindowTest : public QObject {
         const std::string good = YEncodeSection("good.bin", data, data.size());
         const std::string bad = YEncodePost("bad.bin", data, data.size(), wrongCrc);
         const std::string cut = good.substr(0, good.rfind("=yend"));
-        const QString badLine = QString::fromStdString("bad.bin: CRC-32 is " + Crc32Hex(data) +
-                                                       ", the trailer says 00000000");
+        const auto badLine = [&data](const std::string& input) {
+            return QString::fromStdString("bad.bin, from " + input + ": CRC-32 is " +
+                                          Crc32Hex(data) + ", the trailer says 00000000");
+        };
         QTest::newRow("all well") << QList<QByteArray>{QByteArray::fromStdString(good)}
                                   << QStringList{} << QStringList{"good.bin"};
         QTest::newRow("a checksum that does not match")
             << QList<QByteArray>{QByteArray::fromStdString(good), QByteArray::fromStdString(bad)}
-            << QStringList{"W " + badLine} << QStringList{"bad.bin", "good.bin"};
-        QTest::newRow("a cut-off article")
-            << QList<QByteArray>{QByteArray::fromStdString(cut)}
-            << QStringList{"W good.bin: the trailer is missing: the article is cut off"}
-            << QStringList{"good.bin"};
+            << QStringList{"W " + badLine("in2.txt")} << QStringList{"bad.bin", "good.bin"};
+        QTest::newRow("a cut-off article") << QList<QByteArray>{QByteArray::fromStdString(cut)}
+                                           << QStringList{"W good.bin, from in1.txt: the trailer "
+                                                          "is missing: the article is cut off"}
+                                           << QStringList{"good.bin"};
         // The error box first, as the run ends, then what was found before the error.
         QTest::newRow("damage, then an error")
             << QList<QByteArray>{QByteArray::fromStdString(bad),
                                  "=ybegin line=128 size=x name=broken.bin\r\n",
                                  QByteArray::fromStdString(good)}
             << QStringList{"C 'x' is not a valid integer value (size= in in2.txt, line 1)",
-                           "W " + badLine}
+                           "W " + badLine("in1.txt")}
             << QStringList{"bad.bin"};
         // The first input is no article, and the second's file takes its name: it is left alone.
         QTest::newRow("a name that is taken")
@@ -1624,8 +1626,8 @@ class TWindowTest : public QObject {
         QCOMPARE(Read("after.bin"), std::string("a"));
         // What the run found still reaches the user, in a box of its own.
         QCOMPARE(FBoxes.size(), 1);
-        QCOMPARE(FBoxes[0].Text, QString("damaged.bin: CRC-32 is 98dd4acc, the trailer says "
-                                         "00000001"));
+        QCOMPARE(FBoxes[0].Text, QString("damaged.bin, from closing.txt: CRC-32 is 98dd4acc, the "
+                                         "trailer says 00000001"));
         QCOMPARE(FBoxes[0].Parent, nullptr);
     }
 
