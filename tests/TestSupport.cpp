@@ -8,6 +8,7 @@
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -382,4 +383,20 @@ unsigned char* TGuardedBytes::Last(std::size_t size) {
     if (size > static_cast<std::size_t>(FGuard - FBase))
         throw std::runtime_error("guarded bytes too small");
     return reinterpret_cast<unsigned char*>(FGuard - size);
+}
+
+TRefusingFolders::TRefusingFolders(std::vector<std::string> folders, int error) {
+    Folders = std::move(folders);
+    Error = error;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        const std::string_view name(path);
+        const std::string folder(name.substr(0, name.rfind('/') + 1));
+        const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+        if (writes && std::ranges::count(Folders, folder) > 0 &&
+            ((flags & O_CREAT) != 0 || access(path, F_OK) == 0)) {
+            errno = Error;
+            return -1;
+        }
+        return SystemFileCalls.Open(path, flags, mode);
+    };
 }

@@ -85,6 +85,17 @@ struct TFileCallsGuard {
     ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
 };
 
+// While it lives, a file in one of the folders (each ending in "/") cannot be created or opened for
+// writing there: it fails with error, as a folder that may not be written in, or a read-only file
+// system, refuses it, whoever runs the tests.
+struct TRefusingFolders {
+    static inline std::vector<std::string> Folders;
+    static inline int Error = 0;
+    TFileCallsGuard Restore;
+
+    TRefusingFolders(std::vector<std::string> folders, int error);
+};
+
 // While it lives, Handle is the descriptor of the file last opened whose path ends in "/" + name,
 // so that a test can make the calls on that one file fail or wait.
 struct TWatchedFile {

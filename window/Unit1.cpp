@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -264,6 +265,9 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
             ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(
                 (before + read) * ProgressBar1->maximum() / total, ProgressBar1->maximum())));
     };
+    reports.OtherFolder = [this](const std::string& folder, const std::string& reason) {
+        return AskForFolder(folder, reason);
+    };
     reports.Number = [](std::int64_t number) {
         return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
     };
@@ -320,6 +324,31 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+std::optional<std::string> TForm1::AskForFolder(const std::string& folder,
+                                                const std::string& reason) {
+    const QString shown = QFile::decodeName(folder.c_str());
+    TMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                    "The folder " + shown +
+                        " cannot take new files: " + QString::fromLocal8Bit(reason.c_str()) +
+                        ".\nChoose another folder for the files of this run?",
+                    BoxOwner());
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setText("Choose a folder…");
+    if (box.exec() != QMessageBox::Ok)
+        return std::nullopt;
+    QFileDialog dialog(BoxOwner(), "Choose a folder for the decoded files",
+                       FOutputFolder.isEmpty() ? QDir::homePath() : FOutputFolder);
+    dialog.setObjectName("FolderDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    FOutputFolder = dialog.selectedFiles().first();
+    return QFile::encodeName(FOutputFolder).toStdString();
 }
 
 void TForm1::AskToStop() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,8 @@ class TForm1 : public QWidget {
     // The box that lists what the run found damaged or missing, after the lines before; nothing
     // when both are empty.
     void ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {});
+    // The input's folder refuses new files (reason): asks for another one, for the rest of the run.
+    std::optional<std::string> AskForFolder(const std::string& folder, const std::string& reason);
     // Esc during a run: asks whether to stop it once the section being written is.
     void AskToStop();
     // The desktop's notification of what a run wrote into folder, for a window that is not the
@@ -68,6 +72,8 @@ class TForm1 : public QWidget {
     // The run going on, if any, and whether the user is being asked to stop it.
     TDecodeRun* FRun = nullptr;
     bool FAsking = false;
+    // The folder last chosen for a run's files, where the next such question starts.
+    QString FOutputFolder;
 
     // Whom a box belongs to: the window, or nobody once the window is closed.
     QWidget* BoxOwner();

@@ -56,31 +56,6 @@ std::string Filled(std::string text, const std::map<std::string, std::string>& v
     return text;
 }
 
-// While it lives, a file in one of the folders (each ending in "/") cannot be created or opened for
-// writing there: it fails with Error, as a folder that may not be written in, or a read-only file
-// system, refuses it.
-struct TRefusingFolders {
-    static inline std::vector<std::string> Folders;
-    static inline int Error = 0;
-    TFileCallsGuard Restore;
-
-    TRefusingFolders(std::vector<std::string> folders, int error) {
-        Folders = std::move(folders);
-        Error = error;
-        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-            const std::string_view name(path);
-            const std::string folder(name.substr(0, name.rfind('/') + 1));
-            const bool writes = (flags & O_ACCMODE) != O_RDONLY;
-            if (writes && std::ranges::count(Folders, folder) > 0 &&
-                ((flags & O_CREAT) != 0 || access(path, F_OK) == 0)) {
-                errno = Error;
-                return -1;
-            }
-            return SystemFileCalls.Open(path, flags, mode);
-        };
-    }
-};
-
 // A pipe whose reading end is the input, and text written into it by a thread of its own, so that
 // more than the pipe holds can go through it.
 struct TPipeInput {

@@ -1593,6 +1593,64 @@ class TWindowTest : public QObject {
         QVERIFY(!QFile::exists(Path("stop.bin")));
     }
 
+    void aFolderThatRefusesNewFilesAsksForAnother_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("another folder chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void aFolderThatRefusesNewFilesAsksForAnother() {
+        QFETCH(bool, choose);
+        QTemporaryDir refused, other;
+        WriteFile((refused.path() + "/r1.txt").toStdString(), YEncodeSection("r1.bin", "1", 1));
+        WriteFile((refused.path() + "/r2.txt").toStdString(), YEncodeSection("r2.bin", "2", 1));
+        const TRefusingFolders refusing({QFile::encodeName(refused.path()).toStdString() + "/"},
+                                        EACCES);
+        // The question, then the folder dialog, then any box after them.
+        QStringList questions;
+        TBoxSeen box;
+        int dialogs = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown || QApplication::activeWindow() != shown)
+                return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(shown);
+                dialog && dialog->objectName() == "FolderDialog") {
+                ++dialogs;
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other.path());
+                static_cast<QDialog*>(dialog)->accept(); // as Choose would
+            } else if (auto* asked = qobject_cast<QMessageBox*>(shown);
+                       asked && asked->button(QMessageBox::Cancel)) {
+                questions << asked->text();
+                asked->button(choose ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            } else if (auto* closing = qobject_cast<QMessageBox*>(shown)) {
+                Record(box, closing);
+                closing->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(10);
+        Form1->DecodeFiles({QFile::encodeName(refused.path() + "/r1.txt").toStdString(),
+                            QFile::encodeName(refused.path() + "/r2.txt").toStdString()});
+        QTest::qWait(100);
+        // Asked once: the folder chosen takes the rest of the run.
+        QCOMPARE(questions, QStringList{"The folder " + refused.path() +
+                                        " cannot take new files: Permission denied.\nChoose "
+                                        "another folder for the files of this run?"});
+        QCOMPARE(dialogs, choose ? 1 : 0);
+        QVERIFY(!QFile::exists(refused.filePath("r1.bin")));
+        if (choose) {
+            QCOMPARE(box.Text, QString());
+            QVERIFY(QFile::exists(other.filePath("r1.bin")));
+            QCOMPARE(ReadFile(other.filePath("r1.bin").toStdString()), std::string("1"));
+            QCOMPARE(ReadFile(other.filePath("r2.bin").toStdString()), std::string("2"));
+        } else {
+            QCOMPARE(box.Count, 1);
+            QCOMPARE(box.Text,
+                     "Cannot create file " + refused.path() + "/r1.bin: Permission denied");
+            QVERIFY(!QFile::exists(other.filePath("r1.bin")));
+        }
+    }
+
     void closingTheWindowDuringARunLetsTheRunFinish() {
         TPostStyle wrongCrc;
         wrongCrc.Crc = "00000001";
