@@ -100,8 +100,10 @@ geometry() {
     HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
 }
 # Where the program is: its main window, and the button's centre.
+# What the program is started through, such as another user's rights.
+launcher=()
 start() {
-    "$program" "$@" >>"$work/quarlin.log" 2>&1 &
+    "${launcher[@]}" "$program" "$@" >>"$work/quarlin.log" 2>&1 &
     quarlin=$!
     pids+=("$quarlin")
     within 10 one_window '^Quarlin v0.3$' || fail "the window did not appear"
@@ -392,7 +394,8 @@ article "$data/dropped/d2.ntx" d2.bin
 article "$data/dropped/d3.dat" d3.bin
 start
 "$dragSource" "$data/dropped" >>"$work/drag.log" 2>&1 &
-pids+=($!)
+dragPid=$!
+pids+=("$dragPid")
 within 10 xdotool search --onlyvisible --name '^Drag source$' >/dev/null ||
     fail "the drag source did not appear"
 source=$(xdotool search --onlyvisible --name '^Drag source$' | head -n 1)
@@ -417,8 +420,44 @@ within 5 grep -qF "string \"d1.bin and 1 more written in $data/dropped\"" "$work
     fail "no notification of the dropped folder's files"
 shot folder-dropped
 no_box
-xdotool key --window "$source" Escape
+kill "$dragPid"
 quit_by_keys
+
+step "a folder that refuses new files: the window asks for another and writes there"
+mkdir "$data/refusing" "$work/chosen"
+article "$data/refusing/q1.txt" q1.bin
+article "$data/refusing/q2.txt" q2.bin
+if [ "$(id -u)" = 0 ]; then
+    # Root may write anywhere, so the program runs as nobody, for whom the folder is another's.
+    mkdir -p "$work/nobody/home" "$work/nobody/runtime"
+    chown -R nobody "$work/nobody" "$work/chosen"
+    chmod 700 "$work/nobody/runtime"
+    launcher=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+        env HOME="$work/nobody/home" XDG_RUNTIME_DIR="$work/nobody/runtime"
+        XDG_CONFIG_HOME="$work/nobody/home/.config")
+else
+    chmod 555 "$data/refusing"
+fi
+start "$data/refusing/q1.txt" "$data/refusing/q2.txt"
+box_opens
+shot folder-refuses-question
+xdotool key Return
+within 5 one_window '^Choose a folder for the decoded files$' || fail "no folder dialog"
+folderDialog=$(windows '^Choose a folder for the decoded files$')
+within 5 active "$folderDialog" || fail "the folder dialog did not get the keyboard"
+xdotool type --delay 5 "$work/chosen"
+sleep 0.3
+shot folder-dialog
+xdotool key Return
+within 10 decoded "$work/chosen/q2.bin" || fail "the files did not go to the folder chosen"
+decoded "$work/chosen/q1.bin" || fail "the first file did not go to the folder chosen"
+[ ! -e "$data/refusing/q1.bin" ] || fail "a file was written into the folder that refuses them"
+sleep 0.3
+no_box
+shot written-in-the-folder-chosen
+quit_by_keys
+launcher=()
+chmod 755 "$data/refusing"
 
 step "closing the window during a long run: the damage box comes on its own, then the program ends"
 start "$data/long.txt"
