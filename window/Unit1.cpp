@@ -265,8 +265,13 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
             ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(
                 (before + read) * ProgressBar1->maximum() / total, ProgressBar1->maximum())));
     };
-    reports.OtherFolder = [this](const std::string& folder, const std::string& reason) {
-        return AskForFolder(folder, reason);
+    // Where the run's files go: the first input's folder, or the one chosen when a folder refused.
+    QString writtenIn = QFileInfo(QFile::decodeName(paths.front().c_str())).absolutePath();
+    reports.OtherFolder = [this, &writtenIn](const std::string& folder, const std::string& reason) {
+        std::optional<std::string> chosen = AskForFolder(folder, reason);
+        if (chosen)
+            writtenIn = QFile::decodeName(chosen->c_str());
+        return chosen;
     };
     reports.Number = [](std::int64_t number) {
         return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
@@ -320,7 +325,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         ShowNothingFound(empty);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so.
     if (told.isEmpty() && damaged.empty() && !written.isEmpty() && !isActiveWindow())
-        NotifyWritten(written, QFileInfo(QFile::decodeName(paths.front().c_str())).absolutePath());
+        NotifyWritten(written, writtenIn);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -1605,6 +1605,13 @@ class TWindowTest : public QObject {
         WriteFile((refused.path() + "/r2.txt").toStdString(), YEncodeSection("r2.bin", "2", 1));
         const TRefusingFolders refusing({QFile::encodeName(refused.path()).toStdString() + "/"},
                                         EACCES);
+        if (Notifications)
+            Notifications->Sent.clear();
+        // Elsewhere as the run ends, so that a good run is told where its files went.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         // The question, then the folder dialog, then any box after them.
         QStringList questions;
         TBoxSeen box;
@@ -1643,6 +1650,11 @@ class TWindowTest : public QObject {
             QVERIFY(QFile::exists(other.filePath("r1.bin")));
             QCOMPARE(ReadFile(other.filePath("r1.bin").toStdString()), std::string("1"));
             QCOMPARE(ReadFile(other.filePath("r2.bin").toStdString()), std::string("2"));
+            if (Notifications) {
+                QTRY_COMPARE(Notifications->Sent.size(), 1);
+                QCOMPARE(Notifications->Sent[0].Summary,
+                         "r1.bin and 1 more written in " + other.path());
+            }
         } else {
             QCOMPARE(box.Count, 1);
             QCOMPARE(box.Text,
