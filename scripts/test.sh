@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, checks the code's layout, builds and runs every test: in the normal build, under the
-# address and undefined-behaviour sanitizers and in a clang build, each failing on any compiler
-# warning; then the Debian package's install test, where this runs as root.
+# address and undefined-behaviour sanitizers, under the thread sanitizer (all but the window's) and
+# in a clang build, each failing on any compiler warning; then the Debian package's install test,
+# where this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 echo "== layout"
 bash scripts/format-check.sh
-for preset in default asan clang; do
+for preset in default asan tsan clang; do
     echo "== $preset build"
     cmake --preset "$preset"
     cmake --build --preset "$preset"
