@@ -30,6 +30,9 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     if (flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
         throw openError(errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
     FIdentity = {info.st_dev, info.st_ino, true};
+    // The input is read once from start to end: a wider readahead from disk, and nothing else
+    // changes. Only advice, so a refusal changes nothing either.
+    posix_fadvise(FHandle.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }
 

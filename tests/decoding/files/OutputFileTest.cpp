@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -369,4 +372,120 @@ TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
             EXPECT_TRUE(written == bytes) << "= at " << at; // too long to print
             unlink((dir / "out.bin").c_str());
         }
+}
+
+namespace {
+
+// Writes that reach the file until Limit bytes have, the one that crosses it cut short there; the
+// next fails with Error, and so does every later one on a full disk, while after a passing fault
+// the later ones go through. Whichever thread writes, what reaches the file is the same.
+struct TFailingDisk {
+    static inline std::size_t Limit = 0;
+    static inline std::size_t Accepted = 0;
+    static inline int Error = 0;
+    static inline bool Full = false;
+    static inline bool Failed = false;
+    TFileCallsGuard Restore;
+
+    TFailingDisk(std::size_t limit, int error, bool full) {
+        Limit = limit;
+        Accepted = 0;
+        Error = error;
+        Full = full;
+        Failed = false;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (Failed && !Full)
+                return ::write(fd, data, size);
+            if (Accepted >= Limit) {
+                Failed = true;
+                errno = Error;
+                return -1;
+            }
+            const ssize_t count = ::write(fd, data, std::min(size, Limit - Accepted));
+            if (count > 0)
+                Accepted += static_cast<std::size_t>(count);
+            return count;
+        };
+    }
+};
+
+std::string WriteErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EWriteError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+// However far the decoding has gone past the buffer whose write failed, the file keeps what
+// reached it before the failure and nothing after, and the run ends with the first error.
+TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection) {
+    const std::string data = RandomBytes(6 * TOutputFile::BufferSize, 16);
+    const struct {
+        std::size_t Limit;
+        int Error;
+    } cases[] = {
+        {0, EIO},
+        {100000, ENOSPC},                             // within the first buffer
+        {TOutputFile::BufferSize, EIO},               // just as the first buffer is whole
+        {TOutputFile::BufferSize + 7, EFBIG},         // a few bytes into the second
+        {4 * TOutputFile::BufferSize + 1000, ENOSPC}, // long after the first buffer
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir / ("out" + std::to_string(c.Limit));
+        TRanges written;
+        TFailingDisk disk(c.Limit, c.Error, false);
+        std::string error = WriteErrorOf([&] {
+            TOutputFile file = OpenOutputFile(path, 0, {});
+            file.TrackWrites(&written);
+            WriteBytes(file, data);
+            file.Close();
+        });
+        EXPECT_EQ(error, "Cannot write file " + path + ": " + std::strerror(c.Error)) << c.Limit;
+        EXPECT_TRUE(ReadFile(path) == data.substr(0, c.Limit)) << c.Limit; // too long to print
+        const auto size = static_cast<std::int64_t>(data.size());
+        const auto limit = static_cast<std::int64_t>(c.Limit);
+        EXPECT_EQ(written.Gaps(size),
+                  (std::vector<std::pair<std::int64_t, std::int64_t>>{{limit, size}}))
+            << c.Limit;
+    }
+}
+
+TEST(DecodeFile, EndsWithTheWriteErrorOfASectionAndKeepsWhatReachedTheFile) {
+    TTempDir dir;
+    const std::string data = RandomBytes(5 * TOutputFile::BufferSize, 17);
+    WriteFile(dir / "in.txt",
+              YEncodeSection("out.bin", data, static_cast<std::int64_t>(data.size())));
+    const std::size_t limit = 2 * TOutputFile::BufferSize + 300;
+    TFailingDisk disk(limit, EIO, false);
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
+              "Cannot write file " + (dir / "out.bin") + ": Input/output error");
+    // The run's end fills exactly what did not reach the file.
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data.substr(0, limit) + Fill(data.size() - limit));
+}
+
+TEST(TOutputFile, SaysTheDiskIsFullDuringAFillAndKeepsWhatItWrote) {
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    const std::size_t limit = 2 * TOutputFile::BufferSize + 11;
+    TFailingDisk disk(limit, ENOSPC, true);
+    TOutputFile file = OpenOutputFile(path, 0, {});
+    EXPECT_EQ(WriteErrorOf([&] { file.Fill(0xFF, 5 * TOutputFile::BufferSize); }),
+              "Cannot write file " + path + ": No space left on device");
+    EXPECT_TRUE(ReadFile(path) == Fill(limit));
+}
+
+TEST(DecodeFile, SaysTheDiskIsFullDuringTheFillAtTheEnd) {
+    TTempDir dir;
+    // Part 1 of a file of 4 MiB: the run fills the rest with 0xFF, and the disk runs out.
+    const std::string data = RandomBytes(1 << 20, 18);
+    WriteFile(dir / "in.txt", YEncodeSection("out.bin", data, 4 << 20, 1, 1));
+    TFailingDisk disk(data.size() + 600000, ENOSPC, true);
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
+              "Cannot write file " + (dir / "out.bin") + ": No space left on device");
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data + Fill(600000));
 }
