@@ -1,0 +1,294 @@
+// A run's recovery sets: made by Debian's par2 from the files before they are posted, checked
+// from what the run wrote, repaired, and then checked by par2.
+#include "decoding/DecodeFile.h"
+#include "decoding/files/FileCalls.h"
+
+#include "TestSupport.h"
+#include "repair/Par2Sets.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace {
+
+using ::testing::ElementsAreArray;
+
+const std::string A = RandomBytes(200000, 21); // 49 slices of 4096
+const std::string B = RandomBytes(5000, 22);   // 2 slices
+
+std::string Flipped(std::string data, std::size_t at) {
+    data[at] = static_cast<char>(data[at] ^ 0x01);
+    return data;
+}
+
+// What the poster sends, and what is in the folder before the run: by default a.bin in parts of
+// five slices, b.bin whole, and each PAR2 file whole.
+struct TPost {
+    std::string AData = A;
+    std::size_t PartSize = 20480;
+    std::set<int> SkipParts = {};
+    // A part whose bytes change on the way, so that its own CRC-32 fails.
+    int FlipPart = 0;
+    std::string BName = "b.bin";
+    bool PostA = true;
+    // The PAR2 files not posted: those whose name starts so.
+    std::string SkipPar2 = "none";
+    // A PAR2 file whose bytes change on the way.
+    std::string FlipPar2 = "";
+    bool PostEmpty = false;
+    std::vector<std::pair<std::string, std::string>> Before = {};
+};
+
+// The inputs of the post in dir, one text file per file posted; returns their paths.
+std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, const TPost& post) {
+    std::vector<std::string> inputs;
+    const auto input = [&](const std::string& name, const std::string& text) {
+        WriteFile(dir / (name + ".txt"), text);
+        inputs.push_back(dir / (name + ".txt"));
+    };
+    if (post.PostA) {
+        std::string text;
+        int part = 1;
+        for (std::size_t at = 0; at < post.AData.size(); at += post.PartSize, ++part) {
+            if (post.SkipParts.contains(part))
+                continue;
+            const std::string data = post.AData.substr(at, post.PartSize);
+            TPostStyle style;
+            style.Part = part;
+            style.Begin = static_cast<std::int64_t>(at) + 1;
+            text += part == post.FlipPart
+                        ? YEncodePost("a.bin", Flipped(data, 7), A.size(),
+                                      {part, style.Begin, 0, "\r\n", Crc32Hex(data), "", false})
+                        : YEncodePost("a.bin", data, A.size(), style);
+        }
+        input("a.bin", text);
+    }
+    input("b.bin", YEncodeSection(post.BName, B, B.size()));
+    for (const std::string& name : FilesIn(made.Path())) {
+        if (!name.ends_with(".par2") || name.starts_with(post.SkipPar2))
+            continue;
+        const std::string data = ReadFile(made / name);
+        if (name == post.FlipPar2)
+            input(name, YEncodePost(name, Flipped(data, data.size() / 2), data.size(),
+                                    {0, 1, 0, "\r\n", Crc32Hex(data), "", false}));
+        else
+            input(name, YEncodeSection(name, data, data.size()));
+    }
+    if (post.PostEmpty)
+        input("empty.bin", YEncodeSection("empty.bin", "", 0));
+    for (const auto& [name, data] : post.Before)
+        WriteFile(dir / name, data);
+    return inputs;
+}
+
+struct TRunCase {
+    const char* Name;
+    TPost Post;
+    std::vector<std::string> CheckLines;
+    // The bytes of a.bin's slices that the check reads back.
+    std::uint64_t ReadBack;
+    bool Damage, CanRepair;
+    // The lines of the report that Repair gives, when it can.
+    std::vector<std::string> RepairLines;
+};
+
+const std::string Verified = ": verified by its recovery set";
+const std::string Found8 = ", 8 recovery slices found: ";
+
+const TRunCase RunCases[] = {
+    {"a clean set", {}, {"b.bin" + Verified, "a.bin" + Verified}, 0, false, false, {}},
+    {"a part missing, filled with 0xFF",
+     {.SkipParts = {3}},
+     {"b.bin" + Verified, "a.bin: 5 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"a flipped byte in one part",
+     {.FlipPart = 4},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"damage beyond the recovery",
+     {.SkipParts = {1, 2}},
+     {"b.bin" + Verified,
+      "a.bin: 10 of 49 slices damaged" + Found8 + "needs 2 more recovery slices"},
+     10 * 4096,
+     true,
+     false,
+     {}},
+    {"a renamed file",
+     {.BName = "x7f3k.dat"},
+     {"x7f3k.dat: renamed to b.bin", "b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"volume files missing",
+     {.SkipParts = {9}, .SkipPar2 = "set.vol0"},
+     {"b.bin" + Verified,
+      "a.bin: 5 of 49 slices damaged, 6 recovery slices found: can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"a damaged recovery packet",
+     {.SkipParts = {2}, .FlipPar2 = "set.vol2+4.par2"},
+     {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
+      "b.bin" + Verified,
+      "a.bin: 5 of 49 slices damaged, 7 recovery slices found: can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
+      "b.bin" + Verified, "a.bin: repaired"}},
+    {"a damaged file of the set there before the run",
+     {.PostA = false, .Before = {{"a.bin", Flipped(A, 100000)}}},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"a complete file of the set there before the run",
+     {.PostA = false, .Before = {{"a.bin", A}}},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     A.size(),
+     false,
+     false,
+     {}},
+    // par2 leaves empty files out of its sets: the run's empty file is in none.
+    {"an empty file",
+     {.PostEmpty = true},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"parts that do not line up with slices",
+     {.PartSize = 20000},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    // No piece ends where a slice does, so none of them can vouch for a slice: all are read.
+    {"a missing part that does not line up with slices",
+     {.PartSize = 20000, .SkipParts = {2}},
+     {"b.bin" + Verified, "a.bin: 6 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    // Every section checks out, yet the file is not the set's: all of it is read.
+    {"a file damaged before it was posted",
+     {.AData = Flipped(A, 150000)},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+};
+
+// Counts the bytes read from files named a.bin while it lives.
+struct TReadCounter {
+    static inline std::mutex Mutex;
+    static inline std::set<int> Watched;
+    static inline std::uint64_t Bytes = 0;
+    TFileCallsGuard Restore;
+    TReadCounter() {
+        Watched.clear();
+        Bytes = 0;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int fd = SystemFileCalls.Open(path, flags, mode);
+            const std::lock_guard lock(Mutex);
+            if (std::string_view(path).ends_with("/a.bin"))
+                Watched.insert(fd);
+            else
+                Watched.erase(fd);
+            return fd;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) {
+            const ssize_t got = SystemFileCalls.Read(fd, data, size);
+            const std::lock_guard lock(Mutex);
+            if (got > 0 && Watched.contains(fd))
+                Bytes += static_cast<std::uint64_t>(got);
+            return got;
+        };
+    }
+};
+
+std::vector<std::string> Lines(const TRecoveryReport& report) {
+    return report.Lines();
+}
+
+} // namespace
+
+TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir made;
+    WriteFile(made / "a.bin", A);
+    WriteFile(made / "b.bin", B);
+    ASSERT_EQ(RunPar2(made.Path(), "create -s4096 -c8 -n3 set.par2 a.bin b.bin"), 0);
+    for (const TRunCase& c : RunCases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TDecodeRun run;
+        for (const std::string& input : WritePost(dir, made, c.Post))
+            run.Decode(input);
+        run.Finish();
+        const std::string decoded = ReadFile(dir / "a.bin");
+
+        TRecoveryReport checked;
+        std::uint64_t readBack = 0;
+        {
+            const TReadCounter counter;
+            checked = run.CheckRecovery();
+            readBack = TReadCounter::Bytes;
+        }
+        EXPECT_THAT(Lines(checked), ElementsAreArray(c.CheckLines));
+        // The 8 bytes that tell a PAR2 file, and only the slices the run cannot vouch for.
+        EXPECT_EQ(readBack, c.ReadBack + 8);
+        EXPECT_EQ(checked.DamageRemains, c.Damage);
+        EXPECT_EQ(checked.CanRepair, c.CanRepair);
+        ASSERT_EQ(checked.Sets.size(), 1u);
+        EXPECT_EQ(checked.Sets[0].CanRepair, c.CanRepair);
+        EXPECT_EQ(checked.Sets[0].Damaged, c.Damage);
+        EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
+        EXPECT_EQ(ReadFile(dir / "b.bin"), B);
+
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const TRecoveryReport repaired = run.Repair(
+            [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+        if (c.CanRepair) {
+            EXPECT_THAT(Lines(repaired), ElementsAreArray(c.RepairLines));
+            EXPECT_FALSE(repaired.DamageRemains);
+            EXPECT_FALSE(repaired.CanRepair);
+            EXPECT_EQ(ReadFile(dir / "a.bin"), A);
+            EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
+            // From the start to the end, never back.
+            ASSERT_GE(calls.size(), 2u);
+            EXPECT_EQ(calls.front().first, 0u);
+            EXPECT_EQ(calls.back().first, calls.back().second);
+            EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        } else {
+            // Nothing to do: what the check found stands, and nothing is touched.
+            EXPECT_THAT(Lines(repaired), ElementsAreArray(c.CheckLines));
+            EXPECT_EQ(repaired.DamageRemains, c.Damage);
+            EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
+            EXPECT_TRUE(calls.empty());
+        }
+        for (const std::string& name : FilesIn(dir.Path()))
+            EXPECT_FALSE(name.starts_with(".quarlin-repair")) << name;
+    }
+}
