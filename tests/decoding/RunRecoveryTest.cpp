@@ -1,6 +1,7 @@
 // A run's recovery sets: made by Debian's par2 from the files before they are posted, checked
 // from what the run wrote, repaired, and then checked by par2.
 #include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
 #include "decoding/files/FileCalls.h"
 
 #include "TestSupport.h"
@@ -38,12 +39,14 @@ struct TPost {
     // A part whose bytes change on the way, so that its own CRC-32 fails.
     int FlipPart = 0;
     std::string BName = "b.bin";
-    bool PostA = true;
+    bool PostA = true, PostB = true;
     // The PAR2 files not posted: those whose name starts so.
     std::string SkipPar2 = "none";
     // A PAR2 file whose bytes change on the way.
     std::string FlipPar2 = "";
     bool PostEmpty = false;
+    // An input after the others that ends the run with an error.
+    bool Broken = false;
     std::vector<std::pair<std::string, std::string>> Before = {};
 };
 
@@ -71,7 +74,8 @@ std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, co
         }
         input("a.bin", text);
     }
-    input("b.bin", YEncodeSection(post.BName, B, B.size()));
+    if (post.PostB)
+        input("b.bin", YEncodeSection(post.BName, B, B.size()));
     for (const std::string& name : FilesIn(made.Path())) {
         if (!name.ends_with(".par2") || name.starts_with(post.SkipPar2))
             continue;
@@ -84,6 +88,8 @@ std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, co
     }
     if (post.PostEmpty)
         input("empty.bin", YEncodeSection("empty.bin", "", 0));
+    if (post.Broken)
+        input("broken", "=ybegin size=x name=broken.bin\r\n");
     for (const auto& [name, data] : post.Before)
         WriteFile(dir / name, data);
     return inputs;
@@ -127,6 +133,21 @@ const TRunCase RunCases[] = {
      true,
      false,
      {}},
+    {"a missing file",
+     {.PostB = false},
+     {"b.bin: missing" + Found8 + "can be repaired", "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {"b.bin: repaired", "a.bin" + Verified}},
+    // The run's files are complete when an error ends it.
+    {"a run ended by an error",
+     {.SkipParts = {3}, .Broken = true},
+     {"b.bin" + Verified, "a.bin: 5 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
     {"a renamed file",
      {.BName = "x7f3k.dat"},
      {"x7f3k.dat: renamed to b.bin", "b.bin" + Verified, "a.bin" + Verified},
@@ -134,6 +155,15 @@ const TRunCase RunCases[] = {
      false,
      false,
      {}},
+    // Never over an existing file: the user's b.bin is the set's, and the run's stays apart.
+    {"a renamed file whose name is taken",
+     {.BName = "x7f3k.dat", .Before = {{"b.bin", "the user's own"}}},
+     {"b.bin: 2 of 2 slices damaged, 14 bytes long instead of 5000" + Found8 + "can be repaired",
+      "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {"b.bin: repaired", "a.bin" + Verified}},
     {"volume files missing",
      {.SkipParts = {9}, .SkipPar2 = "set.vol0"},
      {"b.bin" + Verified,
@@ -244,18 +274,34 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         TDecodeRun run;
-        for (const std::string& input : WritePost(dir, made, c.Post))
-            run.Decode(input);
-        run.Finish();
+        try {
+            for (const std::string& input : WritePost(dir, made, c.Post))
+                run.Decode(input);
+            run.Finish();
+            EXPECT_FALSE(c.Post.Broken);
+        } catch (const EDecodeError& error) {
+            EXPECT_TRUE(c.Post.Broken) << error.what();
+        }
         const std::string decoded = ReadFile(dir / "a.bin");
+        const std::string decodedB = FileExists(dir / "b.bin") ? ReadFile(dir / "b.bin") : "";
+        const std::vector<std::string> before = FilesIn(dir.Path());
 
         TRecoveryReport checked;
         std::uint64_t readBack = 0;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+            calls.emplace_back(done, total);
+        };
         {
             const TReadCounter counter;
-            checked = run.CheckRecovery();
+            checked = run.CheckRecovery(progress);
             readBack = TReadCounter::Bytes;
         }
+        // From the start to the end, never back.
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front().first, 0u);
+        EXPECT_EQ(calls.back().first, calls.back().second);
+        EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
         EXPECT_THAT(Lines(checked), ElementsAreArray(c.CheckLines));
         // The 8 bytes that tell a PAR2 file, and only the slices the run cannot vouch for.
         EXPECT_EQ(readBack, c.ReadBack + 8);
@@ -265,18 +311,23 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
         EXPECT_EQ(checked.Sets[0].CanRepair, c.CanRepair);
         EXPECT_EQ(checked.Sets[0].Damaged, c.Damage);
         EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
-        EXPECT_EQ(ReadFile(dir / "b.bin"), B);
+        if (c.Post.BName == "b.bin") {
+            EXPECT_EQ(FilesIn(dir.Path()), before);
+        } else {
+            // Renamed to the set's name when it was free, else left as it was.
+            EXPECT_EQ(FileExists(dir / c.Post.BName), !decodedB.empty());
+            EXPECT_EQ(ReadFile(dir / "b.bin"), decodedB.empty() ? B : decodedB);
+        }
 
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-        const TRecoveryReport repaired = run.Repair(
-            [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+        calls.clear();
+        const TRecoveryReport repaired = run.Repair(progress);
         if (c.CanRepair) {
             EXPECT_THAT(Lines(repaired), ElementsAreArray(c.RepairLines));
             EXPECT_FALSE(repaired.DamageRemains);
             EXPECT_FALSE(repaired.CanRepair);
             EXPECT_EQ(ReadFile(dir / "a.bin"), A);
+            EXPECT_EQ(ReadFile(dir / "b.bin"), B);
             EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
-            // From the start to the end, never back.
             ASSERT_GE(calls.size(), 2u);
             EXPECT_EQ(calls.front().first, 0u);
             EXPECT_EQ(calls.back().first, calls.back().second);
@@ -291,4 +342,62 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
         for (const std::string& name : FilesIn(dir.Path()))
             EXPECT_FALSE(name.starts_with(".quarlin-repair")) << name;
     }
+}
+
+TEST(RunRecovery, WaitsForTheRunToEnd) {
+    TDecodeRun run;
+    for (const auto& call : {&TDecodeRun::CheckRecovery, &TDecodeRun::Repair})
+        try {
+            (run.*call)({});
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "the decode run has not ended");
+        }
+}
+
+TEST(RunRecovery, SaysDamageRemainsInAFileOfTheRunThatNoSetCovers) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    WriteFile(dir / "b.txt", YEncodeSection("b.bin", B, B.size()));
+    WriteFile(dir / "c.txt", YEncodePost("c.bin", "stray", 5, {0, 1, 0, "\r\n", "0", "", false}));
+    WriteFile(dir / "b.bin", B);
+    ASSERT_EQ(RunPar2(dir.Path(), "create -s4096 -c1 set.par2 b.bin"), 0);
+    unlink((dir / "b.bin").c_str());
+    TDecodeRun run;
+    run.Decode(dir / "b.txt");
+    run.Decode(dir / "c.txt");
+    run.Finish();
+    const TRecoveryReport report = run.CheckRecovery();
+    EXPECT_THAT(report.Lines(), ElementsAreArray({"b.bin" + Verified}));
+    EXPECT_TRUE(report.DamageRemains);
+    EXPECT_FALSE(report.CanRepair);
+}
+
+TEST(RunRecovery, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
+    // Our own writer's set, whose description gives another MD5 of the whole file.
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 41);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
+    std::string desc = FileDescBody(FileIdOf({"t.bin", data}), {"t.bin", data});
+    desc[16] ^= 1;
+    WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data.substr(0, 64), 192, 1, 1) +
+                                 YEncodeSection("t.bin", data.substr(128), 192, 3, 129));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    const std::string decoded = ReadFile(dir / "t.bin");
+    EXPECT_THAT(run.CheckRecovery().Lines(),
+                ElementsAreArray({"t.bin: 1 of 3 slices damaged, 2 recovery slices found: can be "
+                                  "repaired"}));
+    const TRecoveryReport report = run.Repair();
+    EXPECT_THAT(report.Lines(),
+                ElementsAreArray({"t.bin: 1 of 3 slices damaged; the repaired file did not match "
+                                  "its MD5, so 't.bin' was left as it was"}));
+    EXPECT_TRUE(report.DamageRemains);
+    EXPECT_FALSE(report.CanRepair);
+    EXPECT_EQ(ReadFile(dir / "t.bin"), decoded);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2", "t.txt"}));
 }
