@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -470,4 +471,79 @@ TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
     EXPECT_EQ(ReadFile(err),
               "quarlin-decode: Cannot create file movie.bin: another file has taken its place\n");
     EXPECT_EQ(ReadFile(dir / "movie.bin"), "someone else's file");
+}
+
+TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
+    if (std::system("par2 -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    // a.bin is 10 slices of 4096, with 3 recovery slices, posted in parts of two slices.
+    const std::string data = RandomBytes(40960, 5);
+    TTempDir made;
+    WriteFile(made / "a.bin", data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() +
+                           "' && par2 create -q -q -s4096 -c3 set.par2 "
+                           "a.bin >/dev/null")
+                              .c_str()),
+              0);
+    const auto post = [&](std::vector<int> skip) {
+        std::string text;
+        for (int part = 1; part <= 5; ++part)
+            if (std::find(skip.begin(), skip.end(), part) == skip.end())
+                text += YEncodeSection("a.bin", data.substr((part - 1) * 8192, 8192), 40960, part,
+                                       (part - 1) * 8192 + 1);
+        return text;
+    };
+    const std::string inputs[][2] = {
+        {"a.txt", post({})},
+        {"gap.txt", post({2})},
+        {"beyond.txt", post({1, 2})},
+        {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+    };
+    const std::string gap = "a.bin: bytes 8193–16384 of 40960 are missing\n";
+    const std::string repairable =
+        "a.bin: 2 of 10 slices damaged, 3 recovery slices found: can be repaired\n";
+    const std::string broken =
+        "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line 1)\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"verified", {"a.txt"}, 0, "a.bin, part 5: ok\na.bin: verified by its recovery set\n", ""},
+        {"quiet and verified", {"-q", "a.txt"}, 0, "", ""},
+        {"repairable, not repaired", {"-q", "gap.txt"}, 1, gap + repairable, ""},
+        {"repaired", {"-q", "--repair", "gap.txt"}, 0, gap + repairable + "a.bin: repaired\n", ""},
+        {"nothing to repair", {"-q", "--repair", "a.txt"}, 0, "", ""},
+        {"beyond the recovery",
+         {"-q", "--repair", "beyond.txt"},
+         1,
+         "a.bin: bytes 1–16384 of 40960 are missing\na.bin: 4 of 10 slices damaged, 3 recovery "
+         "slices found: needs 1 more recovery slice\n",
+         ""},
+        // The run that the error ended has its files completed, checked and repaired.
+        {"repaired after an error",
+         {"-q", "--repair", "gap.txt", "broken.txt"},
+         2,
+         repairable + "a.bin: repaired\n",
+         broken},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        for (const std::string& name : FilesIn(made.Path()))
+            if (name.ends_with(".par2"))
+                WriteFile(dir / name, ReadFile(made / name));
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
+        const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+        EXPECT_EQ(result.Status, c.status) << c.what;
+        if (c.what == std::string("verified"))
+            EXPECT_TRUE(result.Out.ends_with(c.out)) << c.what << ": " << result.Out;
+        else
+            EXPECT_EQ(result.Out, c.out) << c.what;
+        EXPECT_EQ(result.Err, c.err) << c.what;
+        if (c.status == 0) {
+            EXPECT_TRUE(ReadFile(dir / "a.bin") == data) << c.what;
+        }
+    }
 }
