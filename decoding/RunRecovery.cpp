@@ -99,12 +99,14 @@ struct TCheckedSet {
     std::vector<bool> FromRun;
     // The name a file of the run had before the check renamed it to the set's.
     std::vector<std::string> RenamedFrom;
+    std::size_t Folder = 0;
     TRecoverySetReport Report;
 };
 
 struct TRunRecovery::TState {
     std::vector<TCheckedSet> Sets;
-    std::vector<std::string> Problems;
+    // The problems met reading each folder's sets.
+    std::vector<std::vector<std::string>> Problems;
     // Damage of the run's own that no set covers.
     bool Uncovered = false;
     bool Checked = false;
@@ -213,7 +215,10 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
         if (!folderId || !seenFolders.insert(*folderId).second)
             continue;
         std::vector<std::string> names = RegularFilesIn(folder);
-        TSetScan scan = ReadRecoverySets(folder, names);
+        // The recovery slices are checked only where there is damage to repair.
+        TSetScan scan = ReadRecoverySetsUnverified(folder, names);
+        const std::size_t folderIndex = F->Problems.size();
+        F->Problems.emplace_back();
         // Which of the folder's files are the run's, by name.
         std::map<std::string, std::size_t> runByName;
         for (const std::string& name : names)
@@ -247,6 +252,7 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
             checked.Verdicts.resize(set.Files.size());
             checked.FromRun.resize(set.Files.size(), false);
             checked.RenamedFrom.resize(set.Files.size());
+            checked.Folder = folderIndex;
             const std::size_t index = F->Sets.size();
             for (std::size_t i = 0; i < set.Files.size(); ++i) {
                 const TSetFile& file = set.Files[i];
@@ -321,8 +327,7 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
             F->Sets.push_back(std::move(checked));
         }
         if (anySet) {
-            for (std::string& problem : scan.Problems)
-                F->Problems.push_back(std::move(problem));
+            F->Problems.back() = std::move(scan.Problems);
             // A PAR2 file of the run's is the set's business: damage in it is the set's.
             for (const std::string& name : scan.Par2Files)
                 if (const auto it = runByName.find(name); it != runByName.end())
@@ -362,12 +367,31 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
     }
     ticker.Set(total);
 
+    for (TCheckedSet& checked : F->Sets) {
+        const auto whole = [&](std::size_t i) {
+            return checked.Verdicts[i]->IsComplete(checked.Set.Files[i]);
+        };
+        bool damaged = false;
+        for (std::size_t i = 0; i < checked.Set.Files.size(); ++i)
+            damaged = damaged || !whole(i);
+        if (!damaged || RecoverySlicesSound(checked.Set))
+            continue;
+        // A damaged recovery packet: the folder is read again as a repair reads it.
+        TSetScan again = ReadRecoverySets(checked.Set.Folder, checked.Names);
+        F->Problems[checked.Folder] = std::move(again.Problems);
+        checked.Set.Recovery.clear();
+        for (const TRecoverySet& set : again.Sets)
+            if (set.Id == checked.Set.Id)
+                checked.Set.Recovery = set.Recovery;
+    }
+
     F->Uncovered = run.UntrackedDamage;
     for (const TRunOutput& file : run.Files)
         if (file.Damaged && !covered.contains({file.Identity.Device, file.Identity.Inode}))
             F->Uncovered = true;
     TRecoveryReport report;
-    report.Problems = F->Problems;
+    for (const auto& problems : F->Problems)
+        report.Problems.insert(report.Problems.end(), problems.begin(), problems.end());
     report.DamageRemains = F->Uncovered;
     for (TCheckedSet& checked : F->Sets) {
         const TSetReport set = RepairSet(checked.Set, checked.Names, checked.Par2Files,
@@ -394,7 +418,8 @@ TRecoveryReport TRunRecovery::Repair(TRunOutputs& run, const TRecoveryProgress& 
     std::uint64_t finished = 0;
     const std::uint64_t total = mendable * Share;
     TRecoveryReport report;
-    report.Problems = F->Problems;
+    for (const auto& problems : F->Problems)
+        report.Problems.insert(report.Problems.end(), problems.begin(), problems.end());
     report.DamageRemains = F->Uncovered;
     for (TCheckedSet& checked : F->Sets) {
         if (checked.Report.CanRepair) {

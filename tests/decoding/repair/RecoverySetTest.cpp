@@ -164,6 +164,16 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
       " does not match its MD5; it is not used"},
      1},
+    // Taken unverified, it would seem a set of its own without a main packet.
+    {"a recovery slice whose set ID is damaged",
+     [](const TTempDir&) {
+         std::string bytes = Joined(Good);
+         bytes[bytes.size() - Good.Recovery.back().size() + 40] ^= 1;
+         return bytes;
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
+      " does not match its MD5; it is not used"},
+     1},
     {"no main packet",
      [](const TTempDir&) { return Joined(Good).substr(Good.Main.size()); },
      {"recovery set {set} cannot be used: its main packet is missing"},
@@ -337,6 +347,28 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
             EXPECT_TRUE(Matches(c.Problems[i], scan.Problems[i])) << c.Problems[i] << "\n"
                                                                   << scan.Problems[i];
         EXPECT_EQ(scan.Sets.size(), c.Sets);
+        // Read with the recovery slices left unverified and checked afterwards: where they all
+        // match, the same is found; where one does not, the check says so.
+        TSetScan unverified = ReadRecoverySetsUnverified(dir.Path(), FilesIn(dir.Path()));
+        bool sound = true;
+        for (TRecoverySet& set : unverified.Sets)
+            sound = RecoverySlicesSound(set) && sound;
+        if (sound) {
+            EXPECT_EQ(unverified.Problems, scan.Problems);
+            ASSERT_EQ(unverified.Sets.size(), scan.Sets.size());
+            for (std::size_t s = 0; s < scan.Sets.size(); ++s) {
+                ASSERT_EQ(unverified.Sets[s].Recovery.size(), scan.Sets[s].Recovery.size());
+                for (std::size_t r = 0; r < scan.Sets[s].Recovery.size(); ++r) {
+                    EXPECT_EQ(unverified.Sets[s].Recovery[r].Exponent,
+                              scan.Sets[s].Recovery[r].Exponent);
+                    EXPECT_EQ(unverified.Sets[s].Recovery[r].Offset,
+                              scan.Sets[s].Recovery[r].Offset);
+                    EXPECT_TRUE(unverified.Sets[s].Recovery[r].Verified);
+                }
+            }
+        } else {
+            EXPECT_NE(unverified.Problems, scan.Problems);
+        }
         // Repairing writes nothing: none of the set's files is there, and none is made.
         const TFolderReport report = RepairFolder(dir.Path());
         for (const TSetReport& set : report.Sets)
