@@ -41,10 +41,18 @@ std::uint64_t Le64(const char* p) {
 class TMagicFinder {
   public:
     TMagicFinder(int fd, const std::string& path, std::uint64_t size)
-        : FFd(fd), FPath(path), FSize(size), FBuffer(ScanChunk) {}
+        : FFd(fd), FPath(path), FSize(size) {}
 
     // The offset of the next magic at or after from, or the file's size.
     std::uint64_t Next(std::uint64_t from) {
+        // Packets mostly follow each other: one right there is found without reading a chunk.
+        if (from + Par2Magic.size() <= FSize &&
+            (from < FStart || from + Par2Magic.size() > FStart + FFilled)) {
+            char start[Par2Magic.size()];
+            if (ReadAt(FFd, FPath, from, start, sizeof start) == sizeof start &&
+                std::string_view(start, sizeof start) == Par2Magic)
+                return from;
+        }
         while (from + Par2Magic.size() <= FSize) {
             if (from < FStart || from + Par2Magic.size() > FStart + FFilled)
                 Load(from);
@@ -63,6 +71,7 @@ class TMagicFinder {
 
   private:
     void Load(std::uint64_t from) {
+        FBuffer.resize(ScanChunk);
         FStart = from;
         FFilled = ReadAt(FFd, FPath, from, FBuffer.data(), FBuffer.size());
     }
