@@ -411,3 +411,28 @@ TEST(RunRecovery, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
     EXPECT_EQ(ReadFile(dir / "t.bin"), decoded);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2", "t.txt"}));
 }
+
+TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
+    // Without user attributes, a file of the section's size is written into, but is not the run's.
+    TTempDir dir;
+    WriteFile(dir / "c.bin", "xxxxx");
+    WriteFile(dir / "c.txt", YEncodePost("c.bin", "stray", 5, {0, 1, 0, "\r\n", "0", "", false}));
+    TDecodeRun run;
+    {
+        TFileCallsGuard restore;
+        FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
+            errno = ENOTSUP;
+            return -1;
+        };
+        FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
+            errno = ENOTSUP;
+            return -1;
+        };
+        run.Decode(dir / "c.txt");
+        run.Finish();
+    }
+    ASSERT_EQ(ReadFile(dir / "c.bin"), "stray");
+    const TRecoveryReport report = run.CheckRecovery();
+    EXPECT_TRUE(report.Lines().empty());
+    EXPECT_TRUE(report.DamageRemains);
+}

@@ -174,6 +174,14 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
       " does not match its MD5; it is not used"},
      1},
+    // Its length runs over the packets after it, which the scan finds within it.
+    {"a recovery slice that claims the packets after it",
+     [](const TTempDir&) {
+         const std::string rest = Joined(Good);
+         return WithLength(Good.Recovery[0], Good.Recovery[0].size() + Good.Main.size()) + rest;
+     },
+     {"h.par2: the packet at offset 0 does not match its MD5; it is not used"},
+     1},
     {"no main packet",
      [](const TTempDir&) { return Joined(Good).substr(Good.Main.size()); },
      {"recovery set {set} cannot be used: its main packet is missing"},
