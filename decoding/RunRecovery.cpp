@@ -258,7 +258,8 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
                 const TSetFile& file = set.Files[i];
                 std::string path = PathIn(folder, file.Name);
                 bool foundByContent = false;
-                if (byContent[i]) {
+                // Two files of the set alike in length and first 16 KiB find the same one.
+                if (byContent[i] && runByName.contains(*byContent[i])) {
                     const std::string from = PathIn(folder, *byContent[i]);
                     if (RenameNoReplace(from, path)) {
                         checked.RenamedFrom[i] = *byContent[i];

@@ -436,3 +436,27 @@ TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
     EXPECT_TRUE(report.Lines().empty());
     EXPECT_TRUE(report.DamageRemains);
 }
+
+TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 42);
+    const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
+    std::string bytes = set.Main;
+    for (const std::string& packet : set.Descs)
+        bytes += packet;
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    WriteFile(dir / "c.par2", bytes);
+    WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "zz.txt");
+    run.Finish();
+    EXPECT_THAT(run.CheckRecovery().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "zz.dat: renamed to c1.bin", "c1.bin" + Verified,
+                    "c2.bin: missing, 3 recovery slices found: can be repaired"}));
+    EXPECT_THAT(run.Repair().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "zz.dat: renamed to c1.bin", "c1.bin" + Verified, "c2.bin: repaired"}));
+    EXPECT_EQ(ReadFile(dir / "c2.bin"), data);
+}
