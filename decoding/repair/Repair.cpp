@@ -72,7 +72,8 @@ class TTempFile {
     bool FKept = false;
 };
 
-// Passes the repair's progress on at most every 50 ms, and at its end.
+// Passes the repair's progress on at most every 50 ms, and once it reaches the total, which the
+// work done adds up to exactly.
 class TProgress {
   public:
     TProgress(const std::function<void(std::uint64_t, std::uint64_t)>& report, std::uint64_t total)
@@ -81,7 +82,7 @@ class TProgress {
     }
     void Add(std::uint64_t bytes) { Set(FDone + bytes); }
     void Set(std::uint64_t done) {
-        FDone = std::min(done, FTotal);
+        FDone = done;
         if (!FReport)
             return;
         const auto now = std::chrono::steady_clock::now();
@@ -371,7 +372,6 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         entry.Outcome = TFileOutcome::Repaired;
         entry.Line += ": repaired";
     }
-    progress.Set(work + rebuildWork);
     report.Complete = allRepaired && !unrepairable;
     report.Line = "recovery set " + setName + ": " + counts + ": " +
                   (report.Complete ? "repaired" : "not every file could be repaired");

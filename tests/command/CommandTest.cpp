@@ -498,6 +498,7 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"gap.txt", post({2})},
         {"beyond.txt", post({1, 2})},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+        {"renamed.txt", YEncodeSection("x7f3k.dat", data, 40960)},
     };
     const std::string gap = "a.bin: bytes 8193–16384 of 40960 are missing\n";
     const std::string repairable =
@@ -515,6 +516,8 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"repairable, not repaired", {"-q", "gap.txt"}, 1, gap + repairable, ""},
         {"repaired", {"-q", "--repair", "gap.txt"}, 0, gap + repairable + "a.bin: repaired\n", ""},
         {"nothing to repair", {"-q", "--repair", "a.txt"}, 0, "", ""},
+        // A rename is not damage, but is said even when quiet.
+        {"renamed", {"-q", "renamed.txt"}, 0, "x7f3k.dat: renamed to a.bin\n", ""},
         {"beyond the recovery",
          {"-q", "--repair", "beyond.txt"},
          1,

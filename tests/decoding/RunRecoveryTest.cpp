@@ -342,6 +342,9 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
             EXPECT_EQ(calls.front().first, 0u);
             EXPECT_EQ(calls.back().first, calls.back().second);
             EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+            // The total is the work the repair does.
+            for (const auto& [done, total] : calls)
+                EXPECT_LE(done, total);
         } else {
             // Nothing to do: what the check found stands, and nothing is touched.
             EXPECT_THAT(Lines(repaired), ElementsAreArray(c.CheckLines));
@@ -459,4 +462,41 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
                 ElementsAreArray(std::vector<std::string>{
                     "zz.dat: renamed to c1.bin", "c1.bin" + Verified, "c2.bin: repaired"}));
     EXPECT_EQ(ReadFile(dir / "c2.bin"), data);
+}
+
+TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
+    const std::string data = RandomBytes(192, 43);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
+    const std::string par2 =
+        set.Main + set.Descs[0] + set.Descs[1] + set.Recovery[0] + set.Recovery[1];
+    const struct {
+        const char* What;
+        // The PAR2 file is posted, rather than there before the run.
+        bool Posted;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"a set of other files", false, {}},
+        {"a set whose recovery slices the run wrote",
+         true,
+         {"t.bin: 1 of 3 slices damaged, 2 recovery slices found: can be repaired"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        WriteFile(dir / "t.bin", Flipped(data, 100));
+        WriteFile(dir / "z.txt", YEncodeSection("z.bin", "other", 5));
+        if (c.Posted)
+            WriteFile(dir / "p.txt", YEncodeSection("t.par2", par2, par2.size()));
+        else
+            WriteFile(dir / "t.par2", par2);
+        TDecodeRun run;
+        run.Decode(dir / "z.txt");
+        if (c.Posted)
+            run.Decode(dir / "p.txt");
+        run.Finish();
+        const TRecoveryReport report = run.CheckRecovery();
+        EXPECT_THAT(report.Lines(), ElementsAreArray(c.Lines));
+        EXPECT_EQ(report.DamageRemains, !c.Lines.empty());
+        EXPECT_EQ(report.Sets.size(), c.Lines.size());
+    }
 }
