@@ -338,7 +338,7 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
             EXPECT_EQ(ReadFile(dir / "a.bin"), A);
             EXPECT_EQ(ReadFile(dir / "b.bin"), B);
             EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
-            ASSERT_GE(calls.size(), 2u);
+            ASSERT_GE(calls.size(), 2u) << ::testing::PrintToString(calls);
             EXPECT_EQ(calls.front().first, 0u);
             EXPECT_EQ(calls.back().first, calls.back().second);
             EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
