@@ -163,14 +163,15 @@ TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, b
             report.Damaged = true;
             if (repairing) {
                 line.Line = name + BodyOf(entry);
+            } else if (entry.DamagedSlices == 0 && !entry.FoundAs.empty() &&
+                       entry.Outcome == TFileOutcome::Damaged &&
+                       checked.Verdicts[i]->IsComplete(file)) {
+                line.Line = name + "found as " + QuoteInput(entry.FoundAs) +
+                            ", complete: can be renamed back";
             } else if (!file.Protected && file.Length > 0) {
                 // Its own line says it cannot be repaired.
                 line.Line = name + BodyOf(entry);
                 mendable = false;
-            } else if (entry.DamagedSlices == 0 && !entry.FoundAs.empty() &&
-                       entry.Outcome == TFileOutcome::Damaged &&
-                       checked.Verdicts[i]->IsComplete(file)) {
-                line.Line = name + "found as " + entry.FoundAs + ", complete: can be renamed back";
             } else {
                 line.Line = name + BodyOf(entry) + found + verdict;
             }

@@ -47,6 +47,8 @@ struct TPost {
     bool PostEmpty = false;
     // An input after the others that ends the run with an error.
     bool Broken = false;
+    // Another set in the folder, of a file not posted.
+    bool OtherSet = false;
     std::vector<std::pair<std::string, std::string>> Before = {};
 };
 
@@ -92,6 +94,11 @@ std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, co
         input("broken", "=ybegin size=x name=broken.bin\r\n");
     for (const auto& [name, data] : post.Before)
         WriteFile(dir / name, data);
+    if (post.OtherSet) {
+        const TPar2Set other = MakePar2Set({{"u.bin", B}}, 4096, {0});
+        WriteFile(dir / "u.par2", other.Main + other.Descs[0] + other.Descs[1] + other.Recovery[0]);
+        WriteFile(dir / "u.bin", B);
+    }
     return inputs;
 }
 
@@ -173,17 +180,18 @@ const TRunCase RunCases[] = {
      true,
      {"b.bin" + Verified, "a.bin: repaired"}},
     // The recovery slices are checked once there is damage, and the folder is then read again
-    // (8 more bytes of a.bin) as a repair reads it.
+    // (8 more bytes of a.bin) as a repair reads it; the other set there is not the run's.
     {"a damaged recovery packet",
-     {.SkipParts = {2}, .FlipPar2 = "set.vol2+4.par2"},
+     {.SkipParts = {2}, .FlipPar2 = "set.vol2+4.par2", .OtherSet = true},
      {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
-      "b.bin" + Verified,
+      "the folder holds 2 recovery sets; each is checked on its own", "b.bin" + Verified,
       "a.bin: 5 of 49 slices damaged, 7 recovery slices found: can be repaired"},
      5 * 4096 + 8,
      true,
      true,
      {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
-      "b.bin" + Verified, "a.bin: repaired"}},
+      "the folder holds 2 recovery sets; each is checked on its own", "b.bin" + Verified,
+      "a.bin: repaired"}},
     // Nothing to repair: the recovery slices are not read.
     {"a damaged recovery packet, nothing else damaged",
      {.FlipPar2 = "set.vol2+4.par2"},
@@ -508,4 +516,63 @@ TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
         EXPECT_EQ(report.DamageRemains, !c.Lines.empty());
         EXPECT_EQ(report.Sets.size(), c.Lines.size());
     }
+}
+
+TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
+    // t.bin is protected; "other" is listed without slices, and is there as o2.
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 44);
+    const TPar2File protectedFile{"t.bin", data}, other{"other", "data"};
+    const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
+    const auto bytes = [](const TMd5Hash& hash) {
+        return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+    };
+    const std::string main =
+        Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
+    const TMd5Hash id = Md5Of(main.data(), main.size());
+    WriteFile(
+        dir / "t.par2",
+        MakePacket(id, MainType, main) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
+            MakePacket(id, IfscType, own.Descs[1].substr(64)) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
+    WriteFile(dir / "o2", "data");
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    const TRecoveryReport checked = run.CheckRecovery();
+    EXPECT_THAT(checked.Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "t.bin" + Verified, "other: found as 'o2', complete: can be renamed back"}));
+    EXPECT_TRUE(checked.CanRepair);
+    EXPECT_THAT(run.Repair().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "t.bin" + Verified, "o2: renamed to other", "other" + Verified}));
+    EXPECT_EQ(ReadFile(dir / "other"), "data");
+}
+
+TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    WriteFile(dir / "a.bin", A);
+    ASSERT_EQ(RunPar2(dir.Path(), "create -s4096 -c2 set.par2 a.bin"), 0);
+    unlink((dir / "a.bin").c_str());
+    WriteFile(dir / "1.txt", YEncodeSection("a.bin", A.substr(0, 100000), A.size(), 1, 1));
+    WriteFile(dir / "2.txt", YEncodeSection("a.bin", A.substr(100000), A.size(), 2, 100001));
+    {
+        TDecodeRun first;
+        first.Decode(dir / "1.txt");
+        first.Finish();
+    }
+    TDecodeRun second;
+    second.Decode(dir / "2.txt");
+    second.Finish();
+    if (ReadFile(dir / "a.bin") != A)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    // What the earlier run wrote is not all in its record: every slice is read.
+    const TReadCounter counter;
+    EXPECT_THAT(second.CheckRecovery().Lines(), ElementsAreArray({"a.bin" + Verified}));
+    EXPECT_EQ(TReadCounter::Bytes, A.size() + 8);
 }

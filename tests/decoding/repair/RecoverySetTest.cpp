@@ -493,3 +493,23 @@ TEST(ScanPackets, CountsDamagedPacketsPastTheProblemsItTells) {
     EXPECT_EQ(sets.Problems.back(), "h.par2: 25 damaged packets in all");
     EXPECT_EQ(sets.DamagedPackets, 25u);
 }
+
+TEST(ReadRecoverySets, ChecksTheMd5sOfManyPacketsOnEveryCore) {
+    // 20 recovery slices of 64 KiB: enough for the packets to be checked on several threads.
+    TTempDir dir;
+    const TPar2Set set =
+        MakePar2Set({{"big.bin", RandomBytes(3 << 16, 24)}}, 1 << 16,
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    const std::size_t damaged = bytes.size() - set.Recovery[0].size() * 7;
+    bytes[damaged + 100] ^= 1;
+    WriteFile(dir / "big.par2", bytes);
+    const TSetScan scan = ReadRecoverySets(dir.Path());
+    EXPECT_THAT(scan.Problems,
+                ElementsAreArray({"big.par2: the packet at offset " + std::to_string(damaged) +
+                                  " does not match its MD5; it is not used"}));
+    ASSERT_EQ(scan.Sets.size(), 1u);
+    EXPECT_EQ(scan.Sets[0].Recovery.size(), 19u);
+}
