@@ -476,13 +476,15 @@ TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
 TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
     if (std::system("par2 -V >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "par2 is not installed";
-    // a.bin is 10 slices of 4096, with 3 recovery slices, posted in parts of two slices.
+    // a.bin is 10 slices of 4096, with 3 recovery slices, posted in parts of two slices; b.bin,
+    // of the same set, is there before the run.
     const std::string data = RandomBytes(40960, 5);
     TTempDir made;
     WriteFile(made / "a.bin", data);
+    WriteFile(made / "b.bin", "the other file");
     ASSERT_EQ(std::system(("cd '" + made.Path() +
                            "' && par2 create -q -q -s4096 -c3 set.par2 "
-                           "a.bin >/dev/null")
+                           "a.bin b.bin >/dev/null")
                               .c_str()),
               0);
     const auto post = [&](std::vector<int> skip) {
@@ -499,19 +501,48 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"beyond.txt", post({1, 2})},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
         {"renamed.txt", YEncodeSection("x7f3k.dat", data, 40960)},
+        // A copy of the set's index with a damaged packet.
+        {"junk.txt",
+         [&] {
+             std::string index = ReadFile(made / "set.par2");
+             index[100] ^= 1;
+             return YEncodeSection("junk.par2", index, index.size());
+         }()},
     };
     const std::string gap = "a.bin: bytes 8193–16384 of 40960 are missing\n";
     const std::string repairable =
         "a.bin: 2 of 10 slices damaged, 3 recovery slices found: can be repaired\n";
     const std::string broken =
         "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line 1)\n";
+    const std::string junk =
+        "junk.par2: the packet at offset 0 does not match its MD5; it is not used\n";
     const struct {
         const char* what;
         std::vector<std::string> arguments;
         int status;
         std::string out, err;
+        bool tail = false; // out is how the output ends
     } cases[] = {
-        {"verified", {"a.txt"}, 0, "a.bin, part 5: ok\na.bin: verified by its recovery set\n", ""},
+        {"verified",
+         {"a.txt"},
+         0,
+         "a.bin, part 5: ok\nb.bin: verified by its recovery set\na.bin: verified by its "
+         "recovery set\n",
+         "",
+         true},
+        // What the repair changed, after what the check found.
+        {"repaired, every line",
+         {"--repair", "gap.txt"},
+         0,
+         gap + "b.bin: verified by its recovery set\n" + repairable + "a.bin: repaired\n",
+         "",
+         true},
+        // The problems meeting the set come once.
+        {"problems",
+         {"-q", "--repair", "gap.txt", "junk.txt"},
+         0,
+         gap + junk + repairable + "a.bin: repaired\n",
+         ""},
         {"quiet and verified", {"-q", "a.txt"}, 0, "", ""},
         {"repairable, not repaired", {"-q", "gap.txt"}, 1, gap + repairable, ""},
         {"repaired", {"-q", "--repair", "gap.txt"}, 0, gap + repairable + "a.bin: repaired\n", ""},
@@ -534,13 +565,13 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
     for (const auto& c : cases) {
         TTempDir dir;
         for (const std::string& name : FilesIn(made.Path()))
-            if (name.ends_with(".par2"))
+            if (name != "a.bin")
                 WriteFile(dir / name, ReadFile(made / name));
         for (const auto& [name, text] : inputs)
             WriteFile(dir / name, text);
         const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
         EXPECT_EQ(result.Status, c.status) << c.what;
-        if (c.what == std::string("verified"))
+        if (c.tail)
             EXPECT_TRUE(result.Out.ends_with(c.out)) << c.what << ": " << result.Out;
         else
             EXPECT_EQ(result.Out, c.out) << c.what;
