@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,22 +25,26 @@ namespace {
 constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 
 constexpr const char* Usage =
-    "Usage: quarlin-decode [--quiet] FILE...\n"
+    "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
     "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
     "their files go into the current folder.\n"
     "Prints one line per section: its output file, then ok or what is wrong; and\n"
-    "\"FILE: no yEnc data\" for a FILE that has none.\n"
+    "\"FILE: no yEnc data\" for a FILE that has none. Then checks the files written\n"
+    "against the PAR2 recovery sets beside them, a line per file of a set, and puts\n"
+    "a decoded file whose set names it otherwise under the set's name.\n"
     "\n"
     "  -q, --quiet    print only what is wrong\n"
     "  -o, --output-dir=DIR\n"
     "                 write the files into the folder DIR instead\n"
+    "      --repair   repair the damaged files of a set that can mend them all\n"
     "  -h, --help     print this help\n"
     "      --version  print the version\n"
     "  --             take every argument after it as a FILE\n"
     "\n"
-    "Exit status: 0 when every section checked out or carried nothing to check, 1 when data is\n"
-    "damaged or missing, 2 when a FILE could not be decoded (the others still are).\n";
+    "Exit status: 0 when every section checked out or carried nothing to check, or its file was\n"
+    "verified or repaired by its recovery set; 1 when data is damaged or missing; 2 when a FILE\n"
+    "could not be decoded (the others still are).\n";
 
 // text with its control characters written as \x1b escapes: C0, DEL, and C1 (U+0080 to U+009F,
 // C2 80 to C2 9F in UTF-8), so that a post's name cannot retitle or clear a terminal.
@@ -99,6 +105,27 @@ int AfterOutput(int status) {
     return status;
 }
 
+// The recovery report's lines: all of them, or only those of the files shown(set, file) picks;
+// --quiet leaves out those that say a file was verified.
+void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool quiet,
+                   const std::function<bool(std::size_t, std::size_t)>& shown = {}) {
+    if (!shown)
+        for (const std::string& problem : recovery.Problems)
+            out.Line(problem);
+    for (std::size_t s = 0; s < recovery.Sets.size(); ++s)
+        for (std::size_t f = 0; f < recovery.Sets[s].Files.size(); ++f) {
+            const TRecoveryFile& file = recovery.Sets[s].Files[f];
+            if (shown && !shown(s, f))
+                continue;
+            if (file.Renamed)
+                out.Line(file.FoundAs + ": renamed to " + file.Name);
+            const bool verified =
+                file.Outcome == TFileOutcome::Complete || file.Outcome == TFileOutcome::Renamed;
+            if (!quiet || !verified)
+                out.Line(file.Line);
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +133,7 @@ int main(int argc, char** argv) {
     // as such, instead of a silent end by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     const TStream out{stdout}, err{stderr};
-    bool quiet = false;
+    bool quiet = false, repair = false;
     std::optional<std::string> outputFolder;
     std::vector<std::string> files;
     bool options = true;
@@ -127,6 +154,8 @@ int main(int argc, char** argv) {
                 outputFolder = argv[++i];
             } else if (std::strncmp(argument, "--output-dir=", 13) == 0) {
                 outputFolder = argument + 13;
+            } else if (std::strcmp(argument, "--repair") == 0) {
+                repair = true;
             } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
                 std::fputs(Usage, stdout);
                 return AfterOutput(AllWell);
@@ -175,10 +204,11 @@ int main(int argc, char** argv) {
         failed = true;
     };
     // An error ends the run it happens in, so the inputs after it are decoded as a new run.
-    std::optional<TDecodeRun> run;
+    std::unique_ptr<TDecodeRun> run;
+    std::vector<std::unique_ptr<TDecodeRun>> ended;
     for (const std::string& file : files) {
         if (!run) {
-            run.emplace(reports);
+            run = std::make_unique<TDecodeRun>(reports);
             run->SetOutputFolder(outputFolder.value_or(""));
         }
         sections = 0;
@@ -189,7 +219,7 @@ int main(int argc, char** argv) {
             else
                 run->Decode(file);
         } catch (const std::exception& error) {
-            run.reset();
+            ended.push_back(std::move(run));
             report(error);
             continue;
         }
@@ -203,6 +233,29 @@ int main(int argc, char** argv) {
         } catch (const std::exception& error) {
             report(error);
         }
+        ended.push_back(std::move(run));
     }
-    return AfterOutput(failed ? Failed : damaged ? Damaged : AllWell);
+    // Every run's recovery sets once all are done, so that a set finds the files of later runs.
+    bool remains = false;
+    for (const auto& done : ended) {
+        try {
+            const TRecoveryReport checked = done->CheckRecovery();
+            PrintRecovery(out, checked, quiet);
+            bool left = checked.DamageRemains;
+            if (repair && checked.CanRepair) {
+                const TRecoveryReport repaired = done->Repair();
+                // Only what the repair changed: the files it was to mend.
+                PrintRecovery(out, repaired, quiet, [&](std::size_t set, std::size_t file) {
+                    return checked.Sets[set].CanRepair &&
+                           checked.Sets[set].Files[file].Outcome != TFileOutcome::Complete;
+                });
+                left = repaired.DamageRemains;
+            }
+            remains = remains || left;
+        } catch (const std::exception& error) {
+            report(error);
+            remains = remains || damaged;
+        }
+    }
+    return AfterOutput(failed ? Failed : remains ? Damaged : AllWell);
 }

@@ -93,6 +93,8 @@ struct TRunFile {
     // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
     // all in the record, so nothing of it is filled again.
     bool Created = true;
+    // The pieces of sections that failed their own checks.
+    std::set<TPiece> Failed;
 };
 
 std::int64_t SizeOf(const std::string& path) {
@@ -155,6 +157,15 @@ struct TDecodeRun::TState {
     std::string OutputFolder;
     // The notes already given, each once.
     std::set<std::string> Noted;
+    // The folders the run wrote into, each once, and whether a section with problems went into a
+    // file it keeps no books on; for the recovery sets.
+    std::vector<std::string> Folders;
+    bool UntrackedDamage = false;
+    TRunRecovery Recovery;
+
+    // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
+    TRunOutputs Outputs() const;
+    void Adopt(const TRunOutputs& outputs);
 
     void Scan(TLineReader& lines, const std::string& directory);
     // One section, from its header line: returns whether line holds the line after it, false at
@@ -273,6 +284,49 @@ void TDecodeRun::Stop() {
 
 bool TDecodeRun::Stopped() const {
     return F->Stopping;
+}
+
+TRecoveryReport TDecodeRun::CheckRecovery(const TRecoveryProgress& progress) {
+    if (!F->Ended)
+        throw std::logic_error("the decode run has not ended");
+    TRunOutputs outputs = F->Outputs();
+    TRecoveryReport report = F->Recovery.Check(outputs, progress);
+    F->Adopt(outputs);
+    return report;
+}
+
+TRecoveryReport TDecodeRun::Repair(const TRecoveryProgress& progress) {
+    if (!F->Ended)
+        throw std::logic_error("the decode run has not ended");
+    TRunOutputs outputs = F->Outputs();
+    TRecoveryReport report = F->Recovery.Repair(outputs, progress);
+    F->Adopt(outputs);
+    return report;
+}
+
+TRunOutputs TDecodeRun::TState::Outputs() const {
+    TRunOutputs outputs;
+    outputs.Folders = Folders;
+    outputs.UntrackedDamage = UntrackedDamage;
+    for (const auto& file : Files) {
+        TRunOutput output;
+        output.Path = file->Path;
+        output.Identity = file->Identity;
+        output.Created = file->Created;
+        for (const TPiece& piece : file->Facts.Pieces)
+            output.Pieces.push_back({static_cast<std::uint64_t>(piece.Offset),
+                                     static_cast<std::uint64_t>(piece.Size), piece.Crc,
+                                     !file->Failed.contains(piece)});
+        output.WhollyWritten = file->Facts.Written.Gaps(file->Facts.Size).empty();
+        output.Damaged = file->Facts.Damaged || !CheckFile(file->Facts).empty();
+        outputs.Files.push_back(std::move(output));
+    }
+    return outputs;
+}
+
+void TDecodeRun::TState::Adopt(const TRunOutputs& outputs) {
+    for (std::size_t k = 0; k < Files.size(); ++k)
+        Files[k]->Path = outputs.Files[k].Path;
 }
 
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
@@ -438,6 +492,10 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         }
     });
     TOutputFile output = OpenOutput(start, lines, directory);
+    // Where it went, which may be another folder than the input's.
+    const std::string folder = OutputDirectory(output.Path());
+    if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
+        Folders.push_back(folder);
     TRunFile* file = FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
@@ -562,8 +620,12 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     TCheck check{FileName(output.Path()), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};
     check.Input = InputName;
-    if (file && !check.Problems.empty())
+    if (file && !check.Problems.empty()) {
         file->Facts.Damaged = true;
+        file->Failed.insert({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
+    }
+    if (!file && !check.Problems.empty())
+        UntrackedDamage = true;
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
         check.Notes.push_back("NNTP dot-stuffing was undone (raw capture)");
     if (Reports.Checked)

@@ -1,10 +1,16 @@
 #include "decoding/repair/Packets.h"
 #include "decoding/fields/Names.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/repair/Workers.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -35,10 +41,18 @@ std::uint64_t Le64(const char* p) {
 class TMagicFinder {
   public:
     TMagicFinder(int fd, const std::string& path, std::uint64_t size)
-        : FFd(fd), FPath(path), FSize(size), FBuffer(ScanChunk) {}
+        : FFd(fd), FPath(path), FSize(size) {}
 
     // The offset of the next magic at or after from, or the file's size.
     std::uint64_t Next(std::uint64_t from) {
+        // Packets mostly follow each other: one right there is found without reading a chunk.
+        if (from + Par2Magic.size() <= FSize &&
+            (from < FStart || from + Par2Magic.size() > FStart + FFilled)) {
+            char start[Par2Magic.size()];
+            if (ReadAt(FFd, FPath, from, start, sizeof start) == sizeof start &&
+                std::string_view(start, sizeof start) == Par2Magic)
+                return from;
+        }
         while (from + Par2Magic.size() <= FSize) {
             if (from < FStart || from + Par2Magic.size() > FStart + FFilled)
                 Load(from);
@@ -57,6 +71,7 @@ class TMagicFinder {
 
   private:
     void Load(std::uint64_t from) {
+        FBuffer.resize(ScanChunk);
         FStart = from;
         FFilled = ReadAt(FFd, FPath, from, FBuffer.data(), FBuffer.size());
     }
@@ -78,70 +93,262 @@ bool IsPar2File(const std::string& path) {
            std::string_view(start, sizeof start) == Par2Magic;
 }
 
-TPacketScan ScanPackets(const std::string& path, const std::string& name) {
-    const TDescriptor file = OpenForReading(path);
-    const std::uint64_t size = SizeOf(file.Get(), path);
-    TPacketScan scan;
-    const auto damaged = [&](std::uint64_t offset, const std::string& why) {
-        ++scan.Damaged;
-        if (scan.Problems.size() < MaxScanProblems)
-            scan.Problems.push_back(name + ": the packet at offset " + std::to_string(offset) +
-                                    " " + why + "; it is not used");
-    };
-    TMagicFinder finder(file.Get(), path, size);
-    std::vector<char> chunk(ScanChunk);
-    for (std::uint64_t at = finder.Next(0); at < size; at = finder.Next(at)) {
-        char header[Par2HeaderSize];
-        if (ReadAt(file.Get(), path, at, header, sizeof header) < sizeof header) {
-            damaged(at, "is cut off by the end of the file");
-            break;
-        }
-        const std::uint64_t length = Le64(header + 8);
-        if (length < Par2HeaderSize || length % 4 != 0 || length > size - at) {
-            damaged(at, length > size - at ? "is longer than the rest of the file"
-                                           : "has a length that is not a multiple of 4 of at "
-                                             "least 64 bytes");
-            at += Par2Magic.size();
-            continue;
-        }
-        const TPacketType type = TypeOf(std::string_view(header + 48, 16));
-        const bool held = type != TPacketType::RecvSlic && type != TPacketType::Other;
-        if (held && length > MaxHeldPacket) {
-            damaged(at, "is longer than any such packet can be");
-            at += Par2Magic.size();
-            continue;
-        }
-        // The MD5 covers the set ID, the type and the body.
-        TMd5 md5;
-        md5.Update(header + 32, 32);
-        std::string body;
-        for (std::uint64_t done = Par2HeaderSize; done < length;) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - done));
-            if (ReadAt(file.Get(), path, at + done, chunk.data(), want) < want)
-                throw ERepairError("Could not read " + QuoteInput(path) +
-                                   ": it changed while it was read");
-            md5.Update(chunk.data(), want);
-            if (held || (type == TPacketType::RecvSlic && done == Par2HeaderSize))
-                body.append(chunk.data(), held ? want : std::min<std::size_t>(want, 4));
-            done += want;
-        }
-        TMd5Hash stated;
-        std::memcpy(stated.data(), header + 16, stated.size());
-        if (md5.Finish() != stated) {
-            damaged(at, "does not match its MD5");
-            at += Par2Magic.size();
-            continue;
-        }
-        TPacket packet;
-        std::memcpy(packet.SetId.data(), header + 32, 16);
-        packet.Type = type;
-        packet.Offset = at;
-        packet.Length = length;
-        packet.Body = std::move(body);
-        if (type != TPacketType::Other)
-            scan.Packets.push_back(std::move(packet));
-        at += length;
+namespace {
+
+// A packet whose header holds up, before its MD5 is known.
+struct TCandidate {
+    std::uint64_t At = 0, Length = 0;
+    TPacketType Type = TPacketType::Other;
+    bool Held = false;
+    char Header[Par2HeaderSize];
+    bool Sound = false;
+    // Taken as it is, its MD5 left for later.
+    bool Unverified = false;
+    std::string Body;
+};
+
+// Reads the candidate's packet with its own descriptor, checks its MD5 and keeps its body.
+void Hash(const std::string& path, int fd, std::vector<char>& chunk, TCandidate& c) {
+    // The MD5 covers the set ID, the type and the body.
+    TMd5 md5;
+    md5.Update(c.Header + 32, 32);
+    for (std::uint64_t done = Par2HeaderSize; done < c.Length;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), c.Length - done));
+        if (ReadAt(fd, path, c.At + done, chunk.data(), want) < want)
+            throw ERepairError("Could not read " + QuoteInput(path) +
+                               ": it changed while it was read");
+        md5.Update(chunk.data(), want);
+        if (c.Held || (c.Type == TPacketType::RecvSlic && done == Par2HeaderSize))
+            c.Body.append(chunk.data(), c.Held ? want : std::min<std::size_t>(want, 4));
+        done += want;
     }
-    return scan;
+    TMd5Hash stated;
+    std::memcpy(stated.data(), c.Header + 16, stated.size());
+    c.Sound = md5.Finish() == stated;
+}
+
+// Checks the candidates' MD5s, on every core when there is much to read: each job is a file's
+// path and a candidate of it.
+void HashAll(std::vector<std::pair<const std::string*, TCandidate*>>& jobs) {
+    std::uint64_t bytes = 0, longest = 0;
+    for (const auto& [path, c] : jobs) {
+        bytes += c->Length;
+        longest = std::max(longest, c->Length);
+    }
+    const std::size_t chunkSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(ScanChunk, longest));
+    // A thread for each half MiB or so: starting one costs more than hashing less.
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::uint64_t>({ThreadsFor(0), jobs.size(), bytes / (ScanChunk / 2)}));
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto job = [&](unsigned) {
+        try {
+            // Each thread reads with descriptors of its own, one file at a time.
+            const std::string* openPath = nullptr;
+            TDescriptor own;
+            std::vector<char> chunk(chunkSize);
+            for (std::size_t k = next++; k < jobs.size(); k = next++) {
+                if (jobs[k].first != openPath) {
+                    own = OpenForReading(*jobs[k].first);
+                    openPath = jobs[k].first;
+                }
+                Hash(*openPath, own.Get(), chunk, *jobs[k].second);
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            next = jobs.size();
+        }
+    };
+    if (threads < 2) {
+        job(0);
+    } else {
+        TWorkers workers(threads);
+        workers.Start(job);
+        workers.Wait();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// One file's scan while it goes on.
+struct TFileScan {
+    TFileScan(std::string path, std::string name, bool checkRecovery)
+        : Path(std::move(path)), Name(std::move(name)), CheckRecovery(checkRecovery),
+          File(OpenForReading(Path)), Size(SizeOf(File.Get(), Path)),
+          Finder(File.Get(), Path, Size) {}
+
+    struct TEvent {
+        std::size_t Candidate;
+        std::uint64_t At;
+        std::string Why; // empty for a candidate
+    };
+
+    const std::string Path, Name;
+    const bool CheckRecovery;
+    const TDescriptor File;
+    const std::uint64_t Size;
+    TMagicFinder Finder;
+    TPacketScan Scan;
+    // Where the next walk starts, and whether one is due.
+    std::uint64_t From = 0;
+    bool Due = true;
+    std::vector<TEvent> Events;
+    std::vector<TCandidate> Candidates;
+
+    void Damaged(std::uint64_t offset, const std::string& why) {
+        ++Scan.Damaged;
+        if (Scan.Problems.size() < MaxScanProblems)
+            Scan.Problems.push_back(Name + ": the packet at offset " + std::to_string(offset) +
+                                    " " + why + "; it is not used");
+    }
+
+    // Takes every packet from From on to be sound, to be skipped whole.
+    void Walk() {
+        Events.clear();
+        Candidates.clear();
+        for (std::uint64_t at = Finder.Next(From); at < Size; at = Finder.Next(at)) {
+            TCandidate c;
+            if (ReadAt(File.Get(), Path, at, c.Header, sizeof c.Header) < sizeof c.Header) {
+                Events.push_back({0, at, "is cut off by the end of the file"});
+                break;
+            }
+            const std::uint64_t length = Le64(c.Header + 8);
+            if (length < Par2HeaderSize || length % 4 != 0 || length > Size - at) {
+                Events.push_back({0, at,
+                                  length > Size - at ? "is longer than the rest of the file"
+                                                     : "has a length that is not a multiple of 4 "
+                                                       "of at least 64 bytes"});
+                at += Par2Magic.size();
+                continue;
+            }
+            c.At = at;
+            c.Length = length;
+            c.Type = TypeOf(std::string_view(c.Header + 48, 16));
+            c.Held = c.Type != TPacketType::RecvSlic && c.Type != TPacketType::Other;
+            if (c.Held && length > MaxHeldPacket) {
+                Events.push_back({0, at, "is longer than any such packet can be"});
+                at += Par2Magic.size();
+                continue;
+            }
+            if (c.Type == TPacketType::RecvSlic && !CheckRecovery && length >= Par2HeaderSize + 4) {
+                // Only its exponent is read.
+                char exponent[4];
+                if (ReadAt(File.Get(), Path, at + Par2HeaderSize, exponent, 4) < 4)
+                    throw ERepairError("Could not read " + QuoteInput(Path) +
+                                       ": it changed while it was read");
+                c.Body.assign(exponent, 4);
+                c.Sound = c.Unverified = true;
+            }
+            Events.push_back({Candidates.size(), at, ""});
+            Candidates.push_back(std::move(c));
+            at += length;
+        }
+    }
+
+    // Takes the walk's packets up to the first whose MD5 fails, which sends the scan back to look
+    // for the next magic within it.
+    void Settle() {
+        Due = false;
+        for (const TEvent& event : Events) {
+            if (!event.Why.empty()) {
+                Damaged(event.At, event.Why);
+                continue;
+            }
+            TCandidate& c = Candidates[event.Candidate];
+            if (!c.Sound) {
+                Damaged(c.At, "does not match its MD5");
+                From = c.At + Par2Magic.size();
+                Due = true;
+                return;
+            }
+            TPacket packet;
+            std::memcpy(packet.SetId.data(), c.Header + 32, 16);
+            packet.Type = c.Type;
+            packet.Offset = c.At;
+            packet.Length = c.Length;
+            packet.Body = std::move(c.Body);
+            packet.Verified = !c.Unverified;
+            if (c.Type != TPacketType::Other)
+                Scan.Packets.push_back(std::move(packet));
+        }
+    }
+};
+
+// Scans the files of a group to their ends.
+void ScanGroup(std::vector<std::unique_ptr<TFileScan>>& scans);
+
+} // namespace
+
+std::vector<TPacketScan>
+ScanPacketFiles(const std::vector<std::pair<std::string, std::string>>& files, bool checkRecovery) {
+    // The files' packets are hashed a group of files at a time, so that small files keep the
+    // cores busy too; the group bounds the descriptors and buffers held.
+    constexpr std::size_t Group = 16;
+    std::vector<TPacketScan> result;
+    for (std::size_t first = 0; first < files.size(); first += Group) {
+        std::vector<std::unique_ptr<TFileScan>> scans;
+        for (std::size_t f = first; f < std::min(files.size(), first + Group); ++f)
+            scans.push_back(
+                std::make_unique<TFileScan>(files[f].first, files[f].second, checkRecovery));
+        ScanGroup(scans);
+        for (const auto& scan : scans)
+            result.push_back(std::move(scan->Scan));
+    }
+    return result;
+}
+
+namespace {
+
+void ScanGroup(std::vector<std::unique_ptr<TFileScan>>& scans) {
+    for (bool due = true; due;) {
+        std::vector<std::pair<const std::string*, TCandidate*>> jobs;
+        for (const auto& scan : scans)
+            if (scan->Due) {
+                scan->Walk();
+                for (TCandidate& c : scan->Candidates)
+                    if (!c.Unverified)
+                        jobs.emplace_back(&scan->Path, &c);
+            }
+        HashAll(jobs);
+        due = false;
+        for (const auto& scan : scans)
+            if (scan->Due) {
+                scan->Settle();
+                due = due || scan->Due;
+            }
+    }
+}
+
+} // namespace
+
+std::vector<bool> PacketsSound(const std::vector<TPacketPlace>& places) {
+    std::vector<TCandidate> candidates(places.size());
+    std::vector<std::pair<const std::string*, TCandidate*>> jobs;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const TPacketPlace& place = places[k];
+        TCandidate& c = candidates[k];
+        c.At = place.Offset;
+        c.Length = place.Length;
+        c.Type = TPacketType::RecvSlic;
+        const TDescriptor file = OpenForReading(*place.Path);
+        if (place.Length < Par2HeaderSize || ReadAt(file.Get(), *place.Path, place.Offset, c.Header,
+                                                    sizeof c.Header) < sizeof c.Header)
+            throw ERepairError("Could not read " + QuoteInput(*place.Path) +
+                               ": it changed while it was read");
+        jobs.emplace_back(place.Path, &c);
+    }
+    HashAll(jobs);
+    std::vector<bool> sound;
+    for (const TCandidate& c : candidates)
+        sound.push_back(c.Sound);
+    return sound;
+}
+
+TPacketScan ScanPackets(const std::string& path, const std::string& name) {
+    return std::move(ScanPacketFiles({{path, name}}).front());
 }

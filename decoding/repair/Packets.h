@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr std::string_view Par2Magic{"PAR2\0PKT", 8};
@@ -29,6 +30,8 @@ struct TPacket {
     // The body after the 64-byte header; for a recovery slice only its exponent (4 bytes), as its
     // data is read from the file when it is used.
     std::string Body;
+    // false for a recovery slice whose MD5 is left to be checked when it is needed.
+    bool Verified = true;
 };
 
 struct TPacketScan {
@@ -48,3 +51,21 @@ bool IsPar2File(const std::string& path);
 // Every sound packet of the file at path, in file order. name is the file as problems call it.
 // Throws ERepairError when the file cannot be read.
 TPacketScan ScanPackets(const std::string& path, const std::string& name);
+
+// The same for each (path, name) of files, in their order, with the MD5s of all their packets
+// checked at once on every core. Without checkRecovery, a recovery slice's packet is taken as it
+// is, unverified, as though its MD5 matched: the bulk of a set's bytes are not read until they
+// are needed.
+std::vector<TPacketScan>
+ScanPacketFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                bool checkRecovery = true);
+
+// Where a packet is.
+struct TPacketPlace {
+    const std::string* Path = nullptr;
+    std::uint64_t Offset = 0, Length = 0;
+};
+
+// Whether each packet matches its MD5, checked on every core. Throws ERepairError when a file
+// cannot be read.
+std::vector<bool> PacketsSound(const std::vector<TPacketPlace>& places);

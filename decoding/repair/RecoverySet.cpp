@@ -181,7 +181,8 @@ class TSetBuilder {
                         " comes more than once; one is used");
                 continue;
             }
-            FSet.Recovery.push_back({exponent, found.Path, packet.Offset + Par2HeaderSize + 4});
+            FSet.Recovery.push_back(
+                {exponent, found.Path, packet.Offset + Par2HeaderSize + 4, packet.Verified});
         }
         return true;
     }
@@ -223,16 +224,57 @@ TSetScan ReadRecoverySets(const std::string& folder) {
     return ReadRecoverySets(folder, RegularFilesIn(folder));
 }
 
+namespace {
+
+// The sets of the named files, their recovery slices checked or not.
+TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& names,
+                  bool checkRecovery);
+
+} // namespace
+
 TSetScan ReadRecoverySets(const std::string& folder, const std::vector<std::string>& names) {
+    return ReadSets(folder, names, true);
+}
+
+TSetScan ReadRecoverySetsUnverified(const std::string& folder,
+                                    const std::vector<std::string>& names) {
+    return ReadSets(folder, names, false);
+}
+
+bool RecoverySlicesSound(TRecoverySet& set) {
+    std::vector<TPacketPlace> places;
+    for (const TRecoverySlice& slice : set.Recovery)
+        if (!slice.Verified)
+            places.push_back({&slice.Path, slice.Offset - Par2HeaderSize - 4,
+                              Par2HeaderSize + 4 + set.SliceSize});
+    const std::vector<bool> sound = PacketsSound(places);
+    if (std::find(sound.begin(), sound.end(), false) != sound.end())
+        return false;
+    for (TRecoverySlice& slice : set.Recovery)
+        slice.Verified = true;
+    return true;
+}
+
+namespace {
+
+TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& names,
+                  bool checkRecovery) {
     TSetScan scan;
     std::map<TMd5Hash, std::vector<TFoundPacket>> bySet;
     std::vector<TMd5Hash> order;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : names) {
         const std::string path = PathIn(folder, name);
         if (!IsPar2File(path))
             continue;
         scan.Par2Files.push_back(name);
-        TPacketScan packets = ScanPackets(path, name);
+        files.emplace_back(path, name);
+    }
+    std::vector<TPacketScan> scanned = ScanPacketFiles(files, checkRecovery);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string& path = files[f].first;
+        const std::string& name = files[f].second;
+        TPacketScan& packets = scanned[f];
         scan.DamagedPackets += packets.Damaged;
         for (std::string& problem : packets.Problems)
             scan.Problems.push_back(std::move(problem));
@@ -246,6 +288,14 @@ TSetScan ReadRecoverySets(const std::string& folder, const std::vector<std::stri
             list.push_back({std::move(packet), path});
         }
     }
+    // An unverified packet in a group without a main packet may be a damaged one of another set.
+    if (!checkRecovery)
+        for (const auto& [id, list] : bySet) {
+            const auto has = [&](auto test) { return std::any_of(list.begin(), list.end(), test); };
+            if (!has([](const TFoundPacket& f) { return f.Packet.Type == TPacketType::Main; }) &&
+                has([](const TFoundPacket& f) { return !f.Packet.Verified; }))
+                return ReadSets(folder, names, true);
+        }
     std::vector<TRecoverySet> sets;
     for (const TMd5Hash& id : order) {
         TSetBuilder builder(id, folder, scan.Problems);
@@ -279,3 +329,5 @@ TSetScan ReadRecoverySets(const std::string& folder, const std::vector<std::stri
     }
     return scan;
 }
+
+} // namespace

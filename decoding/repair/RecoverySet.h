@@ -51,6 +51,8 @@ struct TRecoverySlice {
     // The PAR2 file that holds it and where its data starts there.
     std::string Path;
     std::uint64_t Offset = 0;
+    // false when its packet's MD5 has not been checked yet (see RecoverySlicesSound).
+    bool Verified = true;
 };
 
 struct TRecoverySet {
@@ -79,6 +81,18 @@ struct TSetScan {
 // keep its files in the folder, or that lacks what checking it needs, is left out with a problem
 // saying why. Throws ERepairError when a PAR2 file cannot be read.
 TSetScan ReadRecoverySets(const std::string& folder, const std::vector<std::string>& names);
+
+// The same, but with the recovery slices' packets taken as they are, unverified, as though their
+// MD5s matched: what a check that may not need them reads, for the bulk of a set's bytes. Where
+// that could make a difference before the slices are used (a set without a main packet holds
+// such a packet), the packets are all checked as ReadRecoverySets does.
+TSetScan ReadRecoverySetsUnverified(const std::string& folder,
+                                    const std::vector<std::string>& names);
+
+// Checks the MD5s of the set's unverified recovery slices, and marks them verified when all of
+// them match; false when one does not, and then the folder is to be read again with
+// ReadRecoverySets, as the packets around a damaged one may be others than they seemed.
+bool RecoverySlicesSound(TRecoverySet& set);
 
 // The same over every regular file of folder.
 TSetScan ReadRecoverySets(const std::string& folder);

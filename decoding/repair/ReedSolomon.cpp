@@ -102,6 +102,9 @@ void Combine(std::uint64_t sliceSize, std::span<const TSliceData> sources,
     std::size_t valid[2][Batch];
     TWorkers workers(ThreadsFor(options.Threads));
     const TGfKernel& kernel = GfKernel();
+    std::uint64_t total = 0, done = 0;
+    for (const TSliceData& source : sources)
+        total += source.Size;
 
     for (std::uint64_t at = 0; at < sliceSize; at += chunk) {
         const std::size_t length =
@@ -122,6 +125,9 @@ void Combine(std::uint64_t sliceSize, std::span<const TSliceData> sources,
                 const std::size_t rounded = std::min(length, (got + 3) / 4 * 4);
                 std::memset(data + got, 0, rounded - got);
                 valid[side][s] = rounded;
+                done += want;
+                if (options.Progress)
+                    options.Progress(done, total);
                 for (std::size_t o = 0; o < outputs; ++o)
                     tables[side][s * outputs + o] =
                         GfMulTableOf(coeffs[o * sources.size() + first + s]);

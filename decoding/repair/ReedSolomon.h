@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,9 @@ struct TRebuildOptions {
     // What the rebuilt slices may hold in memory at once; the chunk of each slice handled at a
     // time follows from it.
     std::size_t MemoryBudget = 128u << 20;
+    // Called on the calling thread after each read of a source's chunk, with the bytes of the
+    // sources read so far and all there are to read, so that a window can follow and stay alive.
+    std::function<void(std::uint64_t done, std::uint64_t total)> Progress = {};
 };
 
 // The inverse of the matrix whose entry (j, l) is (2^(n_{missing[l]}))^(exponents[j]), row by

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -71,7 +72,35 @@ class TTempFile {
     bool FKept = false;
 };
 
-void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length) {
+// Passes the repair's progress on at most every 50 ms, and once it reaches the total, which the
+// work done adds up to exactly.
+class TProgress {
+  public:
+    TProgress(const std::function<void(std::uint64_t, std::uint64_t)>& report, std::uint64_t total)
+        : FReport(report), FTotal(total) {
+        Set(0);
+    }
+    void Add(std::uint64_t bytes) { Set(FDone + bytes); }
+    void Set(std::uint64_t done) {
+        FDone = done;
+        if (!FReport)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < FNext && FDone < FTotal)
+            return;
+        FReport(FDone, FTotal);
+        FNext = now + std::chrono::milliseconds(50);
+    }
+    std::uint64_t Done() const { return FDone; }
+
+  private:
+    const std::function<void(std::uint64_t, std::uint64_t)>& FReport;
+    std::uint64_t FTotal, FDone = 0;
+    std::chrono::steady_clock::time_point FNext{};
+};
+
+void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length,
+              TProgress& progress) {
     const TDescriptor source = OpenForReading(from);
     std::uint64_t done = 0;
     // In the kernel, which may share the blocks instead of copying them; through a buffer where it
@@ -81,10 +110,11 @@ void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t leng
             loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
             const ssize_t copied = copy_file_range(
                 source.Get(), &in, temp.Fd(), &out,
-                static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30)), 0);
+                static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 64u << 20)), 0);
             if (copied <= 0)
                 break;
             done += static_cast<std::uint64_t>(copied);
+            progress.Add(static_cast<std::uint64_t>(copied));
         }
     std::vector<char> buffer(1 << 20);
     while (done < length) {
@@ -95,6 +125,7 @@ void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t leng
             break;
         WriteAt(temp.Fd(), temp.Path(), done, buffer.data(), got);
         done += got;
+        progress.Add(got);
     }
 }
 
@@ -226,10 +257,29 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     std::vector<std::string> paths(set.Files.size());
     for (std::size_t i = 0; i < set.Files.size(); ++i)
         paths[i] = verdicts[i].Path;
+    // The work in bytes: the copies, every slice read once to rebuild, and the copies read again
+    // for their MD5.
+    std::uint64_t work = 0;
+    for (const std::size_t i : rewrite)
+        work += (verdicts[i].Exists ? std::min(verdicts[i].Size, set.Files[i].Length) : 0) +
+                set.Files[i].Length;
+    std::uint64_t rebuildWork = 0;
+    if (report.DamagedSlices > 0) {
+        // Every known slice and one recovery slice for each damaged one.
+        for (std::size_t i = 0; i < set.Files.size(); ++i) {
+            rebuildWork += set.Files[i].Length;
+            for (const std::uint32_t s : verdicts[i].Damaged)
+                rebuildWork -=
+                    std::min(set.SliceSize, set.Files[i].Length - std::uint64_t{s} * set.SliceSize);
+        }
+        rebuildWork += std::uint64_t{report.DamagedSlices} * set.SliceSize;
+    }
+    TProgress progress(options.Progress, work + rebuildWork);
     for (const std::size_t i : rewrite) {
         temps[i] = std::make_unique<TTempFile>(set.Folder, setName, i);
         if (verdicts[i].Exists)
-            CopyInto(*temps[i], verdicts[i].Path, std::min(verdicts[i].Size, set.Files[i].Length));
+            CopyInto(*temps[i], verdicts[i].Path, std::min(verdicts[i].Size, set.Files[i].Length),
+                     progress);
         if (FileCalls.Truncate(temps[i]->Fd(), static_cast<off_t>(set.Files[i].Length)) != 0)
             throw ERepairError("Could not write " + Quoted(temps[i]->Path()) + ": " +
                                std::strerror(errno));
@@ -269,15 +319,19 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
                 recovery.push_back(
                     {slice.Exponent, {fdOf(slice.Path), &slice.Path, slice.Offset, set.SliceSize}});
             }
+            const std::uint64_t before = progress.Done();
             try {
-                RebuildSlices(set.SliceSize, knownSlices, recovery, missing,
-                              {options.Threads, options.MemoryBudget});
+                RebuildSlices(
+                    set.SliceSize, knownSlices, recovery, missing,
+                    {options.Threads, options.MemoryBudget,
+                     [&](std::uint64_t done, std::uint64_t) { progress.Set(before + done); }});
             } catch (const ESingularError&) {
                 continue;
             }
             solved = true;
         }
         if (!solved) {
+            progress.Set(work + rebuildWork);
             for (const std::size_t i : rewrite) {
                 TFileReport& entry = report.Files[i];
                 entry.Line += "; these recovery slices cannot rebuild it";
@@ -292,7 +346,8 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         const TSetFile& file = set.Files[i];
         TFileReport& entry = report.Files[i];
         TTempFile& temp = *temps[i];
-        const bool matches = Md5OfFile(temp.Fd(), temp.Path(), file.Length) == file.Md5;
+        const bool matches = Md5OfFile(temp.Fd(), temp.Path(), file.Length,
+                                       [&](std::uint64_t read) { progress.Add(read); }) == file.Md5;
         temp.Close();
         const std::string target = PathIn(set.Folder, file.Name);
         if (!matches) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@ struct TRepairOptions {
     unsigned Threads = 0;
     // What rebuilt slices may hold in memory at once.
     std::size_t MemoryBudget = 128u << 20;
+    // Called on the calling thread while a repair copies, rebuilds and checks, every 50 ms or so
+    // and once at its end, with the bytes done and the total, so that a window can show how far
+    // it is and handle its events meanwhile.
+    std::function<void(std::uint64_t done, std::uint64_t total)> Progress = {};
 };
 
 enum class TFileOutcome {

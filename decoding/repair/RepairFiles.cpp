@@ -71,7 +71,8 @@ std::string PathIn(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length) {
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
+                   const std::function<void(std::uint64_t)>& read) {
     TMd5 md5;
     std::vector<char> buffer(1 << 20);
     for (std::uint64_t done = 0; done < length;) {
@@ -82,6 +83,8 @@ TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length) {
             break;
         md5.Update(buffer.data(), got);
         done += got;
+        if (read)
+            read(got);
     }
     return md5.Finish();
 }

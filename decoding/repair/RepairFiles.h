@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A recovery set could not be read, or a repaired file could not be written.
@@ -27,8 +28,10 @@ std::size_t ReadAt(int fd, const std::string& path, std::uint64_t offset, void* 
 void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
              std::size_t size);
 
-// The MD5 of the first length bytes of the open file (of all of it when shorter).
-TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length);
+// The MD5 of the first length bytes of the open file (of all of it when shorter); read, when
+// given, hears of each stretch read, by its size.
+TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
+                   const std::function<void(std::uint64_t)>& read = {});
 
 // The path of a file in folder.
 std::string PathIn(const std::string& folder, const std::string& name);

@@ -184,7 +184,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     };
     const std::string renamed =
         "theirs.txt: theirs.bin already exists; written as theirs (2).bin\n";
-    std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
+    std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n";
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -480,7 +480,7 @@ TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
         "quarlin-decode: '\x1b[2J\xc2\x9bx' is not a valid integer value (size= in size.txt, line 1)\n"s;
     const std::string shownSizeError = "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer "
                                        "value (size= in size.txt, line 1)\n";
-    const std::string usage = "Usage: quarlin-decode [--quiet] FILE...\n";
+    const std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n";
     enum TOn { Out = 1, Err = 2, Both = 3 };
     const struct {
         const char* what;
@@ -616,4 +616,113 @@ TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
     EXPECT_EQ(ReadFile(err),
               "quarlin-decode: Cannot create file movie.bin: another file has taken its place\n");
     EXPECT_EQ(ReadFile(dir / "movie.bin"), "someone else's file");
+}
+
+TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
+    if (std::system("par2 -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    // a.bin is 10 slices of 4096, with 3 recovery slices, posted in parts of two slices; b.bin,
+    // of the same set, is there before the run.
+    const std::string data = RandomBytes(40960, 5);
+    TTempDir made;
+    WriteFile(made / "a.bin", data);
+    WriteFile(made / "b.bin", "the other file");
+    ASSERT_EQ(std::system(("cd '" + made.Path() +
+                           "' && par2 create -q -q -s4096 -c3 set.par2 "
+                           "a.bin b.bin >/dev/null")
+                              .c_str()),
+              0);
+    const auto post = [&](std::vector<int> skip) {
+        std::string text;
+        for (int part = 1; part <= 5; ++part)
+            if (std::find(skip.begin(), skip.end(), part) == skip.end())
+                text += YEncodeSection("a.bin", data.substr((part - 1) * 8192, 8192), 40960, part,
+                                       (part - 1) * 8192 + 1);
+        return text;
+    };
+    const std::string inputs[][2] = {
+        {"a.txt", post({})},
+        {"gap.txt", post({2})},
+        {"beyond.txt", post({1, 2})},
+        {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+        {"renamed.txt", YEncodeSection("x7f3k.dat", data, 40960)},
+        // A copy of the set's index with a damaged packet.
+        {"junk.txt",
+         [&] {
+             std::string index = ReadFile(made / "set.par2");
+             index[100] ^= 1;
+             return YEncodeSection("junk.par2", index, index.size());
+         }()},
+    };
+    const std::string gap = "a.bin: bytes 8193–16384 of 40960 are missing\n";
+    const std::string repairable =
+        "a.bin: 2 of 10 slices damaged, 3 recovery slices found: can be repaired\n";
+    const std::string broken =
+        "quarlin-decode: 'x' is not a valid integer value (size= in broken.txt, line 1)\n";
+    const std::string junk =
+        "junk.par2: the packet at offset 0 does not match its MD5; it is not used\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;
+        bool tail = false; // out is how the output ends
+    } cases[] = {
+        {"verified",
+         {"a.txt"},
+         0,
+         "a.bin, part 5: ok\nb.bin: verified by its recovery set\na.bin: verified by its "
+         "recovery set\n",
+         "",
+         true},
+        // What the repair changed, after what the check found.
+        {"repaired, every line",
+         {"--repair", "gap.txt"},
+         0,
+         gap + "b.bin: verified by its recovery set\n" + repairable + "a.bin: repaired\n",
+         "",
+         true},
+        // The problems meeting the set come once.
+        {"problems",
+         {"-q", "--repair", "gap.txt", "junk.txt"},
+         0,
+         gap + junk + repairable + "a.bin: repaired\n",
+         ""},
+        {"quiet and verified", {"-q", "a.txt"}, 0, "", ""},
+        {"repairable, not repaired", {"-q", "gap.txt"}, 1, gap + repairable, ""},
+        {"repaired", {"-q", "--repair", "gap.txt"}, 0, gap + repairable + "a.bin: repaired\n", ""},
+        {"nothing to repair", {"-q", "--repair", "a.txt"}, 0, "", ""},
+        // A rename is not damage, but is said even when quiet.
+        {"renamed", {"-q", "renamed.txt"}, 0, "x7f3k.dat: renamed to a.bin\n", ""},
+        {"beyond the recovery",
+         {"-q", "--repair", "beyond.txt"},
+         1,
+         "a.bin: bytes 1–16384 of 40960 are missing\na.bin: 4 of 10 slices damaged, 3 recovery "
+         "slices found: needs 1 more recovery slice\n",
+         ""},
+        // The run that the error ended has its files completed, checked and repaired.
+        {"repaired after an error",
+         {"-q", "--repair", "gap.txt", "broken.txt"},
+         2,
+         repairable + "a.bin: repaired\n",
+         broken},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        for (const std::string& name : FilesIn(made.Path()))
+            if (name != "a.bin")
+                WriteFile(dir / name, ReadFile(made / name));
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
+        const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+        EXPECT_EQ(result.Status, c.status) << c.what;
+        if (c.tail)
+            EXPECT_TRUE(result.Out.ends_with(c.out)) << c.what << ": " << result.Out;
+        else
+            EXPECT_EQ(result.Out, c.out) << c.what;
+        EXPECT_EQ(result.Err, c.err) << c.what;
+        if (c.status == 0) {
+            EXPECT_TRUE(ReadFile(dir / "a.bin") == data) << c.what;
+        }
+    }
 }

@@ -164,6 +164,24 @@ const THostileCase HostileCases[] = {
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
       " does not match its MD5; it is not used"},
      1},
+    // Taken unverified, it would seem a set of its own without a main packet.
+    {"a recovery slice whose set ID is damaged",
+     [](const TTempDir&) {
+         std::string bytes = Joined(Good);
+         bytes[bytes.size() - Good.Recovery.back().size() + 40] ^= 1;
+         return bytes;
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size() - 64 - 4 - 64) +
+      " does not match its MD5; it is not used"},
+     1},
+    // Its length runs over the packets after it, which the scan finds within it.
+    {"a recovery slice that claims the packets after it",
+     [](const TTempDir&) {
+         const std::string rest = Joined(Good);
+         return WithLength(Good.Recovery[0], Good.Recovery[0].size() + Good.Main.size()) + rest;
+     },
+     {"h.par2: the packet at offset 0 does not match its MD5; it is not used"},
+     1},
     {"no main packet",
      [](const TTempDir&) { return Joined(Good).substr(Good.Main.size()); },
      {"recovery set {set} cannot be used: its main packet is missing"},
@@ -337,6 +355,28 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
             EXPECT_TRUE(Matches(c.Problems[i], scan.Problems[i])) << c.Problems[i] << "\n"
                                                                   << scan.Problems[i];
         EXPECT_EQ(scan.Sets.size(), c.Sets);
+        // Read with the recovery slices left unverified and checked afterwards: where they all
+        // match, the same is found; where one does not, the check says so.
+        TSetScan unverified = ReadRecoverySetsUnverified(dir.Path(), FilesIn(dir.Path()));
+        bool sound = true;
+        for (TRecoverySet& set : unverified.Sets)
+            sound = RecoverySlicesSound(set) && sound;
+        if (sound) {
+            EXPECT_EQ(unverified.Problems, scan.Problems);
+            ASSERT_EQ(unverified.Sets.size(), scan.Sets.size());
+            for (std::size_t s = 0; s < scan.Sets.size(); ++s) {
+                ASSERT_EQ(unverified.Sets[s].Recovery.size(), scan.Sets[s].Recovery.size());
+                for (std::size_t r = 0; r < scan.Sets[s].Recovery.size(); ++r) {
+                    EXPECT_EQ(unverified.Sets[s].Recovery[r].Exponent,
+                              scan.Sets[s].Recovery[r].Exponent);
+                    EXPECT_EQ(unverified.Sets[s].Recovery[r].Offset,
+                              scan.Sets[s].Recovery[r].Offset);
+                    EXPECT_TRUE(unverified.Sets[s].Recovery[r].Verified);
+                }
+            }
+        } else {
+            EXPECT_NE(unverified.Problems, scan.Problems);
+        }
         // Repairing writes nothing: none of the set's files is there, and none is made.
         const TFolderReport report = RepairFolder(dir.Path());
         for (const TSetReport& set : report.Sets)
@@ -452,4 +492,24 @@ TEST(ScanPackets, CountsDamagedPacketsPastTheProblemsItTells) {
     const TSetScan sets = ReadRecoverySets(dir.Path());
     EXPECT_EQ(sets.Problems.back(), "h.par2: 25 damaged packets in all");
     EXPECT_EQ(sets.DamagedPackets, 25u);
+}
+
+TEST(ReadRecoverySets, ChecksTheMd5sOfManyPacketsOnEveryCore) {
+    // 20 recovery slices of 64 KiB: enough for the packets to be checked on several threads.
+    TTempDir dir;
+    const TPar2Set set =
+        MakePar2Set({{"big.bin", RandomBytes(3 << 16, 24)}}, 1 << 16,
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    const std::size_t damaged = bytes.size() - set.Recovery[0].size() * 7;
+    bytes[damaged + 100] ^= 1;
+    WriteFile(dir / "big.par2", bytes);
+    const TSetScan scan = ReadRecoverySets(dir.Path());
+    EXPECT_THAT(scan.Problems,
+                ElementsAreArray({"big.par2: the packet at offset " + std::to_string(damaged) +
+                                  " does not match its MD5; it is not used"}));
+    ASSERT_EQ(scan.Sets.size(), 1u);
+    EXPECT_EQ(scan.Sets[0].Recovery.size(), 19u);
 }

@@ -1,0 +1,578 @@
+// A run's recovery sets: made by Debian's par2 from the files before they are posted, checked
+// from what the run wrote, repaired, and then checked by par2.
+#include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
+#include "decoding/files/FileCalls.h"
+
+#include "TestSupport.h"
+#include "repair/Par2Sets.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace {
+
+using ::testing::ElementsAreArray;
+
+const std::string A = RandomBytes(200000, 21); // 49 slices of 4096
+const std::string B = RandomBytes(5000, 22);   // 2 slices
+
+std::string Flipped(std::string data, std::size_t at) {
+    data[at] = static_cast<char>(data[at] ^ 0x01);
+    return data;
+}
+
+// What the poster sends, and what is in the folder before the run: by default a.bin in parts of
+// five slices, b.bin whole, and each PAR2 file whole.
+struct TPost {
+    std::string AData = A;
+    std::size_t PartSize = 20480;
+    std::set<int> SkipParts = {};
+    // A part whose bytes change on the way, so that its own CRC-32 fails.
+    int FlipPart = 0;
+    std::string BName = "b.bin";
+    bool PostA = true, PostB = true;
+    // The PAR2 files not posted: those whose name starts so.
+    std::string SkipPar2 = "none";
+    // A PAR2 file whose bytes change on the way.
+    std::string FlipPar2 = "";
+    bool PostEmpty = false;
+    // An input after the others that ends the run with an error.
+    bool Broken = false;
+    // Another set in the folder, of a file not posted.
+    bool OtherSet = false;
+    std::vector<std::pair<std::string, std::string>> Before = {};
+};
+
+// The inputs of the post in dir, one text file per file posted; returns their paths.
+std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, const TPost& post) {
+    std::vector<std::string> inputs;
+    const auto input = [&](const std::string& name, const std::string& text) {
+        WriteFile(dir / (name + ".txt"), text);
+        inputs.push_back(dir / (name + ".txt"));
+    };
+    if (post.PostA) {
+        std::string text;
+        int part = 1;
+        for (std::size_t at = 0; at < post.AData.size(); at += post.PartSize, ++part) {
+            if (post.SkipParts.contains(part))
+                continue;
+            const std::string data = post.AData.substr(at, post.PartSize);
+            TPostStyle style;
+            style.Part = part;
+            style.Begin = static_cast<std::int64_t>(at) + 1;
+            text += part == post.FlipPart
+                        ? YEncodePost("a.bin", Flipped(data, 7), A.size(),
+                                      {part, style.Begin, 0, "\r\n", Crc32Hex(data), "", false})
+                        : YEncodePost("a.bin", data, A.size(), style);
+        }
+        input("a.bin", text);
+    }
+    if (post.PostB)
+        input("b.bin", YEncodeSection(post.BName, B, B.size()));
+    for (const std::string& name : FilesIn(made.Path())) {
+        if (!name.ends_with(".par2") || name.starts_with(post.SkipPar2))
+            continue;
+        const std::string data = ReadFile(made / name);
+        if (name == post.FlipPar2)
+            input(name, YEncodePost(name, Flipped(data, data.size() / 2), data.size(),
+                                    {0, 1, 0, "\r\n", Crc32Hex(data), "", false}));
+        else
+            input(name, YEncodeSection(name, data, data.size()));
+    }
+    if (post.PostEmpty)
+        input("empty.bin", YEncodeSection("empty.bin", "", 0));
+    if (post.Broken)
+        input("broken", "=ybegin size=x name=broken.bin\r\n");
+    for (const auto& [name, data] : post.Before)
+        WriteFile(dir / name, data);
+    if (post.OtherSet) {
+        const TPar2Set other = MakePar2Set({{"u.bin", B}}, 4096, {0});
+        WriteFile(dir / "u.par2", other.Main + other.Descs[0] + other.Descs[1] + other.Recovery[0]);
+        WriteFile(dir / "u.bin", B);
+    }
+    return inputs;
+}
+
+struct TRunCase {
+    const char* Name;
+    TPost Post;
+    std::vector<std::string> CheckLines;
+    // The bytes of a.bin's slices that the check reads back.
+    std::uint64_t ReadBack;
+    bool Damage, CanRepair;
+    // The lines of the report that Repair gives, when it can.
+    std::vector<std::string> RepairLines;
+};
+
+const std::string Verified = ": verified by its recovery set";
+const std::string Found8 = ", 8 recovery slices found: ";
+
+const TRunCase RunCases[] = {
+    {"a clean set", {}, {"b.bin" + Verified, "a.bin" + Verified}, 0, false, false, {}},
+    {"a part missing, filled with 0xFF",
+     {.SkipParts = {3}},
+     {"b.bin" + Verified, "a.bin: 5 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"a flipped byte in one part",
+     {.FlipPart = 4},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"damage beyond the recovery",
+     {.SkipParts = {1, 2}},
+     {"b.bin" + Verified,
+      "a.bin: 10 of 49 slices damaged" + Found8 + "needs 2 more recovery slices"},
+     10 * 4096,
+     true,
+     false,
+     {}},
+    {"a missing file",
+     {.PostB = false},
+     {"b.bin: missing" + Found8 + "can be repaired", "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {"b.bin: repaired", "a.bin" + Verified}},
+    // The run's files are complete when an error ends it.
+    {"a run ended by an error",
+     {.SkipParts = {3}, .Broken = true},
+     {"b.bin" + Verified, "a.bin: 5 of 49 slices damaged" + Found8 + "can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    {"a renamed file",
+     {.BName = "x7f3k.dat"},
+     {"x7f3k.dat: renamed to b.bin", "b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    // Never over an existing file: the user's b.bin is the set's, and the run's stays apart.
+    {"a renamed file whose name is taken",
+     {.BName = "x7f3k.dat", .Before = {{"b.bin", "the user's own"}}},
+     {"b.bin: 2 of 2 slices damaged, 14 bytes long instead of 5000" + Found8 + "can be repaired",
+      "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {"b.bin: repaired", "a.bin" + Verified}},
+    {"volume files missing",
+     {.SkipParts = {9}, .SkipPar2 = "set.vol0"},
+     {"b.bin" + Verified,
+      "a.bin: 5 of 49 slices damaged, 6 recovery slices found: can be repaired"},
+     5 * 4096,
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    // The recovery slices are checked once there is damage, and the folder is then read again
+    // (8 more bytes of a.bin) as a repair reads it; the other set there is not the run's.
+    {"a damaged recovery packet",
+     {.SkipParts = {2}, .FlipPar2 = "set.vol2+4.par2", .OtherSet = true},
+     {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
+      "the folder holds 2 recovery sets; each is checked on its own", "b.bin" + Verified,
+      "a.bin: 5 of 49 slices damaged, 7 recovery slices found: can be repaired"},
+     5 * 4096 + 8,
+     true,
+     true,
+     {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
+      "the folder holds 2 recovery sets; each is checked on its own", "b.bin" + Verified,
+      "a.bin: repaired"}},
+    // Nothing to repair: the recovery slices are not read.
+    {"a damaged recovery packet, nothing else damaged",
+     {.FlipPar2 = "set.vol2+4.par2"},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"a damaged file of the set there before the run",
+     {.PostA = false, .Before = {{"a.bin", Flipped(A, 100000)}}},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    // Rewritten, with nothing to rebuild.
+    {"a file of the set there before the run, with bytes after its end",
+     {.PostB = false, .Before = {{"b.bin", B + "tail"}}},
+     {"b.bin: 0 of 2 slices damaged, 5004 bytes long instead of 5000" + Found8 + "can be repaired",
+      "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {"b.bin: repaired", "a.bin" + Verified}},
+    {"a complete file of the set there before the run",
+     {.PostA = false, .Before = {{"a.bin", A}}},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     A.size(),
+     false,
+     false,
+     {}},
+    // par2 leaves empty files out of its sets: the run's empty file is in none.
+    {"an empty file",
+     {.PostEmpty = true},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"parts that do not line up with slices",
+     {.PartSize = 20000},
+     {"b.bin" + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    // No piece ends where a slice does, so none of them can vouch for a slice: all are read.
+    {"a missing part that does not line up with slices",
+     {.PartSize = 20000, .SkipParts = {2}},
+     {"b.bin" + Verified, "a.bin: 6 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+    // Every section checks out, yet the file is not the set's: all of it is read.
+    {"a file damaged before it was posted",
+     {.AData = Flipped(A, 150000)},
+     {"b.bin" + Verified, "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+     A.size(),
+     true,
+     true,
+     {"b.bin" + Verified, "a.bin: repaired"}},
+};
+
+// Counts the bytes read from files named a.bin while it lives.
+struct TReadCounter {
+    static inline std::mutex Mutex;
+    static inline std::set<int> Watched;
+    static inline std::uint64_t Bytes = 0;
+    TFileCallsGuard Restore;
+    TReadCounter() {
+        Watched.clear();
+        Bytes = 0;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int fd = SystemFileCalls.Open(path, flags, mode);
+            const std::lock_guard lock(Mutex);
+            if (std::string_view(path).ends_with("/a.bin"))
+                Watched.insert(fd);
+            else
+                Watched.erase(fd);
+            return fd;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) {
+            const ssize_t got = SystemFileCalls.Read(fd, data, size);
+            const std::lock_guard lock(Mutex);
+            if (got > 0 && Watched.contains(fd))
+                Bytes += static_cast<std::uint64_t>(got);
+            return got;
+        };
+    }
+};
+
+std::vector<std::string> Lines(const TRecoveryReport& report) {
+    return report.Lines();
+}
+
+} // namespace
+
+TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir made;
+    WriteFile(made / "a.bin", A);
+    WriteFile(made / "b.bin", B);
+    ASSERT_EQ(RunPar2(made.Path(), "create -s4096 -c8 -n3 set.par2 a.bin b.bin"), 0);
+    for (const TRunCase& c : RunCases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        TDecodeRun run;
+        try {
+            for (const std::string& input : WritePost(dir, made, c.Post))
+                run.Decode(input);
+            run.Finish();
+            EXPECT_FALSE(c.Post.Broken);
+        } catch (const EDecodeError& error) {
+            EXPECT_TRUE(c.Post.Broken) << error.what();
+        }
+        const std::string decoded = ReadFile(dir / "a.bin");
+        const std::string decodedB = FileExists(dir / "b.bin") ? ReadFile(dir / "b.bin") : "";
+        const std::vector<std::string> before = FilesIn(dir.Path());
+
+        TRecoveryReport checked;
+        std::uint64_t readBack = 0;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const auto progress = [&](std::uint64_t done, std::uint64_t total) {
+            calls.emplace_back(done, total);
+        };
+        {
+            const TReadCounter counter;
+            checked = run.CheckRecovery(progress);
+            readBack = TReadCounter::Bytes;
+        }
+        // From the start to the end, never back.
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front().first, 0u);
+        EXPECT_EQ(calls.back().first, calls.back().second);
+        EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        EXPECT_THAT(Lines(checked), ElementsAreArray(c.CheckLines));
+        // The 8 bytes that tell a PAR2 file, and only the slices the run cannot vouch for.
+        EXPECT_EQ(readBack, c.ReadBack + 8);
+        EXPECT_EQ(checked.DamageRemains, c.Damage);
+        EXPECT_EQ(checked.CanRepair, c.CanRepair);
+        ASSERT_EQ(checked.Sets.size(), 1u);
+        EXPECT_EQ(checked.Sets[0].CanRepair, c.CanRepair);
+        EXPECT_EQ(checked.Sets[0].Damaged, c.Damage);
+        EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
+        if (c.Post.BName == "b.bin") {
+            EXPECT_EQ(FilesIn(dir.Path()), before);
+        } else {
+            // Renamed to the set's name when it was free, else left as it was.
+            EXPECT_EQ(FileExists(dir / c.Post.BName), !decodedB.empty());
+            EXPECT_EQ(ReadFile(dir / "b.bin"), decodedB.empty() ? B : decodedB);
+        }
+
+        calls.clear();
+        const TRecoveryReport repaired = run.Repair(progress);
+        if (c.CanRepair) {
+            EXPECT_THAT(Lines(repaired), ElementsAreArray(c.RepairLines));
+            EXPECT_FALSE(repaired.DamageRemains);
+            EXPECT_FALSE(repaired.CanRepair);
+            EXPECT_EQ(ReadFile(dir / "a.bin"), A);
+            EXPECT_EQ(ReadFile(dir / "b.bin"), B);
+            EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
+            ASSERT_GE(calls.size(), 2u) << ::testing::PrintToString(calls);
+            EXPECT_EQ(calls.front().first, 0u);
+            EXPECT_EQ(calls.back().first, calls.back().second);
+            EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+            // The total is the work the repair does.
+            for (const auto& [done, total] : calls)
+                EXPECT_LE(done, total);
+        } else {
+            // Nothing to do: what the check found stands, and nothing is touched.
+            EXPECT_THAT(Lines(repaired), ElementsAreArray(c.CheckLines));
+            EXPECT_EQ(repaired.DamageRemains, c.Damage);
+            EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
+            EXPECT_TRUE(calls.empty());
+        }
+        for (const std::string& name : FilesIn(dir.Path()))
+            EXPECT_FALSE(name.starts_with(".quarlin-repair")) << name;
+    }
+}
+
+TEST(RunRecovery, WaitsForTheRunToEnd) {
+    TDecodeRun run;
+    for (const auto& call : {&TDecodeRun::CheckRecovery, &TDecodeRun::Repair})
+        try {
+            (run.*call)({});
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "the decode run has not ended");
+        }
+}
+
+TEST(RunRecovery, SaysDamageRemainsInAFileOfTheRunThatNoSetCovers) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    WriteFile(dir / "b.txt", YEncodeSection("b.bin", B, B.size()));
+    WriteFile(dir / "c.txt", YEncodePost("c.bin", "stray", 5, {0, 1, 0, "\r\n", "0", "", false}));
+    WriteFile(dir / "b.bin", B);
+    ASSERT_EQ(RunPar2(dir.Path(), "create -s4096 -c1 set.par2 b.bin"), 0);
+    unlink((dir / "b.bin").c_str());
+    TDecodeRun run;
+    run.Decode(dir / "b.txt");
+    run.Decode(dir / "c.txt");
+    run.Finish();
+    const TRecoveryReport report = run.CheckRecovery();
+    EXPECT_THAT(report.Lines(), ElementsAreArray({"b.bin" + Verified}));
+    EXPECT_TRUE(report.DamageRemains);
+    EXPECT_FALSE(report.CanRepair);
+}
+
+TEST(RunRecovery, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
+    // Our own writer's set, whose description gives another MD5 of the whole file.
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 41);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
+    std::string desc = FileDescBody(FileIdOf({"t.bin", data}), {"t.bin", data});
+    desc[16] ^= 1;
+    WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data.substr(0, 64), 192, 1, 1) +
+                                 YEncodeSection("t.bin", data.substr(128), 192, 3, 129));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    const std::string decoded = ReadFile(dir / "t.bin");
+    EXPECT_THAT(run.CheckRecovery().Lines(),
+                ElementsAreArray({"t.bin: 1 of 3 slices damaged, 2 recovery slices found: can be "
+                                  "repaired"}));
+    const TRecoveryReport report = run.Repair();
+    EXPECT_THAT(report.Lines(),
+                ElementsAreArray({"t.bin: 1 of 3 slices damaged; the repaired file did not match "
+                                  "its MD5, so 't.bin' was left as it was"}));
+    EXPECT_TRUE(report.DamageRemains);
+    EXPECT_FALSE(report.CanRepair);
+    EXPECT_EQ(ReadFile(dir / "t.bin"), decoded);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2", "t.txt"}));
+}
+
+TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
+    // Without user attributes, a file of the section's size is written into, but is not the run's.
+    TTempDir dir;
+    WriteFile(dir / "c.bin", "xxxxx");
+    WriteFile(dir / "c.txt", YEncodePost("c.bin", "stray", 5, {0, 1, 0, "\r\n", "0", "", false}));
+    TDecodeRun run;
+    {
+        TFileCallsGuard restore;
+        FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
+            errno = ENOTSUP;
+            return -1;
+        };
+        FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
+            errno = ENOTSUP;
+            return -1;
+        };
+        run.Decode(dir / "c.txt");
+        run.Finish();
+    }
+    ASSERT_EQ(ReadFile(dir / "c.bin"), "stray");
+    const TRecoveryReport report = run.CheckRecovery();
+    EXPECT_TRUE(report.Lines().empty());
+    EXPECT_TRUE(report.DamageRemains);
+}
+
+TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 42);
+    const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
+    std::string bytes = set.Main;
+    for (const std::string& packet : set.Descs)
+        bytes += packet;
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    WriteFile(dir / "c.par2", bytes);
+    WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "zz.txt");
+    run.Finish();
+    EXPECT_THAT(run.CheckRecovery().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "zz.dat: renamed to c1.bin", "c1.bin" + Verified,
+                    "c2.bin: missing, 3 recovery slices found: can be repaired"}));
+    EXPECT_THAT(run.Repair().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "zz.dat: renamed to c1.bin", "c1.bin" + Verified, "c2.bin: repaired"}));
+    EXPECT_EQ(ReadFile(dir / "c2.bin"), data);
+}
+
+TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
+    const std::string data = RandomBytes(192, 43);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
+    const std::string par2 =
+        set.Main + set.Descs[0] + set.Descs[1] + set.Recovery[0] + set.Recovery[1];
+    const struct {
+        const char* What;
+        // The PAR2 file is posted, rather than there before the run.
+        bool Posted;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"a set of other files", false, {}},
+        {"a set whose recovery slices the run wrote",
+         true,
+         {"t.bin: 1 of 3 slices damaged, 2 recovery slices found: can be repaired"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        WriteFile(dir / "t.bin", Flipped(data, 100));
+        WriteFile(dir / "z.txt", YEncodeSection("z.bin", "other", 5));
+        if (c.Posted)
+            WriteFile(dir / "p.txt", YEncodeSection("t.par2", par2, par2.size()));
+        else
+            WriteFile(dir / "t.par2", par2);
+        TDecodeRun run;
+        run.Decode(dir / "z.txt");
+        if (c.Posted)
+            run.Decode(dir / "p.txt");
+        run.Finish();
+        const TRecoveryReport report = run.CheckRecovery();
+        EXPECT_THAT(report.Lines(), ElementsAreArray(c.Lines));
+        EXPECT_EQ(report.DamageRemains, !c.Lines.empty());
+        EXPECT_EQ(report.Sets.size(), c.Lines.size());
+    }
+}
+
+TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
+    // t.bin is protected; "other" is listed without slices, and is there as o2.
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 44);
+    const TPar2File protectedFile{"t.bin", data}, other{"other", "data"};
+    const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
+    const auto bytes = [](const TMd5Hash& hash) {
+        return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+    };
+    const std::string main =
+        Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
+    const TMd5Hash id = Md5Of(main.data(), main.size());
+    WriteFile(
+        dir / "t.par2",
+        MakePacket(id, MainType, main) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
+            MakePacket(id, IfscType, own.Descs[1].substr(64)) +
+            MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
+    WriteFile(dir / "o2", "data");
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    const TRecoveryReport checked = run.CheckRecovery();
+    EXPECT_THAT(checked.Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "t.bin" + Verified, "other: found as 'o2', complete: can be renamed back"}));
+    EXPECT_TRUE(checked.CanRepair);
+    EXPECT_THAT(run.Repair().Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "t.bin" + Verified, "o2: renamed to other", "other" + Verified}));
+    EXPECT_EQ(ReadFile(dir / "other"), "data");
+}
+
+TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    WriteFile(dir / "a.bin", A);
+    ASSERT_EQ(RunPar2(dir.Path(), "create -s4096 -c2 set.par2 a.bin"), 0);
+    unlink((dir / "a.bin").c_str());
+    WriteFile(dir / "1.txt", YEncodeSection("a.bin", A.substr(0, 100000), A.size(), 1, 1));
+    WriteFile(dir / "2.txt", YEncodeSection("a.bin", A.substr(100000), A.size(), 2, 100001));
+    {
+        TDecodeRun first;
+        first.Decode(dir / "1.txt");
+        first.Finish();
+    }
+    TDecodeRun second;
+    second.Decode(dir / "2.txt");
+    second.Finish();
+    if (ReadFile(dir / "a.bin") != A)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    // What the earlier run wrote is not all in its record: every slice is read.
+    const TReadCounter counter;
+    EXPECT_THAT(second.CheckRecovery().Lines(), ElementsAreArray({"a.bin" + Verified}));
+    EXPECT_EQ(TReadCounter::Bytes, A.size() + 8);
+}
