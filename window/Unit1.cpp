@@ -286,8 +286,8 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     QApplication::setQuitOnLastWindowClosed(false);
     // What a stop left undone: the input it came in and those after it.
     QStringList stopped;
+    TDecodeRun run(std::move(reports));
     try {
-        TDecodeRun run(std::move(reports));
         FRun = &run;
         for (std::size_t k = 0; k < paths.size(); ++k) {
             run.Decode(paths[k]);
@@ -311,6 +311,21 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         empty.clear();
         written.clear();
     }
+    FRun = nullptr;
+    // The recovery sets beside what the run wrote, whether it ended well or in an error.
+    const auto share = [this](std::uint64_t done, std::uint64_t all) {
+        if (all > 0)
+            ProgressBar1->setValue(static_cast<int>(done * ProgressBar1->maximum() / all));
+        Pulse();
+    };
+    TRecoveryReport recovery;
+    Button1->setEnabled(false);
+    try {
+        recovery = run.CheckRecovery(share);
+    } catch (const std::exception& error) {
+        endRun();
+        Application->ShowException(error);
+    }
     if (!Button1->isEnabled())
         endRun();
     QStringList told;
@@ -319,12 +334,14 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         if (stopped.size() > 1)
             told << "Not decoded: " + stopped.mid(1).join(", ");
     }
-    ShowDamage(damaged, told);
+    if (ShowDamage(damaged, told, &recovery))
+        RepairRun(run, share);
     // Silence after a choice would look as if nothing had happened.
     if (sections == 0 && !empty.isEmpty() && stopped.isEmpty())
         ShowNothingFound(empty);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so.
-    if (told.isEmpty() && damaged.empty() && !written.isEmpty() && !isActiveWindow())
+    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && !written.isEmpty() &&
+        !isActiveWindow())
         NotifyWritten(written, writtenIn);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
@@ -407,16 +424,50 @@ void TForm1::Pulse() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before) {
+bool TForm1::Tells(const TRecoveryReport& recovery) {
+    bool renamed = false;
+    for (const TRecoverySetReport& set : recovery.Sets)
+        for (const TRecoveryFile& file : set.Files)
+            renamed = renamed || file.Renamed;
+    return recovery.DamageRemains || recovery.CanRepair || renamed || !recovery.Problems.empty();
+}
+
+bool TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before,
+                        const TRecoveryReport* recovery) {
     QStringList lines = before;
     for (const TCheck& check : checks)
         lines << QString::fromStdString(DescribeCheck(check));
-    ShowList(QMessageBox::Warning, lines);
+    // What the sets say of every file they hold, once there is something to say.
+    if (recovery && (!lines.isEmpty() || Tells(*recovery)))
+        for (const std::string& line : recovery->Lines())
+            lines << QString::fromStdString(line);
+    return ShowList(QMessageBox::Warning, lines,
+                    recovery && recovery->CanRepair ? QString("&Reparar") : QString());
 }
 
-void TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines) {
+void TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
+    Button1->setEnabled(false);
+    Label1->setText("Reparar");
+    try {
+        const TRecoveryReport repaired = run.Repair(progress);
+        ClearSectionName();
+        Button1->setEnabled(true);
+        ProgressBar1->setValue(0);
+        QStringList lines;
+        for (const std::string& line : repaired.Lines())
+            lines << QString::fromStdString(line);
+        ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines);
+    } catch (const std::exception& error) {
+        ClearSectionName();
+        Button1->setEnabled(true);
+        ProgressBar1->setValue(0);
+        Application->ShowException(error);
+    }
+}
+
+bool TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines, const QString& action) {
     if (lines.isEmpty())
-        return;
+        return false;
     QStringList shown = lines.mid(0, DamageLines);
     if (lines.size() > static_cast<qsizetype>(DamageLines))
         shown << "and " + QLocale().toString(lines.size() - static_cast<qsizetype>(DamageLines)) +
@@ -425,5 +476,7 @@ void TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines) {
     TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'), BoxOwner(),
                     lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')
                                                                        : QString());
+    QPushButton* act = action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::AcceptRole);
     box.exec();
+    return act && box.clickedButton() == act;
 }

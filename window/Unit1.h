@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoding/RunRecovery.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -47,9 +49,13 @@ class TForm1 : public QWidget {
     void ShowSectionName(const std::string& name);
     void ClearSectionName();
     void Pulse();
-    // The box that lists what the run found damaged or missing, after the lines before; nothing
-    // when both are empty.
-    void ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {});
+    // The box that lists what the run found damaged or missing, after the lines before, and what
+    // the recovery sets say of their files when there is something to say; nothing when all is
+    // well. With a "Reparar" button when the sets can mend their files: whether it was chosen.
+    bool ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {},
+                    const TRecoveryReport* recovery = nullptr);
+    // Repairs the run's recovery sets, the bar following, and says what was repaired in a box.
+    void RepairRun(TDecodeRun& run, const TRecoveryProgress& progress);
     // The input's folder refuses new files (reason): asks for another one, for the rest of the run.
     std::optional<std::string> AskForFolder(const std::string& folder, const std::string& reason);
     // Esc during a run: asks whether to stop it once the section being written is.
@@ -77,8 +83,11 @@ class TForm1 : public QWidget {
 
     // Whom a box belongs to: the window, or nobody once the window is closed.
     QWidget* BoxOwner();
-    // One box of lines: at most 20 and a count of the rest, and the whole list in its details.
-    void ShowList(QMessageBox::Icon icon, const QStringList& lines);
+    // One box of lines: at most 20 and a count of the rest, and the whole list in its details;
+    // with a button for action when given: whether it was chosen.
+    bool ShowList(QMessageBox::Icon icon, const QStringList& lines, const QString& action = {});
+    // Whether the recovery sets have something to tell: damage, a repair, a rename, a problem.
+    static bool Tells(const TRecoveryReport& recovery);
 };
 
 // The one main window, for the run's reports.

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -555,7 +557,8 @@ class TWindowTest : public QObject {
         ClickButton();
         StopSampling();
         QCOMPARE(Read("one.bin"), std::string("data"));
-        QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 100, false}}));
+        // Then full, as the recovery sets beside it are looked for.
+        QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 100, false}, {"", 100, 100, true}}));
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->Label1->text(), QString());
         // The idle bar is empty and still: 0..0 would be Qt's endless busy animation.
@@ -579,7 +582,8 @@ class TWindowTest : public QObject {
         QCOMPARE(FStates, (QList<TRunState>{{"a1.bin", 0, 100, false},
                                             {"a2.bin", 0, 100, false},
                                             {"b.bin", int(a * 100 / total), 100, false},
-                                            {"c.bin", int((a + b) * 100 / total), 100, false}}));
+                                            {"c.bin", int((a + b) * 100 / total), 100, false},
+                                            {"", 100, 100, true}}));
         QCOMPARE(Read("a1.bin") + Read("a2.bin") + Read("b.bin") + Read("c.bin"),
                  std::string("1223"));
         QCOMPARE(Form1->ProgressBar1->value(), 0);
@@ -1661,6 +1665,75 @@ class TWindowTest : public QObject {
                      "Cannot create file " + refused.path() + "/r1.bin: Permission denied");
             QVERIFY(!QFile::exists(other.filePath("r1.bin")));
         }
+    }
+
+    void aRecoverySetRepairsTheRunOnRequest_data() {
+        QTest::addColumn<bool>("repair");
+        QTest::newRow("Reparar chosen") << true;
+        QTest::newRow("OK chosen") << false;
+    }
+    void aRecoverySetRepairsTheRunOnRequest() {
+        QFETCH(bool, repair);
+        if (QStandardPaths::findExecutable("par2").isEmpty())
+            QSKIP("par2 is missing; bash scripts/setup.sh installs it");
+        QTemporaryDir dir, made;
+        const std::string data = RandomBytes(60000, 41);
+        WriteFile((made.path() + "/movie.bin").toStdString(), data);
+        QProcess par2;
+        par2.setWorkingDirectory(made.path());
+        par2.start("par2",
+                   {"create", "-q", "-q", "-s4000", "-c8", "-n1", "movie.par2", "movie.bin"});
+        QVERIFY(par2.waitForFinished(30000) && par2.exitCode() == 0);
+        for (const QString& name : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
+            QVERIFY(QFile::copy(made.filePath(name), dir.filePath(name)));
+        // Part 2 of 3 never came.
+        const auto part = [&](int k) {
+            const QString name = dir.filePath(QString("movie.part%1.ntx").arg(k));
+            WriteFile(name.toStdString(),
+                      YEncodeSection("movie.bin", data.substr((k - 1) * 20000, 20000), 60000, k,
+                                     (k - 1) * 20000 + 1));
+            return QFile::encodeName(name).toStdString();
+        };
+        const std::vector<std::string> inputs = {part(1), part(3)};
+        const QLocale locale;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // The damage box, answered; then the box that says what the repair did.
+        QList<TBoxSeen> boxes;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || QApplication::activeWindow() != shown)
+                return;
+            boxes << TBoxSeen();
+            Record(boxes.last(), shown);
+            QAbstractButton* mend = nullptr;
+            for (QAbstractButton* button : shown->buttons())
+                if (button->text() == "&Reparar")
+                    mend = button;
+            boxes.last().HasIcon = mend != nullptr; // here: whether it offered Reparar
+            (repair && mend ? mend : shown->button(QMessageBox::Ok))->click();
+        });
+        answer.start(10);
+        Form1->DecodeFiles(inputs);
+        QTest::qWait(100);
+        QLocale::setDefault(locale);
+        QCOMPARE(boxes.size(), repair ? 2 : 1);
+        QCOMPARE(boxes[0].Text, QString("movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
+                                        "movie.bin: 5 of 15 slices damaged, 8 recovery slices "
+                                        "found: can be repaired"));
+        QVERIFY(boxes[0].HasIcon);
+        QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
+        if (!repair) {
+            QVERIFY(ReadFile(dir.filePath("movie.bin").toStdString()) ==
+                    data.substr(0, 20000) + Fill(20000) + data.substr(40000));
+            return;
+        }
+        QCOMPARE(boxes[1].Text, QString("movie.bin: repaired"));
+        QCOMPARE(boxes[1].Icon, QMessageBox::Information);
+        QVERIFY(!boxes[1].HasIcon);
+        QVERIFY(ReadFile(dir.filePath("movie.bin").toStdString()) == data);
+        QVERIFY(Form1->Button1->isEnabled());
+        QCOMPARE(Form1->ProgressBar1->value(), 0);
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
