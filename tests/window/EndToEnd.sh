@@ -2,11 +2,12 @@
 # Starts the real program on an X server (Xvfb) with a window manager (openbox) and drives it with
 # xdotool's real key and mouse input (XTEST), as a user would. Screenshots of every state go to
 # WORK/shots; they stay there, so that a failure can be looked at.
-#   bash tests/window/EndToEnd.sh PROGRAM WORK DRAG-SOURCE
+#   bash tests/window/EndToEnd.sh PROGRAM WORK DRAG-SOURCE MAKE-CORPUS
 set -eEuo pipefail
 program=$(realpath "$1")
 work=$2
 dragSource=$(realpath "$3")
+makeCorpus=$(realpath "$4")
 
 for tool in Xvfb openbox xdotool xprop xwininfo import compare dbus-daemon dbus-monitor; do
     if ! command -v "$tool" >/dev/null; then
@@ -458,6 +459,31 @@ shot written-in-the-folder-chosen
 quit_by_keys
 launcher=()
 chmod 755 "$data/refusing"
+
+step "a post with a part missing and its recovery set beside it: Reparar mends it"
+if command -v par2 >/dev/null; then
+    mkdir "$work/corpus"
+    "$makeCorpus" "$work/corpus" 3000000 100000 >/dev/null
+    mkdir "$data/mend"
+    cp "$work/corpus/original.bin" "$work/corpus/movie.bin"
+    (cd "$work/corpus" && par2 create -q -q -r10 -n1 movie.par2 movie.bin)
+    cp "$work/corpus/parts/"*.txt "$work/corpus/"movie*.par2 "$data/mend/"
+    rm "$data/mend/part0007.txt"
+    start "$data/mend/"part*.txt
+    box_opens 30
+    shot damage-box-with-reparar
+    xdotool key alt+r
+    within 5 no_window '^Quarlin$' || fail "the damage box did not close"
+    box_opens 60
+    shot repaired-box
+    xdotool key Return
+    within 5 no_window '^Quarlin$' || fail "the box did not close"
+    cmp -s "$data/mend/movie.bin" "$work/corpus/original.bin" || fail "the repaired file differs"
+    (cd "$data/mend" && par2 verify -q -q movie.par2) || fail "par2 does not call the set complete"
+    quit_by_keys
+else
+    echo "par2 is missing: skipped"
+fi
 
 step "closing the window during a long run: the damage box comes on its own, then the program ends"
 start "$data/long.txt"
