@@ -290,7 +290,8 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
     }
     // An unverified packet in a group without a main packet may be a damaged one of another set.
     if (!checkRecovery)
-        for (const auto& [id, list] : bySet) {
+        for (const auto& entry : bySet) {
+            const auto& list = entry.second;
             const auto has = [&](auto test) { return std::any_of(list.begin(), list.end(), test); };
             if (!has([](const TFoundPacket& f) { return f.Packet.Type == TPacketType::Main; }) &&
                 has([](const TFoundPacket& f) { return !f.Packet.Verified; }))

@@ -425,40 +425,52 @@ kill "$dragPid"
 quit_by_keys
 
 step "a folder that refuses new files: the window asks for another and writes there"
-mkdir "$data/refusing" "$work/chosen"
-article "$data/refusing/q1.txt" q1.bin
-article "$data/refusing/q2.txt" q2.bin
+place=$data
 if [ "$(id -u)" = 0 ]; then
-    # Root may write anywhere, so the program runs as nobody, for whom the folder is another's.
-    mkdir -p "$work/nobody/home" "$work/nobody/runtime"
-    chown -R nobody "$work/nobody" "$work/chosen"
-    chmod 700 "$work/nobody/runtime"
+    # Root may write anywhere, so the program runs as nobody, for whom the folder is another's;
+    # the program and its files go where nobody can reach them, whatever folder holds this test.
+    place=$(mktemp -d /tmp/quarlin-nobody-XXXXXX)
+    chmod 755 "$place"
+    cp "$program" "$place/quarlin"
+    mkdir -p "$place/home" "$place/runtime" "$place/chosen"
+    chown nobody "$place/home" "$place/runtime" "$place/chosen"
+    chmod 700 "$place/runtime"
     launcher=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-        env HOME="$work/nobody/home" XDG_RUNTIME_DIR="$work/nobody/runtime"
-        XDG_CONFIG_HOME="$work/nobody/home/.config")
+        env HOME="$place/home" XDG_RUNTIME_DIR="$place/runtime"
+        XDG_CONFIG_HOME="$place/home/.config")
+    own=$program
+    program=$place/quarlin
 else
-    chmod 555 "$data/refusing"
+    mkdir "$place/chosen"
 fi
-start "$data/refusing/q1.txt" "$data/refusing/q2.txt"
+mkdir "$place/refusing"
+article "$place/refusing/q1.txt" q1.bin
+article "$place/refusing/q2.txt" q2.bin
+[ "$(id -u)" = 0 ] || chmod 555 "$place/refusing"
+start "$place/refusing/q1.txt" "$place/refusing/q2.txt"
 box_opens
 shot folder-refuses-question
 xdotool key Return
 within 5 one_window '^Choose a folder for the decoded files$' || fail "no folder dialog"
 folderDialog=$(windows '^Choose a folder for the decoded files$')
 within 5 active "$folderDialog" || fail "the folder dialog did not get the keyboard"
-xdotool type --delay 5 "$work/chosen"
+xdotool type --delay 5 "$place/chosen"
 sleep 0.3
 shot folder-dialog
 xdotool key Return
-within 10 decoded "$work/chosen/q2.bin" || fail "the files did not go to the folder chosen"
-decoded "$work/chosen/q1.bin" || fail "the first file did not go to the folder chosen"
-[ ! -e "$data/refusing/q1.bin" ] || fail "a file was written into the folder that refuses them"
+within 10 decoded "$place/chosen/q2.bin" || fail "the files did not go to the folder chosen"
+decoded "$place/chosen/q1.bin" || fail "the first file did not go to the folder chosen"
+[ ! -e "$place/refusing/q1.bin" ] || fail "a file was written into the folder that refuses them"
 sleep 0.3
 no_box
 shot written-in-the-folder-chosen
 quit_by_keys
 launcher=()
-chmod 755 "$data/refusing"
+chmod 755 "$place/refusing"
+if [ "$place" != "$data" ]; then
+    program=$own
+    rm -rf "$place"
+fi
 
 step "a post with a part missing and its recovery set beside it: Reparar mends it"
 if command -v par2 >/dev/null; then
