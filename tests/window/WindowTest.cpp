@@ -1627,7 +1627,9 @@ class TWindowTest : public QObject {
                 return;
             if (auto* dialog = qobject_cast<QFileDialog*>(shown);
                 dialog && dialog->objectName() == "FolderDialog") {
-                ++dialogs;
+                // Qt's own, which lists and hands on names as the open dialog does.
+                if (dialog->testOption(QFileDialog::DontUseNativeDialog))
+                    ++dialogs;
                 dialog->findChild<QLineEdit*>("fileNameEdit")->setText(other.path());
                 static_cast<QDialog*>(dialog)->accept(); // as Choose would
             } else if (auto* asked = qobject_cast<QMessageBox*>(shown);
@@ -1714,9 +1716,21 @@ class TWindowTest : public QObject {
             (repair && mend ? mend : shown->button(QMessageBox::Ok))->click();
         });
         answer.start(10);
+        // The window as the repair lets it handle events: busy, and saying so.
+        bool sawRepair = false, idleDuring = false;
+        QTimer during;
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (Form1->Label1->text() == "Reparar") {
+                sawRepair = true;
+                idleDuring = idleDuring || Form1->Button1->isEnabled();
+            }
+        });
+        during.start(0);
         Form1->DecodeFiles(inputs);
         QTest::qWait(100);
         QLocale::setDefault(locale);
+        QCOMPARE(sawRepair, repair);
+        QVERIFY(!idleDuring);
         QCOMPARE(boxes.size(), repair ? 2 : 1);
         QCOMPARE(boxes[0].Text, QString("movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
                                         "movie.bin: 5 of 15 slices damaged, 8 recovery slices "
