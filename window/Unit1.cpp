@@ -277,6 +277,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
     };
     auto endRun = [this] {
+        // Esc means nothing once the run is over, even while its boxes are open.
         FRun = nullptr;
         Button1->setEnabled(true);
         ProgressBar1->setValue(0);

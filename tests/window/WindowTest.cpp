@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -1670,15 +1671,43 @@ class TWindowTest : public QObject {
     }
 
     void aRecoverySetRepairsTheRunOnRequest_data() {
-        QTest::addColumn<bool>("repair");
-        QTest::newRow("Reparar chosen") << true;
-        QTest::newRow("OK chosen") << false;
+        QTest::addColumn<QString>("answer"); // to the damage box
+        QTest::addColumn<QString>("name");   // the posted file's
+        QTest::addColumn<QList<int>>("parts");
+        QTest::addColumn<QString>("damage"); // the damage box's text
+        QTest::addColumn<QString>("after");  // the next box's, if any
+        QTest::addColumn<bool>("whole");     // whether movie.bin is the original
+        const QString missing = "movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
+                                "movie.bin: 5 of 15 slices damaged, 8 recovery slices found: can "
+                                "be repaired";
+        QTest::newRow("Reparar chosen")
+            << "Reparar"
+            << "movie.bin" << QList<int>{1, 3} << missing << "movie.bin: repaired" << true;
+        QTest::newRow("OK chosen")
+            << "OK"
+            << "movie.bin" << QList<int>{1, 3} << missing << QString() << false;
+        QTest::newRow("the repair cannot write its file")
+            << "Reparar, refused"
+            << "movie.bin" << QList<int>{1, 3} << missing
+            << "Could not create '{dir}/.quarlin-repair-*': Permission denied" << false;
+        // An obfuscated post, whole: renamed as its set names it, and nothing to repair.
+        QTest::newRow("an obfuscated name")
+            << "OK"
+            << "x7f3k.dat" << QList<int>{1, 2, 3}
+            << "x7f3k.dat: renamed to movie.bin\nmovie.bin: verified by its recovery set"
+            << QString() << true;
     }
     void aRecoverySetRepairsTheRunOnRequest() {
-        QFETCH(bool, repair);
+        QFETCH(QString, answer);
+        QFETCH(QString, name);
+        QFETCH(QList<int>, parts);
+        QFETCH(QString, damage);
+        QFETCH(QString, after);
+        QFETCH(bool, whole);
         if (QStandardPaths::findExecutable("par2").isEmpty())
             QSKIP("par2 is missing; bash scripts/setup.sh installs it");
         QTemporaryDir dir, made;
+        after.replace("{dir}", dir.path());
         const std::string data = RandomBytes(60000, 41);
         WriteFile((made.path() + "/movie.bin").toStdString(), data);
         QProcess par2;
@@ -1686,23 +1715,24 @@ class TWindowTest : public QObject {
         par2.start("par2",
                    {"create", "-q", "-q", "-s4000", "-c8", "-n1", "movie.par2", "movie.bin"});
         QVERIFY(par2.waitForFinished(30000) && par2.exitCode() == 0);
-        for (const QString& name : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
-            QVERIFY(QFile::copy(made.filePath(name), dir.filePath(name)));
-        // Part 2 of 3 never came.
-        const auto part = [&](int k) {
-            const QString name = dir.filePath(QString("movie.part%1.ntx").arg(k));
-            WriteFile(name.toStdString(),
-                      YEncodeSection("movie.bin", data.substr((k - 1) * 20000, 20000), 60000, k,
-                                     (k - 1) * 20000 + 1));
-            return QFile::encodeName(name).toStdString();
-        };
-        const std::vector<std::string> inputs = {part(1), part(3)};
+        for (const QString& file : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
+            QVERIFY(QFile::copy(made.filePath(file), dir.filePath(file)));
+        std::vector<std::string> inputs;
+        for (const int k : parts) {
+            const QString input = dir.filePath(QString("movie.part%1.ntx").arg(k));
+            WriteFile(input.toStdString(),
+                      YEncodeSection(name.toStdString(), data.substr((k - 1) * 20000, 20000), 60000,
+                                     k, (k - 1) * 20000 + 1));
+            inputs.push_back(QFile::encodeName(input).toStdString());
+        }
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // The damage box, answered; then the box that says what the repair did.
         QList<TBoxSeen> boxes;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
+        QList<bool> offered; // whether each box had Reparar
+        std::optional<TRefusingFolders> refusing;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [&] {
             auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!shown || QApplication::activeWindow() != shown)
                 return;
@@ -1712,42 +1742,57 @@ class TWindowTest : public QObject {
             for (QAbstractButton* button : shown->buttons())
                 if (button->text() == "&Reparar")
                     mend = button;
-            boxes.last().HasIcon = mend != nullptr; // here: whether it offered Reparar
-            (repair && mend ? mend : shown->button(QMessageBox::Ok))->click();
+            offered << (mend != nullptr);
+            if (answer.startsWith("Reparar") && mend) {
+                if (answer.endsWith("refused"))
+                    refusing.emplace(
+                        std::vector<std::string>{QFile::encodeName(dir.path()).toStdString() + "/"},
+                        EACCES);
+                mend->click();
+            } else {
+                shown->button(QMessageBox::Ok)->click();
+            }
         });
-        answer.start(10);
-        // The window as the repair lets it handle events: busy, and saying so.
+        answering.start(10);
+        // The window as the repair lets it handle events: busy, saying so, the bar moving.
         bool sawRepair = false, idleDuring = false;
+        int barDuring = 0;
         QTimer during;
         connect(&during, &QTimer::timeout, this, [&] {
             if (Form1->Label1->text() == "Reparar") {
                 sawRepair = true;
                 idleDuring = idleDuring || Form1->Button1->isEnabled();
+                barDuring = std::max(barDuring, Form1->ProgressBar1->value());
             }
         });
         during.start(0);
         Form1->DecodeFiles(inputs);
         QTest::qWait(100);
+        refusing.reset();
         QLocale::setDefault(locale);
-        QCOMPARE(sawRepair, repair);
-        QVERIFY(!idleDuring);
-        QCOMPARE(boxes.size(), repair ? 2 : 1);
-        QCOMPARE(boxes[0].Text, QString("movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
-                                        "movie.bin: 5 of 15 slices damaged, 8 recovery slices "
-                                        "found: can be repaired"));
-        QVERIFY(boxes[0].HasIcon);
+        QCOMPARE(boxes.size(), after.isEmpty() ? 1 : 2);
+        QCOMPARE(boxes[0].Text, damage);
         QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
-        if (!repair) {
-            QVERIFY(ReadFile(dir.filePath("movie.bin").toStdString()) ==
-                    data.substr(0, 20000) + Fill(20000) + data.substr(40000));
-            return;
+        QCOMPARE(offered[0], damage.endsWith("can be repaired"));
+        QCOMPARE(sawRepair, answer.startsWith("Reparar"));
+        QVERIFY(!idleDuring);
+        QCOMPARE(barDuring > 0, answer == "Reparar");
+        if (!after.isEmpty()) {
+            // The repair's own file is named by its set, which a star stands for.
+            QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(after))
+                         .match(boxes[1].Text)
+                         .hasMatch(),
+                     qPrintable(boxes[1].Text));
+            QCOMPARE(boxes[1].Icon,
+                     answer == "Reparar" ? QMessageBox::Information : QMessageBox::Critical);
+            QVERIFY(!offered[1]);
         }
-        QCOMPARE(boxes[1].Text, QString("movie.bin: repaired"));
-        QCOMPARE(boxes[1].Icon, QMessageBox::Information);
-        QVERIFY(!boxes[1].HasIcon);
-        QVERIFY(ReadFile(dir.filePath("movie.bin").toStdString()) == data);
+        const std::string left = ReadFile(dir.filePath("movie.bin").toStdString());
+        QVERIFY(left == (whole ? data : data.substr(0, 20000) + Fill(20000) + data.substr(40000)));
+        QVERIFY(!QFile::exists(dir.filePath("x7f3k.dat")));
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->ProgressBar1->value(), 0);
+        QCOMPARE(Form1->Label1->text(), QString());
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
