@@ -1,6 +1,7 @@
 #include "decoding/RunRecovery.h"
 
 #include "decoding/fields/Names.h"
+#include "decoding/repair/Progress.h"
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/RepairFiles.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -36,30 +36,6 @@ std::string NameOf(const std::string& path) {
 std::string ListedFolder(const std::string& folder) {
     return folder.empty() ? "." : folder;
 }
-
-// Passes progress on at most every 50 ms, and at its end.
-class TTicker {
-  public:
-    TTicker(const TRecoveryProgress& report, std::uint64_t total) : FReport(report), FTotal(total) {
-        Set(0);
-    }
-    void Set(std::uint64_t done) {
-        FDone = std::min(done, FTotal);
-        if (!FReport)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < FNext && FDone < FTotal)
-            return;
-        FReport(FDone, FTotal);
-        FNext = now + std::chrono::milliseconds(50);
-    }
-    void Add(std::uint64_t bytes) { Set(FDone + bytes); }
-
-  private:
-    const TRecoveryProgress& FReport;
-    std::uint64_t FTotal, FDone = 0;
-    std::chrono::steady_clock::time_point FNext{};
-};
 
 // A line of RepairSet's without the quoted name it begins with.
 std::string BodyOf(const TFileReport& entry) {
@@ -342,7 +318,7 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
     std::uint64_t total = 0;
     for (const TReadJob& job : jobs)
         total += job.Bytes;
-    TTicker ticker(progress, total);
+    TProgress ticker(progress, total);
     constexpr std::uint64_t BatchBytes = 32u << 20;
     for (const TReadJob& job : jobs) {
         TCheckedSet& checked = F->Sets[job.Set];
@@ -363,7 +339,8 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
             for (const std::uint32_t s : batch)
                 bytes += std::min(checked.Set.SliceSize,
                                   file.Length - std::uint64_t{s} * checked.Set.SliceSize);
-            ticker.Add(bytes);
+            // Never past the total, whatever the batches' sizes.
+            ticker.Set(std::min(ticker.Done() + bytes, total));
         }
         std::sort(verdict.Damaged.begin(), verdict.Damaged.end());
     }

@@ -1,5 +1,7 @@
 #include "decoding/repair/Repair.h"
+
 #include "decoding/fields/Names.h"
+#include "decoding/repair/Progress.h"
 #include "decoding/repair/ReedSolomon.h"
 #include "decoding/repair/RepairFiles.h"
 
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,33 +71,6 @@ class TTempFile {
     std::string FPath;
     TDescriptor FFile;
     bool FKept = false;
-};
-
-// Passes the repair's progress on at most every 50 ms, and once it reaches the total, which the
-// work done adds up to exactly.
-class TProgress {
-  public:
-    TProgress(const std::function<void(std::uint64_t, std::uint64_t)>& report, std::uint64_t total)
-        : FReport(report), FTotal(total) {
-        Set(0);
-    }
-    void Add(std::uint64_t bytes) { Set(FDone + bytes); }
-    void Set(std::uint64_t done) {
-        FDone = done;
-        if (!FReport)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < FNext && FDone < FTotal)
-            return;
-        FReport(FDone, FTotal);
-        FNext = now + std::chrono::milliseconds(50);
-    }
-    std::uint64_t Done() const { return FDone; }
-
-  private:
-    const std::function<void(std::uint64_t, std::uint64_t)>& FReport;
-    std::uint64_t FTotal, FDone = 0;
-    std::chrono::steady_clock::time_point FNext{};
 };
 
 void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length,
