@@ -400,3 +400,18 @@ TRefusingFolders::TRefusingFolders(std::vector<std::string> folders, int error) 
         return SystemFileCalls.Open(path, flags, mode);
     };
 }
+
+TNoAttributes::TNoAttributes() {
+    FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
+        errno = ENOTSUP;
+        return -1;
+    };
+    FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
+        errno = ENOTSUP;
+        return -1;
+    };
+    FileCalls.RemoveAttribute = [](int, const char*) {
+        errno = ENOTSUP;
+        return -1;
+    };
+}

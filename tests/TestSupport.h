@@ -85,6 +85,13 @@ struct TFileCallsGuard {
     ~TFileCallsGuard() { FileCalls = SystemFileCalls; }
 };
 
+// A file system without user attributes, for as long as it lives: every attribute call fails
+// with ENOTSUP.
+struct TNoAttributes {
+    TFileCallsGuard Restore;
+    TNoAttributes();
+};
+
 // While it lives, a file in one of the folders (each ending in "/") cannot be created or opened for
 // writing there: it fails with error, as a folder that may not be written in, or a read-only file
 // system, refuses it, whoever runs the tests.

@@ -439,15 +439,7 @@ TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
     WriteFile(dir / "c.txt", YEncodePost("c.bin", "stray", 5, {0, 1, 0, "\r\n", "0", "", false}));
     TDecodeRun run;
     {
-        TFileCallsGuard restore;
-        FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
-            errno = ENOTSUP;
-            return -1;
-        };
-        FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
-            errno = ENOTSUP;
-            return -1;
-        };
+        const TNoAttributes none;
         run.Decode(dir / "c.txt");
         run.Finish();
     }

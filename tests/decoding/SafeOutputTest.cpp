@@ -91,25 +91,6 @@ bool HasUserAttributes(const std::string& folder) {
     if (!HasUserAttributes((dir).Path()))                                                          \
     GTEST_SKIP() << "the temporary folder's file system keeps no user attributes"
 
-// A file system without user attributes, for as long as it lives.
-struct TNoAttributes {
-    TFileCallsGuard Restore;
-    TNoAttributes() {
-        FileCalls.GetAttribute = [](int, const char*, void*, std::size_t) -> ssize_t {
-            errno = ENOTSUP;
-            return -1;
-        };
-        FileCalls.SetAttribute = [](int, const char*, const void*, std::size_t, int) {
-            errno = ENOTSUP;
-            return -1;
-        };
-        FileCalls.RemoveAttribute = [](int, const char*) {
-            errno = ENOTSUP;
-            return -1;
-        };
-    }
-};
-
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
