@@ -140,6 +140,11 @@ box_opens() {
     within 5 active "$box" || fail "the box did not get the keyboard"
     sleep 0.3
 }
+# Answers the box with the key $1 (Return when not given) and waits for it to close.
+close_box() {
+    xdotool key "${1:-Return}"
+    within 5 no_window '^Quarlin$' || fail "the box did not close after ${1:-Return}"
+}
 no_box() { no_window '^Quarlin$' || fail "an unexpected box: see the screenshot"; }
 # Clicks row $1 (from 0) of the dialog's file list, with Ctrl held when $2 is "ctrl".
 click_row() {
@@ -313,8 +318,7 @@ xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
     fail "the box does not belong to the main window"
 # Set as the box is mapped, so on a busy machine it may come a moment after the window.
 within 5 has_icon "$box" || fail "the box has no icon"
-xdotool key Return
-within 5 no_window '^Quarlin$' || fail "the box did not close"
+close_box
 click_button
 dialog_opens click
 xdotool type --delay 5 "$data/run5.txt"
@@ -330,8 +334,7 @@ xdotool type --delay 5 "$data/note.txt"
 xdotool key Return
 box_opens
 shot nothing-found-box
-xdotool key Return
-within 5 no_window '^Quarlin$' || fail "the box did not close"
+close_box
 
 step "the box for a huge field fits the screen"
 click_button
@@ -341,8 +344,7 @@ xdotool key Return
 box_opens 20
 shot huge-field-box
 on_screen "$box"
-xdotool key Return
-within 5 no_window '^Quarlin$' || fail "the box did not close"
+close_box
 
 step "Alt+F4 quits"
 quit_by_keys
@@ -377,12 +379,10 @@ shot bar-within-one-file
 xdotool key Escape
 box_opens
 shot stop-question
-xdotool key alt+y
-within 5 no_window '^Quarlin$' || fail "the question did not close"
+close_box alt+y
 box_opens 60
 shot stopped-box
-xdotool key Return
-within 5 no_window '^Quarlin$' || fail "the box did not close"
+close_box
 [ -s "$data/long.bin" ] || fail "the section being written was not finished"
 [ ! -e "$data/after-long.bin" ] || fail "the input after the stop was decoded"
 quit_by_keys
@@ -484,12 +484,10 @@ if command -v par2 >/dev/null; then
     start "$data/mend/"part*.txt
     box_opens 30
     shot damage-box-with-reparar
-    xdotool key alt+r
-    within 5 no_window '^Quarlin$' || fail "the damage box did not close"
+    close_box alt+r
     box_opens 60
     shot repaired-box
-    xdotool key Return
-    within 5 no_window '^Quarlin$' || fail "the box did not close"
+    close_box
     cmp -s "$data/mend/movie.bin" "$work/corpus/original.bin" || fail "the repaired file differs"
     (cd "$data/mend" && par2 verify -q -q movie.par2) || fail "par2 does not call the set complete"
     quit_by_keys
@@ -517,8 +515,7 @@ start "$long/missing.txt"
 box_opens
 shot long-path-box
 on_screen "$box"
-xdotool key Return
-within 5 no_window '^Quarlin$' || fail "the box did not close"
+close_box
 quit_by_keys
 
 echo "All end-to-end checks passed; screenshots are in $work/shots"
