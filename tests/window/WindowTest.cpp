@@ -77,6 +77,17 @@ template <class T> void WhenModal(std::function<void(T*)> action) {
 }
 
 // Types names into the dialog and confirms them, as a user would.
+// Calls answer with each modal widget of type T as it becomes the active window, every 10 ms for
+// as long as timer lives.
+template <class T> void AnswerEach(QTimer& timer, std::function<void(T*)> answer) {
+    QObject::connect(&timer, &QTimer::timeout, [answer = std::move(answer)] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (widget && QApplication::activeWindow() == widget)
+            answer(widget);
+    });
+    timer.start(10);
+}
+
 void ChooseFiles(const QString& directory, const QStringList& names) {
     WhenModal<TFileDialog>([directory, names](TFileDialog* dialog) {
         dialog->setDirectory(directory);
@@ -1561,10 +1572,7 @@ class TWindowTest : public QObject {
         int questions = 0;
         TBoxSeen box;
         QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || QApplication::activeWindow() != shown)
-                return;
+        AnswerEach<QMessageBox>(answer, [&](QMessageBox* shown) {
             if (shown->button(QMessageBox::Yes)) {
                 question = shown->text();
                 ++questions;
@@ -1574,7 +1582,6 @@ class TWindowTest : public QObject {
                 shown->button(QMessageBox::Ok)->click();
             }
         });
-        answer.start(10);
         ChooseFiles(FDir.path(), inputs);
         ClickButton();
         // Idle again, Esc asks nothing.
@@ -1622,10 +1629,7 @@ class TWindowTest : public QObject {
         TBoxSeen box;
         int dialogs = 0;
         QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* shown = QApplication::activeModalWidget();
-            if (!shown || QApplication::activeWindow() != shown)
-                return;
+        AnswerEach<QWidget>(answer, [&](QWidget* shown) {
             if (auto* dialog = qobject_cast<QFileDialog*>(shown);
                 dialog && dialog->objectName() == "FolderDialog") {
                 // Qt's own, which lists and hands on names as the open dialog does.
@@ -1642,7 +1646,6 @@ class TWindowTest : public QObject {
                 closing->button(QMessageBox::Ok)->click();
             }
         });
-        answer.start(10);
         Form1->DecodeFiles({QFile::encodeName(refused.path() + "/r1.txt").toStdString(),
                             QFile::encodeName(refused.path() + "/r2.txt").toStdString()});
         QTest::qWait(100);
@@ -1732,10 +1735,7 @@ class TWindowTest : public QObject {
         QList<bool> offered; // whether each box had Reparar
         std::optional<TRefusingFolders> refusing;
         QTimer answering;
-        connect(&answering, &QTimer::timeout, this, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || QApplication::activeWindow() != shown)
-                return;
+        AnswerEach<QMessageBox>(answering, [&](QMessageBox* shown) {
             boxes << TBoxSeen();
             Record(boxes.last(), shown);
             QAbstractButton* mend = nullptr;
@@ -1753,7 +1753,6 @@ class TWindowTest : public QObject {
                 shown->button(QMessageBox::Ok)->click();
             }
         });
-        answering.start(10);
         // The window as the repair lets it handle events: busy, saying so, the bar moving.
         bool sawRepair = false, idleDuring = false;
         int barDuring = 0;
