@@ -10,6 +10,7 @@
 #include "decoding/files/DescriptorInput.h"
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/files/OutputWriter.h"
 
 #include <sys/stat.h>
 
@@ -162,6 +163,9 @@ struct TDecodeRun::TState {
     std::vector<std::string> Folders;
     bool UntrackedDamage = false;
     TRunRecovery Recovery;
+    // The thread that writes each section's file while the next bytes are decoded, made with the
+    // first section.
+    std::unique_ptr<TOutputWriter> Writer;
 
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
     TRunOutputs Outputs() const;
@@ -500,9 +504,19 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     if (file)
         output.TrackWrites(&file->Facts.Written);
     output.Seek(start.PartLine.Begin - 1);
+    if (!Writer)
+        Writer = std::make_unique<TOutputWriter>();
+    output.UseWriter(Writer.get());
     const std::int64_t data = lines.Offset();
     std::optional<std::int64_t> stuffed;
-    const bool more = DecodeData(lines, output, line, stuffed);
+    bool more = false;
+    try {
+        more = DecodeData(lines, output, line, stuffed);
+    } catch (...) {
+        // A write that failed before this error came first.
+        output.Sync();
+        throw;
+    }
     output.Close();
     if (Reports.ClearName)
         Reports.ClearName();

@@ -3,6 +3,7 @@
 #include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
+#include "decoding/files/OutputWriter.h"
 #include "decoding/kernels/Crc32.h"
 
 #include <fcntl.h>
@@ -100,17 +101,47 @@ std::vector<std::pair<std::int64_t, std::int64_t>> TRanges::Gaps(std::int64_t si
 
 TOutputFile::TOutputFile(TDescriptor handle, std::string path)
     : FHandle(std::move(handle)), FPath(std::move(path)),
-      FBuffer(std::make_unique_for_overwrite<unsigned char[]>(BufferSize)) {}
+      FOwnBuffer(std::make_unique_for_overwrite<unsigned char[]>(BufferSize)),
+      FBuffer(FOwnBuffer.get()) {}
 
 TOutputFile::~TOutputFile() {
-    if (!FHandle.IsOpen())
-        return;
-    // The bytes of lines already decoded belong on disk even when the run ends in an error.
-    try {
-        if (!FFailed)
-            Flush();
-    } catch (const EWriteError&) {
+    if (FHandle.IsOpen()) {
+        // The bytes of lines already decoded belong on disk even when the run ends in an error.
+        try {
+            if (!FFailed)
+                Flush();
+            Sync();
+        } catch (const EWriteError&) {
+        }
     }
+}
+
+TOutputFile::TWriterUse::TWriterUse(TOutputWriter* writer)
+    : Writer(writer), Buffer(writer->Take()) {}
+
+TOutputFile::TWriterUse::~TWriterUse() {
+    // Whatever this file handed over is done with before the next file takes the writer.
+    Writer->Wait();
+    Writer->Reset();
+    if (Buffer)
+        Writer->Give(Buffer);
+}
+
+void TOutputFile::UseWriter(TOutputWriter* writer) {
+    Flush();
+    FWriter = std::make_unique<TWriterUse>(writer);
+    FBuffer = FWriter->Buffer;
+}
+
+void TOutputFile::Fail(int error) {
+    FFailed = true;
+    throw WriteError(FPath, error);
+}
+
+void TOutputFile::Sync() {
+    if (FWriter && !FFailed)
+        if (const int error = FWriter->Writer->Wait())
+            Fail(error);
 }
 
 void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
@@ -131,23 +162,45 @@ void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges*
     }
 }
 
-void TOutputFile::WriteData(const unsigned char* data, std::size_t size) {
-    // Checked here, where every decoded byte passes while it is still in the cache.
-    FDataCrc = Crc32(FDataCrc, data, size);
-    FDataSize += static_cast<std::int64_t>(size);
-    WriteOut(data, size, FWritten);
-}
-
-void TOutputFile::Flush() {
+void TOutputFile::Flush(bool whole) {
     const std::size_t used = std::exchange(FUsed, 0);
-    if (used > 0)
-        WriteData(FBuffer.get(), used);
+    if (used == 0)
+        return;
+    std::size_t rest = 0;
+    if (whole) {
+        rest = static_cast<std::size_t>((FPosition + static_cast<std::int64_t>(used)) % WriteSize);
+        // A buffer that reaches no boundary goes out whole.
+        if (rest >= used)
+            rest = 0;
+    }
+    const std::size_t out = used - rest;
+    // Checked here, where every decoded byte passes while it is still in the cache, and on this
+    // thread, which the writer's would otherwise hold up.
+    FDataCrc = Crc32(FDataCrc, FBuffer, out);
+    FDataSize += static_cast<std::int64_t>(out);
+    if (!FWriter) {
+        WriteOut(FBuffer, out, FWritten);
+        std::memmove(FBuffer, FBuffer + out, rest);
+        FUsed = rest;
+        return;
+    }
+    // The buffer is the writer's once handed over, whatever the outcome; the rest is copied out
+    // first, so that it never meets itself in the buffer it goes to.
+    unsigned char* full = std::exchange(FBuffer, nullptr);
+    FWriter->Buffer = nullptr;
+    unsigned char* next = FWriter->Writer->Take();
+    std::memcpy(next, full + out, rest);
+    FBuffer = FWriter->Buffer = next;
+    FUsed = rest;
+    if (const int error = FWriter->Writer->Hand(FHandle.Get(), full, out, FPosition, FWritten))
+        Fail(error);
+    FPosition += static_cast<std::int64_t>(out);
 }
 
 unsigned char* TOutputFile::Reserve(std::size_t size) {
     if (FUsed + size > BufferSize)
-        Flush();
-    return FBuffer.get() + FUsed;
+        Flush(true);
+    return FBuffer + FUsed;
 }
 
 namespace {
@@ -168,20 +221,22 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     if (count <= 0)
         return;
     Flush();
+    Sync();
     try {
         Allocate(FHandle.Get(), FPath, FPosition, count);
     } catch (const EWriteError&) {
         FFailed = true;
         throw;
     }
-    std::memset(FBuffer.get(), value, BufferSize);
+    std::memset(FBuffer, value, BufferSize);
     for (; count > 0; count -= static_cast<std::int64_t>(BufferSize))
-        WriteOut(FBuffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(
-                                    count, static_cast<std::int64_t>(BufferSize))));
+        WriteOut(FBuffer, static_cast<std::size_t>(std::min<std::int64_t>(
+                              count, static_cast<std::int64_t>(BufferSize))));
 }
 
 void TOutputFile::Seek(std::int64_t offset) {
     Flush();
+    Sync();
     if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw WriteError(FPath, errno);
     FPosition = offset;
@@ -189,6 +244,7 @@ void TOutputFile::Seek(std::int64_t offset) {
 
 void TOutputFile::Close() {
     Flush();
+    Sync();
     // EINTR on close leaves the descriptor closed, and the data written.
     if (FHandle.Close() != 0 && errno != EINTR)
         throw WriteError(FPath, errno);
@@ -265,6 +321,7 @@ void TOutputFile::SaveRecord(const TFileRecord& record) {
 
 void TOutputFile::Truncate(std::int64_t size) {
     Flush();
+    Sync();
     // Truncating also gives back the blocks reserved past the new end.
     if (FileCalls.Truncate(FHandle.Get(), static_cast<off_t>(size)) != 0)
         throw WriteError(FPath, errno);
@@ -272,6 +329,7 @@ void TOutputFile::Truncate(std::int64_t size) {
 
 std::int64_t TOutputFile::Length() {
     Flush();
+    Sync();
     struct stat info {};
     if (fstat(FHandle.Get(), &info) != 0)
         throw WriteError(FPath, errno);

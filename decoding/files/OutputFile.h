@@ -29,20 +29,35 @@ class TRanges {
     std::map<std::int64_t, std::int64_t> FRanges; // start -> end
 };
 
+class TOutputWriter;
+
 // An output file, open for writing and held under an exclusive lock until it is closed. What is
-// written gathers in a buffer that goes to the file when full, before a seek and at close.
-// Every failure throws EWriteError naming the path. The destructor, which runs only when an error
-// is on its way out, writes what it holds and closes quietly.
+// written gathers in a buffer that goes to the file when full, before a seek and at close, or,
+// with a writer, to the writer's thread. Every failure throws EWriteError naming the path; one of
+// the writer's shows at the next buffer handed over or at the next call that waits for the writer
+// (every one but Reserve and Commit). The destructor, which runs only when an error is on its way
+// out, writes what it holds and closes quietly.
 class TOutputFile {
   public:
-    static constexpr std::size_t BufferSize = 512 << 10;
+    // A full buffer goes out up to the last multiple of WriteSize in the file, and keeps the rest:
+    // writes that start and end on the same boundaries whatever a section's offset let the system
+    // take large pieces of memory for the file, and cost it about a quarter less.
+    static constexpr std::size_t WriteSize = 128 << 10;
     // The most that one Reserve may ask for.
-    static constexpr std::size_t MaxReserve = BufferSize / 2;
+    static constexpr std::size_t MaxReserve = WriteSize / 2;
+    static constexpr std::size_t BufferSize = WriteSize + MaxReserve;
 
     TOutputFile(TDescriptor handle, std::string path);
     TOutputFile(TOutputFile&&) noexcept = default;
     TOutputFile& operator=(TOutputFile&&) = delete;
     ~TOutputFile();
+
+    // From here on, full buffers go to writer's thread, which must outlive the file, while the
+    // caller fills the next.
+    void UseWriter(TOutputWriter* writer);
+    // Waits until the writer has written all that this file handed it, and throws its error. When
+    // another error ends the file's use, this gives the writer's instead, which came first.
+    void Sync();
 
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;
     // Commit says how many of them became the file's.
@@ -58,7 +73,7 @@ class TOutputFile {
     TFileId Identity() const { return FIdentity; }
     // Whether opening created the file.
     bool Created() const { return FCreated; }
-    // The data committed so far, and its CRC-32, once it has reached the file.
+    // The data committed so far, and its CRC-32, once it has been handed to be written.
     std::int64_t DataSize() const { return FDataSize; }
     std::uint32_t DataCrc() const { return FDataCrc; }
     // Adds every range of data that reaches the file to written, which must outlive this file.
@@ -80,14 +95,30 @@ class TOutputFile {
     friend TOutputFile ReopenOutputFile(const std::string&, TFileId);
     friend struct TOutputChooser;
 
-    void Flush();
-    void WriteData(const unsigned char* data, std::size_t size);
+    // Writes what the buffer holds, or with whole, only up to the last multiple of WriteSize in
+    // the file, moving the rest to the start of the buffer that follows.
+    void Flush(bool whole = false);
+    // Throws the writer's error; the run ends with it.
+    [[noreturn]] void Fail(int error);
     // Writes all of data at FPosition, adding what reaches the file to record when there is one.
     void WriteOut(const unsigned char* data, std::size_t size, TRanges* record = nullptr);
 
     TDescriptor FHandle;
     std::string FPath;
-    std::unique_ptr<unsigned char[]> FBuffer;
+    // The writer and its buffer that the file fills, which go back to it with the file.
+    struct TWriterUse {
+        explicit TWriterUse(TOutputWriter* writer);
+        TWriterUse(const TWriterUse&) = delete;
+        TWriterUse& operator=(const TWriterUse&) = delete;
+        ~TWriterUse();
+
+        TOutputWriter* Writer;
+        unsigned char* Buffer;
+    };
+
+    std::unique_ptr<unsigned char[]> FOwnBuffer;
+    std::unique_ptr<TWriterUse> FWriter;
+    unsigned char* FBuffer; // the own buffer, or the writer's being filled
     std::size_t FUsed = 0;
     bool FFailed = false;
     TFileId FIdentity;

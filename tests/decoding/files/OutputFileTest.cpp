@@ -1,6 +1,7 @@
 #include "decoding/files/OutputFile.h"
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
+#include "decoding/files/OutputWriter.h"
 
 #include "TestSupport.h"
 
@@ -12,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -421,7 +425,9 @@ std::string WriteErrorOf(const std::function<void()>& action) {
 } // namespace
 
 // However far the decoding has gone past the buffer whose write failed, the file keeps what
-// reached it before the failure and nothing after, and the run ends with the first error.
+// reached it before the failure and nothing after, and the run ends with the first error; the
+// same whether the file writes itself or a writer's thread writes it. The cases share one writer,
+// which serves each file whole after the one before failed.
 TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection) {
     const std::string data = RandomBytes(6 * TOutputFile::BufferSize, 16);
     const struct {
@@ -435,24 +441,95 @@ TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection
         {4 * TOutputFile::BufferSize + 1000, ENOSPC}, // long after the first buffer
     };
     TTempDir dir;
-    for (const auto& c : cases) {
-        const std::string path = dir / ("out" + std::to_string(c.Limit));
-        TRanges written;
-        TFailingDisk disk(c.Limit, c.Error, false);
-        std::string error = WriteErrorOf([&] {
-            TOutputFile file = OpenOutputFile(path, 0, {});
-            file.TrackWrites(&written);
-            WriteBytes(file, data);
-            file.Close();
-        });
-        EXPECT_EQ(error, "Cannot write file " + path + ": " + std::strerror(c.Error)) << c.Limit;
-        EXPECT_TRUE(ReadFile(path) == data.substr(0, c.Limit)) << c.Limit; // too long to print
-        const auto size = static_cast<std::int64_t>(data.size());
-        const auto limit = static_cast<std::int64_t>(c.Limit);
-        EXPECT_EQ(written.Gaps(size),
-                  (std::vector<std::pair<std::int64_t, std::int64_t>>{{limit, size}}))
-            << c.Limit;
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer})
+        for (const auto& c : cases) {
+            const std::string name = (use ? "threaded" : "out") + std::to_string(c.Limit);
+            const std::string path = dir / name;
+            TRanges written;
+            TFailingDisk disk(c.Limit, c.Error, false);
+            std::string error = WriteErrorOf([&] {
+                TOutputFile file = OpenOutputFile(path, 0, {});
+                file.TrackWrites(&written);
+                if (use)
+                    file.UseWriter(use);
+                WriteBytes(file, data);
+                file.Close();
+            });
+            EXPECT_EQ(error, "Cannot write file " + path + ": " + std::strerror(c.Error)) << name;
+            EXPECT_TRUE(ReadFile(path) == data.substr(0, c.Limit)) << name; // too long to print
+            const auto size = static_cast<std::int64_t>(data.size());
+            const auto limit = static_cast<std::int64_t>(c.Limit);
+            EXPECT_EQ(written.Gaps(size),
+                      (std::vector<std::pair<std::int64_t, std::int64_t>>{{limit, size}}))
+                << name;
+        }
+}
+
+namespace {
+
+// The first write waits a tenth of a second and fails with EIO, the later ones go through: time
+// enough for the caller to fill every buffer of a writer and wait for one, or to reach an error of
+// its own first.
+struct TSlowFailingDisk {
+    static inline std::atomic<bool> Failed = false;
+    TFileCallsGuard Restore;
+
+    TSlowFailingDisk() {
+        Failed = false;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (Failed.exchange(true))
+                return ::write(fd, data, size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            errno = EIO;
+            return -1;
+        };
     }
+};
+
+} // namespace
+
+TEST(TOutputFile, EndsWithTheWritersErrorWhileTheCallerWaitsForABuffer) {
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    const std::string data =
+        RandomBytes((TOutputWriter::Buffers + 4) * TOutputFile::BufferSize, 19);
+    TRanges written;
+    TOutputWriter writer;
+    TSlowFailingDisk disk;
+    EXPECT_EQ(WriteErrorOf([&] {
+                  TOutputFile file = OpenOutputFile(path, 0, {});
+                  file.TrackWrites(&written);
+                  file.UseWriter(&writer);
+                  WriteBytes(file, data);
+                  file.Close();
+              }),
+              "Cannot write file " + path + ": Input/output error");
+    // Nothing queued behind the failed write reached the file.
+    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(written.Gaps(1), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}}));
+}
+
+// A read error that the decoding meets while the writer's thread still writes an earlier buffer
+// comes after that buffer's error, which is the one the run ends with.
+TEST(DecodeFile, EndsWithAWriteErrorThatCameBeforeALaterReadError) {
+    TTempDir dir;
+    const std::string data = RandomBytes(4 * TOutputFile::BufferSize, 20);
+    WriteFile(dir / "in.txt",
+              YEncodeSection("out.bin", data, static_cast<std::int64_t>(data.size())));
+    TSlowFailingDisk disk;
+    // Every read past the input's first chunk fails.
+    FileCalls.Read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+        if (::lseek(fd, 0, SEEK_CUR) > 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, buffer, size);
+    };
+    EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
+              "Cannot write file " + (dir / "out.bin") + ": Input/output error");
+    // No decoded byte reached the file, and the run's end filled it all.
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == Fill(data.size()));
 }
 
 TEST(DecodeFile, EndsWithTheWriteErrorOfASectionAndKeepsWhatReachedTheFile) {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "decoding/files/OutputFile.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A thread that writes the full buffers of one output file at a time while the caller fills the
+// next, so that decoding and the system's copying into the page cache overlap. The first write that
+// fails stops the writes of everything handed over after it, until Reset; the caller learns of it
+// at its next hand-over or wait.
+class TOutputWriter {
+  public:
+    // The buffers it has, each TOutputFile::BufferSize bytes: enough that the caller seldom waits
+    // for one while the thread writes, and few enough to stay in the CPU's cache.
+    static constexpr std::size_t Buffers = 6;
+
+    TOutputWriter();
+    ~TOutputWriter();
+    TOutputWriter(const TOutputWriter&) = delete;
+    TOutputWriter& operator=(const TOutputWriter&) = delete;
+
+    // An empty buffer, waiting for the thread to give one back when all are taken.
+    unsigned char* Take();
+    // Gives an unused buffer back.
+    void Give(unsigned char* buffer);
+    // Queues size bytes of buffer for the thread to write to handle at its current position,
+    // which is position, adding what reaches the file to written when there is one; the buffer is
+    // the thread's from here. Returns the error of an earlier write that failed, or 0.
+    int Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
+             TRanges* written);
+    // Waits until everything handed over has been written or passed over; returns the first
+    // error, or 0.
+    int Wait();
+    // Forgets the error, for the next file.
+    void Reset();
+
+  private:
+    struct TJob {
+        int Handle;
+        unsigned char* Buffer;
+        std::size_t Size;
+        std::int64_t Position;
+        TRanges* Written;
+    };
+
+    void Run();
+    // Waits, holding hold, until ready() holds: first by watching for a change for a little while,
+    // since a buffer takes only some tens of microseconds and waking a sleeping thread costs about
+    // as much, then asleep.
+    template <class TReady> void Await(std::unique_lock<std::mutex>& hold, TReady ready);
+    // Tells the other thread of a change made under hold, and lets go of it.
+    void Changed(std::unique_lock<std::mutex>& hold);
+    // Writes the job's bytes; gives the error that stopped it, or 0.
+    static int Write(const TJob& job);
+
+    std::vector<std::unique_ptr<unsigned char[]>> FAll;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::vector<unsigned char*> FFree;
+    std::deque<TJob> FQueue;
+    bool FBusy = false; // the thread is writing a job it took off the queue
+    int FError = 0;
+    bool FStopping = false;
+    // Counts the changes, for a waiting thread to watch without the lock; and the threads asleep.
+    std::atomic<unsigned> FChanges = 0;
+    int FSleepers = 0;
+    std::thread FThread; // last, so that it starts once the rest is there
+};
