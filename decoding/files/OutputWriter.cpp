@@ -4,21 +4,6 @@
 
 #include <cerrno>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
-namespace {
-
-// A pause in a loop that waits for another thread, which spares the core's other thread.
-void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
-}
-
-} // namespace
-
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
@@ -28,71 +13,46 @@ TOutputWriter::TOutputWriter() {
 }
 
 TOutputWriter::~TOutputWriter() {
-    std::unique_lock hold(FLock);
+    auto hold = FHandoff.Hold();
     FStopping = true;
-    Changed(hold);
+    FHandoff.Changed(hold);
     FThread.join();
 }
 
-template <class TReady>
-void TOutputWriter::Await(std::unique_lock<std::mutex>& hold, TReady ready) {
-    constexpr int Looks = 4000;
-    while (!ready()) {
-        const unsigned seen = FChanges.load(std::memory_order_relaxed);
-        hold.unlock();
-        for (int look = 0; look < Looks && FChanges.load(std::memory_order_relaxed) == seen; ++look)
-            Relax();
-        hold.lock();
-        if (ready() || FChanges.load(std::memory_order_relaxed) != seen)
-            continue;
-        ++FSleepers;
-        FChanged.wait(hold);
-        --FSleepers;
-    }
-}
-
-void TOutputWriter::Changed(std::unique_lock<std::mutex>& hold) {
-    FChanges.fetch_add(1, std::memory_order_relaxed);
-    const bool asleep = FSleepers > 0;
-    hold.unlock();
-    if (asleep)
-        FChanged.notify_all();
-}
-
 unsigned char* TOutputWriter::Take() {
-    std::unique_lock hold(FLock);
-    Await(hold, [this] { return !FFree.empty(); });
+    auto hold = FHandoff.Hold();
+    FHandoff.Await(hold, [this] { return !FFree.empty(); });
     unsigned char* buffer = FFree.back();
     FFree.pop_back();
     return buffer;
 }
 
 void TOutputWriter::Give(unsigned char* buffer) {
-    std::unique_lock hold(FLock);
+    auto hold = FHandoff.Hold();
     FFree.push_back(buffer);
-    Changed(hold);
+    FHandoff.Changed(hold);
 }
 
 int TOutputWriter::Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
                         TRanges* written) {
-    std::unique_lock hold(FLock);
+    auto hold = FHandoff.Hold();
     const int error = FError;
     if (error != 0)
         FFree.push_back(buffer);
     else
         FQueue.push_back({handle, buffer, size, position, written});
-    Changed(hold);
+    FHandoff.Changed(hold);
     return error;
 }
 
 int TOutputWriter::Wait() {
-    std::unique_lock hold(FLock);
-    Await(hold, [this] { return FQueue.empty() && !FBusy; });
+    auto hold = FHandoff.Hold();
+    FHandoff.Await(hold, [this] { return FQueue.empty() && !FBusy; });
     return FError;
 }
 
 void TOutputWriter::Reset() {
-    const std::lock_guard hold(FLock);
+    auto hold = FHandoff.Hold();
     FError = 0;
 }
 
@@ -117,9 +77,9 @@ int TOutputWriter::Write(const TJob& job) {
 }
 
 void TOutputWriter::Run() {
-    std::unique_lock hold(FLock);
+    auto hold = FHandoff.Hold();
     for (;;) {
-        Await(hold, [this] { return FStopping || !FQueue.empty(); });
+        FHandoff.Await(hold, [this] { return FStopping || !FQueue.empty(); });
         if (FQueue.empty())
             return;
         const TJob job = FQueue.front();
@@ -135,7 +95,7 @@ void TOutputWriter::Run() {
                 FError = error;
         }
         FFree.push_back(job.Buffer);
-        Changed(hold);
+        FHandoff.Changed(hold);
         hold.lock();
     }
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "decoding/files/Handoff.h"
 #include "decoding/files/OutputFile.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -52,25 +50,15 @@ class TOutputWriter {
     };
 
     void Run();
-    // Waits, holding hold, until ready() holds: first by watching for a change for a little while,
-    // since a buffer takes only some tens of microseconds and waking a sleeping thread costs about
-    // as much, then asleep.
-    template <class TReady> void Await(std::unique_lock<std::mutex>& hold, TReady ready);
-    // Tells the other thread of a change made under hold, and lets go of it.
-    void Changed(std::unique_lock<std::mutex>& hold);
     // Writes the job's bytes; gives the error that stopped it, or 0.
     static int Write(const TJob& job);
 
     std::vector<std::unique_ptr<unsigned char[]>> FAll;
-    std::mutex FLock;
-    std::condition_variable FChanged;
+    THandoff FHandoff;
     std::vector<unsigned char*> FFree;
     std::deque<TJob> FQueue;
     bool FBusy = false; // the thread is writing a job it took off the queue
     int FError = 0;
     bool FStopping = false;
-    // Counts the changes, for a waiting thread to watch without the lock; and the threads asleep.
-    std::atomic<unsigned> FChanges = 0;
-    int FSleepers = 0;
     std::thread FThread; // last, so that it starts once the rest is there
 };
