@@ -162,12 +162,12 @@ void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges*
     }
 }
 
-void TOutputFile::Flush(bool whole) {
+void TOutputFile::Flush(bool aligned) {
     const std::size_t used = std::exchange(FUsed, 0);
     if (used == 0)
         return;
     std::size_t rest = 0;
-    if (whole) {
+    if (aligned) {
         rest = static_cast<std::size_t>((FPosition + static_cast<std::int64_t>(used)) % WriteSize);
         // A buffer that reaches no boundary goes out whole.
         if (rest >= used)

@@ -95,9 +95,9 @@ class TOutputFile {
     friend TOutputFile ReopenOutputFile(const std::string&, TFileId);
     friend struct TOutputChooser;
 
-    // Writes what the buffer holds, or with whole, only up to the last multiple of WriteSize in
+    // Writes what the buffer holds, or when aligned, only up to the last multiple of WriteSize in
     // the file, moving the rest to the start of the buffer that follows.
-    void Flush(bool whole = false);
+    void Flush(bool aligned = false);
     // Throws the writer's error; the run ends with it.
     [[noreturn]] void Fail(int error);
     // Writes all of data at FPosition, adding what reaches the file to record when there is one.
