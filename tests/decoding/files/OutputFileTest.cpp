@@ -466,6 +466,39 @@ TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection
         }
 }
 
+// Whatever offset a section starts at, its writes after the first start and end on the file's
+// WriteSize boundaries, with or without a writer's thread, and the bytes are the same.
+TEST(TOutputFile, WritesOnTheFilesBoundariesWhateverTheOffsetItStartsAt) {
+    static std::vector<std::pair<off_t, std::size_t>> writes;
+    TFileCallsGuard restore;
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        writes.emplace_back(::lseek(fd, 0, SEEK_CUR), size);
+        return ::write(fd, data, size);
+    };
+    const std::string data = RandomBytes(5 * TOutputFile::BufferSize + 123, 21);
+    constexpr off_t Start = 1000;
+    TTempDir dir;
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer}) {
+        writes.clear();
+        const std::string path = dir / (use ? "threaded" : "own");
+        TOutputFile file = OpenOutputFile(path, 0, {});
+        file.Seek(Start);
+        if (use)
+            file.UseWriter(use);
+        WriteBytes(file, data);
+        file.Close();
+        EXPECT_TRUE(ReadFile(path) == std::string(Start, '\0') + data) << path;
+        ASSERT_GT(writes.size(), 2u) << path;
+        EXPECT_EQ(writes.front().first, Start) << path;
+        for (std::size_t k = 0; k + 1 < writes.size(); ++k) {
+            const off_t end = writes[k].first + static_cast<off_t>(writes[k].second);
+            EXPECT_EQ(end % static_cast<off_t>(TOutputFile::WriteSize), 0) << path << " " << k;
+            EXPECT_EQ(writes[k + 1].first, end) << path << " " << k;
+        }
+    }
+}
+
 namespace {
 
 // The first write waits a tenth of a second and fails with EIO, the later ones go through: time
