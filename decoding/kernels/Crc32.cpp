@@ -1,11 +1,16 @@
 #include "decoding/kernels/Crc32.h"
 
+#include "decoding/kernels/Kernels.h"
+
 #include <isa-l/crc.h>
 
 #include <array>
 
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size) {
-    // ISA-L folds with carry-less multiplication where the CPU has it.
+    return Kernels().Crc32(crc, data, size);
+}
+
+std::uint32_t Crc32IsaL(std::uint32_t crc, const void* data, std::size_t size) {
     return crc32_gzip_refl(crc, static_cast<const unsigned char*>(data), size);
 }
 

@@ -5,16 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-const TKernelSet ScalarKernels{"scalar", YDecodeScalar, YDecodeLinesScalar, FindLineBreakScalar,
-                               HasTrailerMarkScalar};
+const TKernelSet ScalarKernels{
+    "scalar", YDecodeScalar, YDecodeLinesScalar, FindLineBreakScalar, HasTrailerMarkScalar,
+    Crc32IsaL};
 
 #ifdef QUARLIN_X86_SIMD
-const TKernelSet Sse2Kernels{"sse2", YDecodeSse2, YDecodeLinesSse2, FindLineBreakSse2,
-                             HasTrailerMarkSse2};
-const TKernelSet Avx2Kernels{"avx2", YDecodeAvx2, YDecodeLinesAvx2, FindLineBreakAvx2,
-                             HasTrailerMarkAvx2};
-const TKernelSet Avx512Kernels{"avx512", YDecodeAvx512, YDecodeLinesAvx512, FindLineBreakAvx2,
-                               HasTrailerMarkAvx2};
+const TKernelSet Sse2Kernels{
+    "sse2", YDecodeSse2, YDecodeLinesSse2, FindLineBreakSse2, HasTrailerMarkSse2, Crc32IsaL};
+const TKernelSet Avx2Kernels{
+    "avx2", YDecodeAvx2, YDecodeLinesAvx2, FindLineBreakAvx2, HasTrailerMarkAvx2, Crc32IsaL};
+const TKernelSet Avx512Kernels{"avx512",          YDecodeAvx512,      YDecodeLinesAvx512,
+                               FindLineBreakAvx2, HasTrailerMarkAvx2, Crc32IsaL};
 #endif
 
 namespace {
@@ -29,8 +30,12 @@ struct TKernelList {
         // SSE2 is part of every x86-64 CPU.
         Sets[Count++] = Sse2Kernels;
         const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2)
-            Sets[Count++] = Avx2Kernels;
+        if (avx2) {
+            Sets[Count] = Avx2Kernels;
+            if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul"))
+                Sets[Count].Crc32 = Crc32Clmul;
+            ++Count;
+        }
         // The compiler's check includes whether the system saves the 512-bit registers.
         if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&

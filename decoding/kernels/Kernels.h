@@ -15,6 +15,7 @@
 #include "decoding/kernels/YDecode.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -41,6 +42,8 @@ struct TKernelSet {
     const char* (*FindLineBreak)(const char* text, const char* end);
     // Whether "=yend" stands anywhere in [text, end).
     bool (*HasTrailerMark)(const char* text, const char* end);
+    // The CRC-32 of the decoded bytes (see Crc32.h).
+    std::uint32_t (*Crc32)(std::uint32_t crc, const void* data, std::size_t size);
 };
 
 // Every set this CPU runs: scalar first, the reference for the others, the fastest last.
@@ -66,6 +69,9 @@ TLinesDecoded YDecodeLinesScalar(const char* text, std::size_t len, unsigned cha
                                  std::size_t room);
 const char* FindLineBreakScalar(const char* text, const char* end);
 bool HasTrailerMarkScalar(const char* text, const char* end);
+// ISA-L's, which folds with 128-bit carry-less multiplication where the CPU has it, or with
+// 512-bit where it has AVX-512.
+std::uint32_t Crc32IsaL(std::uint32_t crc, const void* data, std::size_t size);
 
 #ifdef QUARLIN_X86_SIMD
 extern const TKernelSet Sse2Kernels;
@@ -81,6 +87,10 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                                std::size_t room);
 const char* FindLineBreakAvx2(const char* text, const char* end);
 bool HasTrailerMarkAvx2(const char* text, const char* end);
+// Folds with 256-bit carry-less multiplication, twice as many bytes a step as ISA-L without
+// AVX-512; the AVX2 set uses it where the CPU has VPCLMULQDQ (Zen 3 and Ice Lake on), else
+// ISA-L's.
+std::uint32_t Crc32Clmul(std::uint32_t crc, const void* data, std::size_t size);
 
 // The AVX-512 set finds breaks and marks with the AVX2 kernels, which are as fast at that.
 extern const TKernelSet Avx512Kernels;

@@ -1,0 +1,51 @@
+#include "decoding/kernels/Crc32.h"
+#include "decoding/kernels/Kernels.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The CRC-32 a bit at a time, as the form defines it.
+std::uint32_t BitwiseCrc32(std::uint32_t crc, const std::string& bytes) {
+    crc = ~crc;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// Every length around the rounds of the folding kernels, every start against the cache line, and
+// CRCs carried in; the bytes end at a guard page, so a read past them faults.
+TEST(Crc32, EveryKernelGivesTheCrcOfTheForm) {
+    const std::string data = RandomBytes(3000, 22);
+    TGuardedBytes guarded(1 << 16);
+    for (const TKernelSet& set : KernelSets()) {
+        EXPECT_EQ(set.Crc32(0, "123456789", 9), 0xCBF43926u) << set.Name;
+        for (std::size_t size = 0; size <= 1100; ++size)
+            for (const std::uint32_t before : {0u, 0xFFFFFFFFu, 0x9A3C5E71u}) {
+                const std::string bytes = data.substr(size % 61, size);
+                const char* placed = guarded.Place(bytes);
+                ASSERT_EQ(set.Crc32(before, placed, size), BitwiseCrc32(before, bytes))
+                    << set.Name << " size " << size << " after " << before;
+            }
+        const std::string large = RandomBytes(1 << 20, 23);
+        EXPECT_EQ(set.Crc32(7, large.data(), large.size()), BitwiseCrc32(7, large)) << set.Name;
+    }
+}
+
+TEST(Crc32, GoesOnFromTheCrcOfWhatCameBefore) {
+    const std::string data = RandomBytes(100000, 24);
+    for (const std::size_t cut : {0, 1, 255, 256, 4097, 99999}) {
+        const std::uint32_t first = Crc32(0, data.data(), cut);
+        EXPECT_EQ(Crc32(first, data.data() + cut, data.size() - cut), BitwiseCrc32(0, data)) << cut;
+    }
+}
