@@ -342,10 +342,20 @@ TEST(TOutputFile, CompletesShortAndInterruptedWritesAndAnInterruptedClose) {
         errno = EINTR;
         return -1;
     };
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
-    WriteBytes(file, "0123456789");
-    EXPECT_NO_THROW(file.Close());
-    EXPECT_EQ(ReadFile(dir / "out.bin"), "0123456789");
+    // The same through a writer's thread, which keeps the ranges that reached the file as well.
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer}) {
+        const std::string path = dir / (use ? "threaded.bin" : "out.bin");
+        TRanges written;
+        TOutputFile file = OpenOutputFile(path, 0, {});
+        file.TrackWrites(&written);
+        if (use)
+            file.UseWriter(use);
+        WriteBytes(file, "0123456789");
+        EXPECT_NO_THROW(file.Close());
+        EXPECT_EQ(ReadFile(path), "0123456789");
+        EXPECT_TRUE(written.Gaps(10).empty()) << path;
+    }
 }
 
 TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
