@@ -7,9 +7,10 @@
 void DecodeDataLines(TLineReader& lines, TOutputFile& file) {
     for (;;) {
         const std::string_view pending = lines.Pending();
-        unsigned char* out = file.Reserve(TOutputFile::MaxReserve);
+        const std::size_t room = file.Room();
+        unsigned char* out = file.Reserve(room);
         const TLinesDecoded done =
-            Kernels().YDecodeLines(pending.data(), pending.size(), out, TOutputFile::MaxReserve);
+            Kernels().YDecodeLines(pending.data(), pending.size(), out, room);
         file.Commit(done.Written);
         lines.Skip(done.Consumed, done.Lines);
         if (done.Lines == 0)

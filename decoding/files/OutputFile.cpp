@@ -198,9 +198,17 @@ void TOutputFile::Flush(bool aligned) {
 }
 
 unsigned char* TOutputFile::Reserve(std::size_t size) {
-    if (FUsed + size > BufferSize)
+    // Once its bytes reach past the next boundary, the buffer goes out, up to that boundary.
+    const auto start = static_cast<std::size_t>(FPosition % WriteSize);
+    if (FUsed + size > BufferSize || start + FUsed > WriteSize)
         Flush(true);
     return FBuffer + FUsed;
+}
+
+std::size_t TOutputFile::Room() const {
+    const auto end =
+        static_cast<std::size_t>((FPosition + static_cast<std::int64_t>(FUsed)) % WriteSize);
+    return std::min(MaxReserve, WriteSize - end + PastBoundary);
 }
 
 namespace {

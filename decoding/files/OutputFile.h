@@ -46,6 +46,8 @@ class TOutputFile {
     // The most that one Reserve may ask for.
     static constexpr std::size_t MaxReserve = WriteSize / 2;
     static constexpr std::size_t BufferSize = WriteSize + MaxReserve;
+    // How far past the boundary Room reaches: a few lines' worth.
+    static constexpr std::size_t PastBoundary = 2 << 10;
 
     TOutputFile(TDescriptor handle, std::string path);
     TOutputFile(TOutputFile&&) noexcept = default;
@@ -62,6 +64,9 @@ class TOutputFile {
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;
     // Commit says how many of them became the file's.
     unsigned char* Reserve(std::size_t size);
+    // How much a Reserve should ask for to end a little past the next boundary, at most
+    // MaxReserve: what goes past it is copied into the next buffer, so the less the better.
+    std::size_t Room() const;
     void Commit(std::size_t size) { FUsed += size; }
     // Writes count bytes of value in large blocks, for the 0xFF that stands where no data is.
     void Fill(unsigned char value, std::int64_t count);
