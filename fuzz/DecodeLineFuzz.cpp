@@ -58,5 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::equal(generic.begin(), generic.begin() + static_cast<long>(want.Written),
                               fast.begin()));
     }
+
+    // The CRC-32 of the same bytes, carried on from the first byte's, through every set.
+    const std::uint32_t before = ScalarKernels.Crc32(0, data, 1);
+    const std::uint32_t crc = ScalarKernels.Crc32(before, line.data(), line.size());
+    for (const TKernelSet& set : KernelSets().subspan(1))
+        FUZZ_CHECK(set.Crc32(before, line.data(), line.size()) == crc);
     return 0;
 }
