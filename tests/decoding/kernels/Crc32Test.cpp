@@ -49,3 +49,17 @@ TEST(Crc32, GoesOnFromTheCrcOfWhatCameBefore) {
         EXPECT_EQ(Crc32(first, data.data() + cut, data.size() - cut), BitwiseCrc32(0, data)) << cut;
     }
 }
+
+#ifdef QUARLIN_X86_SIMD
+// A CPU that has the instructions gets the faster CRC in its AVX2 set, and one without them does
+// not, so that no kernel runs where it would fault.
+TEST(Crc32, TheAvx2SetFoldsWith256BitsWhereTheCpuHasThem) {
+    bool listed = false;
+    for (const TKernelSet& set : KernelSets())
+        if (std::string(set.Name) == "avx2") {
+            listed = true;
+            EXPECT_EQ(set.Crc32 == Crc32Clmul, __builtin_cpu_supports("vpclmulqdq") != 0);
+        }
+    EXPECT_EQ(listed, __builtin_cpu_supports("avx2") != 0);
+}
+#endif
