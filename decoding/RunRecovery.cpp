@@ -167,16 +167,6 @@ std::map<TIdentityKey, std::size_t> RunFilesById(const TRunOutputs& run) {
     return byId;
 }
 
-// Renames from to to unless to exists; false when it does.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
-                       std::strerror(errno));
-}
-
 } // namespace
 
 TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& progress) {

@@ -23,16 +23,6 @@ std::string Quoted(const std::string& name) {
     return QuoteInput(name);
 }
 
-// Renames from to to unless to exists; false when it does.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    throw ERepairError("Could not rename " + Quoted(from) + " to " + Quoted(to) + ": " +
-                       std::strerror(errno));
-}
-
 // A new file beside the one it repairs, created for this repair alone and removed unless it is
 // renamed into place.
 class TTempFile {

@@ -2,6 +2,7 @@
 #include "decoding/fields/Names.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,4 +88,13 @@ TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
             read(got);
     }
     return md5.Finish();
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
+                       std::strerror(errno));
 }

@@ -35,3 +35,6 @@ TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
 
 // The path of a file in folder.
 std::string PathIn(const std::string& folder, const std::string& name);
+
+// Renames from to to unless to exists; false when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to);
