@@ -144,22 +144,28 @@ void TOutputFile::Sync() {
             Fail(error);
 }
 
-void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
+int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
+             TRanges* written) {
     while (size > 0) {
-        const ssize_t count = FileCalls.Write(FHandle.Get(), data, size);
+        const ssize_t count = FileCalls.Write(handle, data, size);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0) {
-            FFailed = true;
-            throw WriteError(FPath, count < 0 ? errno : EIO);
-        }
+        if (count <= 0)
+            return count < 0 ? errno : EIO;
         data += count;
         size -= static_cast<std::size_t>(count);
         // Each piece as it reaches the file, so that a write that fails later keeps the earlier.
-        if (record)
-            record->Add(FPosition, FPosition + count);
-        FPosition += count;
+        if (written)
+            written->Add(position, position + count);
+        position += count;
     }
+    return 0;
+}
+
+void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
+    if (const int error = WriteAll(FHandle.Get(), data, size, FPosition, record))
+        Fail(error);
+    FPosition += static_cast<std::int64_t>(size);
 }
 
 void TOutputFile::Flush(bool aligned) {

@@ -136,6 +136,11 @@ class TOutputFile {
     std::vector<std::string> FNotes;
 };
 
+// Writes all of data to handle at its current position, which is position, adding each piece that
+// reaches the file to written when there is one. Returns the error that stopped it, or 0.
+int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
+             TRanges* written);
+
 // Opens the existing file at name without truncating it, or else creates it empty, with room for
 // size bytes reserved, for the run to fill when it ends. Trailing spaces and dots of the file's
 // name are not used on disk. Throws EFCreateError when the file is the one identified by input, is

@@ -1,9 +1,5 @@
 #include "decoding/files/OutputWriter.h"
 
-#include "decoding/files/FileCalls.h"
-
-#include <cerrno>
-
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
@@ -56,26 +52,6 @@ void TOutputWriter::Reset() {
     FError = 0;
 }
 
-int TOutputWriter::Write(const TJob& job) {
-    const unsigned char* data = job.Buffer;
-    std::size_t size = job.Size;
-    std::int64_t position = job.Position;
-    while (size > 0) {
-        const ssize_t count = FileCalls.Write(job.Handle, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? errno : EIO;
-        data += count;
-        size -= static_cast<std::size_t>(count);
-        // Each piece as it reaches the file, so that a write that fails later keeps the earlier.
-        if (job.Written)
-            job.Written->Add(position, position + count);
-        position += count;
-    }
-    return 0;
-}
-
 void TOutputWriter::Run() {
     auto hold = FHandoff.Hold();
     for (;;) {
@@ -88,7 +64,7 @@ void TOutputWriter::Run() {
         if (FError == 0) {
             FBusy = true;
             hold.unlock();
-            const int error = Write(job);
+            const int error = WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written);
             hold.lock();
             FBusy = false;
             if (FError == 0)

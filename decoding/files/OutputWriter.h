@@ -50,8 +50,6 @@ class TOutputWriter {
     };
 
     void Run();
-    // Writes the job's bytes; gives the error that stopped it, or 0.
-    static int Write(const TJob& job);
 
     std::vector<std::unique_ptr<unsigned char[]>> FAll;
     THandoff FHandoff;
