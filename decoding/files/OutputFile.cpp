@@ -138,6 +138,11 @@ void TOutputFile::Fail(int error) {
     throw WriteError(FPath, error);
 }
 
+void TOutputFile::Drain() {
+    Flush();
+    Sync();
+}
+
 void TOutputFile::Sync() {
     if (FWriter && !FFailed)
         if (const int error = FWriter->Writer->Wait())
@@ -234,8 +239,7 @@ void Allocate(int handle, const std::string& path, std::int64_t position, std::i
 void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     if (count <= 0)
         return;
-    Flush();
-    Sync();
+    Drain();
     try {
         Allocate(FHandle.Get(), FPath, FPosition, count);
     } catch (const EWriteError&) {
@@ -249,16 +253,14 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
 }
 
 void TOutputFile::Seek(std::int64_t offset) {
-    Flush();
-    Sync();
+    Drain();
     if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw WriteError(FPath, errno);
     FPosition = offset;
 }
 
 void TOutputFile::Close() {
-    Flush();
-    Sync();
+    Drain();
     // EINTR on close leaves the descriptor closed, and the data written.
     if (FHandle.Close() != 0 && errno != EINTR)
         throw WriteError(FPath, errno);
@@ -334,16 +336,14 @@ void TOutputFile::SaveRecord(const TFileRecord& record) {
 }
 
 void TOutputFile::Truncate(std::int64_t size) {
-    Flush();
-    Sync();
+    Drain();
     // Truncating also gives back the blocks reserved past the new end.
     if (FileCalls.Truncate(FHandle.Get(), static_cast<off_t>(size)) != 0)
         throw WriteError(FPath, errno);
 }
 
 std::int64_t TOutputFile::Length() {
-    Flush();
-    Sync();
+    Drain();
     struct stat info {};
     if (fstat(FHandle.Get(), &info) != 0)
         throw WriteError(FPath, errno);

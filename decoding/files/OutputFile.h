@@ -103,6 +103,8 @@ class TOutputFile {
     // Writes what the buffer holds, or when aligned, only up to the last multiple of WriteSize in
     // the file, moving the rest to the start of the buffer that follows.
     void Flush(bool aligned = false);
+    // Writes what the buffer holds and waits until all of it has reached the file.
+    void Drain();
     // Throws the writer's error; the run ends with it.
     [[noreturn]] void Fail(int error);
     // Writes all of data at FPosition, adding what reaches the file to record when there is one.
