@@ -170,6 +170,9 @@ struct TDecodeRun::TState {
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
     TRunOutputs Outputs() const;
     void Adopt(const TRunOutputs& outputs);
+    // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
+    using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
+    TRecoveryReport Recover(TRecoveryStep step, const TRecoveryProgress& progress);
 
     void Scan(TLineReader& lines, const std::string& directory);
     // One section, from its header line: returns whether line holds the line after it, false at
@@ -291,20 +294,19 @@ bool TDecodeRun::Stopped() const {
 }
 
 TRecoveryReport TDecodeRun::CheckRecovery(const TRecoveryProgress& progress) {
-    if (!F->Ended)
-        throw std::logic_error("the decode run has not ended");
-    TRunOutputs outputs = F->Outputs();
-    TRecoveryReport report = F->Recovery.Check(outputs, progress);
-    F->Adopt(outputs);
-    return report;
+    return F->Recover(&TRunRecovery::Check, progress);
 }
 
 TRecoveryReport TDecodeRun::Repair(const TRecoveryProgress& progress) {
-    if (!F->Ended)
+    return F->Recover(&TRunRecovery::Repair, progress);
+}
+
+TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryProgress& progress) {
+    if (!Ended)
         throw std::logic_error("the decode run has not ended");
-    TRunOutputs outputs = F->Outputs();
-    TRecoveryReport report = F->Recovery.Repair(outputs, progress);
-    F->Adopt(outputs);
+    TRunOutputs outputs = Outputs();
+    TRecoveryReport report = (Recovery.*step)(outputs, progress);
+    Adopt(outputs);
     return report;
 }
 
