@@ -473,6 +473,30 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
     EXPECT_EQ(ReadFile(dir / "c2.bin"), data);
 }
 
+// A repair with no check before it, as quarlin-decode --repair makes, renames the file back and
+// mends the rest; a check after it finds the set whole.
+TEST(RunRecovery, RenamesAndRepairsWithoutACheckBefore) {
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 42);
+    const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
+    std::string bytes = set.Main;
+    for (const std::string& packet : set.Descs)
+        bytes += packet;
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    WriteFile(dir / "c.par2", bytes);
+    WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "zz.txt");
+    run.Finish();
+    const std::vector<std::string> repaired = run.Repair().Lines();
+    EXPECT_TRUE(std::find(repaired.begin(), repaired.end(), "c2.bin: repaired") != repaired.end())
+        << testing::PrintToString(repaired);
+    EXPECT_FALSE(FileExists(dir / "zz.dat"));
+    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(std::vector<std::string>{
+                                                 "c1.bin" + Verified, "c2.bin" + Verified}));
+}
+
 TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
     const std::string data = RandomBytes(192, 43);
     const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
