@@ -449,8 +449,11 @@ TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
     EXPECT_TRUE(report.DamageRemains);
 }
 
-TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
-    TTempDir dir;
+namespace {
+
+// A set of two files alike, c1.bin and c2.bin, with every recovery slice, in dir, and zz.txt, a
+// post of their bytes as zz.dat; gives those bytes.
+std::string WriteAlikePair(const TTempDir& dir) {
     const std::string data = RandomBytes(192, 42);
     const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
     std::string bytes = set.Main;
@@ -460,6 +463,14 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
         bytes += packet;
     WriteFile(dir / "c.par2", bytes);
     WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    return data;
+}
+
+} // namespace
+
+TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
+    TTempDir dir;
+    const std::string data = WriteAlikePair(dir);
     TDecodeRun run;
     run.Decode(dir / "zz.txt");
     run.Finish();
@@ -477,15 +488,7 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
 // mends the rest; a check after it finds the set whole.
 TEST(RunRecovery, RenamesAndRepairsWithoutACheckBefore) {
     TTempDir dir;
-    const std::string data = RandomBytes(192, 42);
-    const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
-    std::string bytes = set.Main;
-    for (const std::string& packet : set.Descs)
-        bytes += packet;
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    WriteFile(dir / "c.par2", bytes);
-    WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    const std::string data = WriteAlikePair(dir);
     TDecodeRun run;
     run.Decode(dir / "zz.txt");
     run.Finish();
