@@ -166,6 +166,18 @@ struct TDecodeRun::TState {
     // The thread that writes each section's file while the next bytes are decoded, made with the
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
+    // The last part's file, left open while the writer finishes it, so that the next part into
+    // the same file goes on without waiting; and that part's books, kept once its writes are done.
+    struct TPending {
+        TSectionStart Start;
+        TSectionFacts Facts;
+        TRunFile* File;
+        std::string Path;
+        std::uint64_t Mark;
+    };
+    std::optional<TOutputFile> Held;
+    TRunFile* HeldFile = nullptr;
+    std::optional<TPending> Pending;
 
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
     TRunOutputs Outputs() const;
@@ -190,9 +202,19 @@ struct TDecodeRun::TState {
     bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
                  const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
                  TRunFile* file);
-    // The run's books and checks, once the section is written.
-    void Record(const TSectionStart& start, const TSectionFacts& facts, const TOutputFile& output,
+    // The run's books and checks, once the section is written to the file at path.
+    void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
                 TRunFile* file, bool unstuffed);
+    // The held file, when the section starting goes there; else lets go of it.
+    std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
+                                        const std::string& directory);
+    // Keeps the books of the part before, once all that it handed to the writer is written;
+    // output is its file, still open.
+    void Settle(TOutputFile& output);
+    // Closes the held file and keeps its part's books, as that part's end would have.
+    void Release();
+    // Tells the user, once, what the file chosen for a section's name says of it.
+    void Note(const TOutputFile& output);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
     // The section's output: the file chosen for it, with what the user should know of its name.
     TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
@@ -202,8 +224,9 @@ struct TDecodeRun::TState {
     TOutputFile OpenIn(const std::string& directory, const std::string& name,
                        const TOutputRequest& request);
     // Keeps what the section gave in the file's record, and gives a single section that ended in
-    // its trailer the size it decoded.
-    void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file);
+    // its trailer the size it decoded; in open when the file is still open there.
+    void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file,
+              TOutputFile* open = nullptr);
     // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
     // that cannot be completed: gives the first such error, and adds each such file to failed.
     std::exception_ptr Complete(std::set<const TRunFile*>* failed = nullptr);
@@ -381,12 +404,64 @@ TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLi
     request.InputName = InputFile;
     request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
     TOutputFile output = OpenIn(directory, start.Header.Name, request);
+    Note(output);
+    return output;
+}
+
+void TDecodeRun::TState::Note(const TOutputFile& output) {
     if (!output.Notes().empty() && Reports.Checked) {
         TCheck note{InputName, 0, false, {}, output.Notes(), true};
         if (Noted.insert(DescribeCheck(note)).second)
             Reports.Checked(note);
     }
-    return output;
+}
+
+std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
+                                                        const TLineReader& lines,
+                                                        const std::string& directory) {
+    if (!Held)
+        return std::nullopt;
+    // Where choosing would look first, and still the same file there, and not the one being read.
+    TSectionFileName named = SectionFileName(start.Header.Name, InputFile);
+    const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
+    const std::string path = folder + named.Folder + named.Name;
+    struct stat info {};
+    if (path == Held->Path() && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        TFileId{info.st_dev, info.st_ino, true} == Held->Identity() &&
+        !(lines.Identity() == Held->Identity())) {
+        std::optional<TOutputFile> held;
+        held.emplace(std::move(*Held));
+        Held.reset();
+        held->SetNotes(std::move(named.Notes));
+        Note(*held);
+        return held;
+    }
+    Release();
+    return std::nullopt;
+}
+
+void TDecodeRun::TState::Settle(TOutputFile& output) {
+    if (!Pending)
+        return;
+    const TPending pending = std::move(*Pending);
+    Pending.reset();
+    output.Sync(pending.Mark);
+    Record(pending.Start, pending.Facts, pending.Path, pending.File, false);
+    Keep(pending.Start, pending.Facts, pending.File, &output);
+}
+
+void TDecodeRun::TState::Release() {
+    std::optional<TPending> pending;
+    pending.swap(Pending);
+    if (Held) {
+        TOutputFile output = std::move(*Held);
+        Held.reset();
+        output.Close();
+    }
+    if (pending) {
+        Record(pending->Start, pending->Facts, pending->Path, pending->File, false);
+        Keep(pending->Start, pending->Facts, pending->File);
+    }
 }
 
 TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
@@ -407,7 +482,7 @@ TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::
 }
 
 void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& facts,
-                              TRunFile* file) {
+                              TRunFile* file, TOutputFile* open) {
     if (!file)
         return;
     TFileFacts& whole = file->Facts;
@@ -423,6 +498,12 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
                 whole.DeclaredSize = start.Size;
             cut = true;
         }
+    }
+    if (open) {
+        if (cut)
+            open->Truncate(whole.Size);
+        open->SaveRecord(RecordOf(whole, file->Declared));
+        return;
     }
     TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
     if (cut)
@@ -476,16 +557,23 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory) 
         ~TDone() { Pulse.Reading(nullptr, 0); }
     } done{Pulse};
     Pulse.Progress(0);
-    std::string_view line;
-    bool more = lines.Next(line);
-    while (more && !Stopping) {
-        if (IsHeader(line)) {
-            more = DecodeSection(lines, line, directory);
-        } else {
-            more = lines.Next(line);
-            Pulse();
+    try {
+        std::string_view line;
+        bool more = lines.Next(line);
+        while (more && !Stopping) {
+            if (IsHeader(line)) {
+                more = DecodeSection(lines, line, directory);
+            } else {
+                more = lines.Next(line);
+                Pulse();
+            }
         }
+    } catch (...) {
+        // The part before the error keeps its books, unless its own error came first.
+        Release();
+        throw;
     }
+    Release();
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
@@ -497,29 +585,39 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
             Pulse.Restart();
         }
     });
-    TOutputFile output = OpenOutput(start, lines, directory);
+    std::optional<TOutputFile> held = TakeHeld(start, lines, directory);
+    TOutputFile output = held ? std::move(*held) : OpenOutput(start, lines, directory);
     // Where it went, which may be another folder than the input's.
     const std::string folder = OutputDirectory(output.Path());
     if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
         Folders.push_back(folder);
-    TRunFile* file = FileOf(output, start.Size);
+    TRunFile* file = held ? HeldFile : FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
     output.Seek(start.PartLine.Begin - 1);
     if (!Writer)
         Writer = std::make_unique<TOutputWriter>();
-    output.UseWriter(Writer.get());
+    if (!output.HasWriter())
+        output.UseWriter(Writer.get());
     const std::int64_t data = lines.Offset();
     std::optional<std::int64_t> stuffed;
     bool more = false;
     try {
         more = DecodeData(lines, output, line, stuffed);
     } catch (...) {
-        // A write that failed before this error came first.
+        // The part before, and a write that failed before this error, came first.
+        Settle(output);
         output.Sync();
         throw;
     }
-    output.Close();
+    Settle(output);
+    // A part whose file is one the run keeps books on holds it for the next part, which mostly
+    // goes to the same file.
+    const bool hold = file && start.Header.IsPart && !stuffed;
+    if (hold)
+        output.HandOver();
+    else
+        output.Close();
     if (Reports.ClearName)
         Reports.ClearName();
 
@@ -530,9 +628,15 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         facts.Trailer = ReadTrailer(line);
     facts.DataSize = output.DataSize();
     facts.DataCrc = output.DataCrc();
+    if (hold) {
+        Pending = TPending{start, facts, file, output.Path(), output.Mark()};
+        Held.emplace(std::move(output));
+        HeldFile = file;
+        return facts.Trailer ? lines.Next(line) : more;
+    }
     const bool unstuffed =
         stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
-    Record(start, facts, output, file, unstuffed);
+    Record(start, facts, output.Path(), file, unstuffed);
     Keep(start, facts, file);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
@@ -619,7 +723,7 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
 }
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
-                                const TOutputFile& output, TRunFile* file, bool unstuffed) {
+                                const std::string& path, TRunFile* file, bool unstuffed) {
     if (file)
         file->Facts.Extents.emplace_back(facts.PartLine.Begin - 1,
                                          facts.PartLine.Begin - 1 + facts.DataSize);
@@ -633,7 +737,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         if (start.Header.Part)
             whole.Parts.insert(*start.Header.Part);
     }
-    TCheck check{FileName(output.Path()), start.Header.Part.value_or(0), false,
+    TCheck check{FileName(path), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};
     check.Input = InputName;
     if (file && !check.Problems.empty()) {

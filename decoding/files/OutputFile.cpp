@@ -149,6 +149,16 @@ void TOutputFile::Sync() {
             Fail(error);
 }
 
+std::uint64_t TOutputFile::Mark() const {
+    return FWriter ? FWriter->Writer->Handed() : 0;
+}
+
+void TOutputFile::Sync(std::uint64_t mark) {
+    if (FWriter && !FFailed)
+        if (const int error = FWriter->Writer->Wait(mark))
+            Fail(error);
+}
+
 int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
              TRanges* written) {
     while (size > 0) {
@@ -168,9 +178,15 @@ int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64
 }
 
 void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
+    if (FHandleAt != FPosition) {
+        if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(FPosition), SEEK_SET) < 0)
+            Fail(errno);
+        FHandleAt = FPosition;
+    }
     if (const int error = WriteAll(FHandle.Get(), data, size, FPosition, record))
         Fail(error);
     FPosition += static_cast<std::int64_t>(size);
+    FHandleAt = FPosition;
 }
 
 void TOutputFile::Flush(bool aligned) {
@@ -203,7 +219,10 @@ void TOutputFile::Flush(bool aligned) {
     std::memcpy(next, full + out, rest);
     FBuffer = FWriter->Buffer = next;
     FUsed = rest;
-    if (const int error = FWriter->Writer->Hand(FHandle.Get(), full, out, FPosition, FWritten))
+    const bool seek = FHandleAt != FPosition;
+    FHandleAt = FPosition + static_cast<std::int64_t>(out);
+    if (const int error =
+            FWriter->Writer->Hand(FHandle.Get(), full, out, FPosition, FWritten, seek))
         Fail(error);
     FPosition += static_cast<std::int64_t>(out);
 }
@@ -253,10 +272,17 @@ void TOutputFile::Fill(unsigned char value, std::int64_t count) {
 }
 
 void TOutputFile::Seek(std::int64_t offset) {
-    Drain();
-    if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw WriteError(FPath, errno);
+    // With a writer this waits for nothing, so that the next section into the same file starts
+    // while the writer still writes the last one's end.
+    Flush();
+    if (!FWriter) {
+        if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+            throw WriteError(FPath, errno);
+        FHandleAt = offset;
+    }
     FPosition = offset;
+    FDataSize = 0;
+    FDataCrc = 0;
 }
 
 void TOutputFile::Close() {
@@ -412,27 +438,35 @@ struct TOutputChooser {
     }
 };
 
-TOutputFile OpenSectionOutput(const std::string& directory, const std::string& name,
-                              const TOutputRequest& request) {
-    std::vector<std::string> notes;
+TSectionFileName SectionFileName(const std::string& name, const std::string& inputName) {
+    TSectionFileName result;
     // As DiskName has it, without the refusal: the folder part of name stays as it is.
     const std::size_t start = name.rfind('/') + 1;
-    std::string folder = name.substr(0, start);
+    result.Folder = name.substr(0, start);
     std::size_t end = name.size();
     while (end > start && (name[end - 1] == ' ' || name[end - 1] == '.'))
         --end;
-    std::string own = name.substr(start, end - start);
+    std::string& own = result.Name;
+    own = name.substr(start, end - start);
     std::replace(own.begin(), own.end(), '\0', '-');
     if (own.empty()) {
-        const std::string& input = request.InputName;
-        own = FitFileName(input.substr(0, ExtensionStart(input)) + ".bin", "", NAME_MAX);
-        notes.push_back("the name " + QuoteInput(name.substr(start)) +
-                        " cannot be a file's; written as " + own);
+        own = FitFileName(inputName.substr(0, ExtensionStart(inputName)) + ".bin", "", NAME_MAX);
+        result.Notes.push_back("the name " + QuoteInput(name.substr(start)) +
+                               " cannot be a file's; written as " + own);
     } else if (own.size() > NAME_MAX) {
         own = FitFileName(own, "", NAME_MAX);
-        notes.push_back("the name " + QuoteInput(name.substr(start)) +
-                        " is too long for a file; written as " + own);
+        result.Notes.push_back("the name " + QuoteInput(name.substr(start)) +
+                               " is too long for a file; written as " + own);
     }
+    return result;
+}
+
+TOutputFile OpenSectionOutput(const std::string& directory, const std::string& name,
+                              const TOutputRequest& request) {
+    TSectionFileName named = SectionFileName(name, request.InputName);
+    const std::string& folder = named.Folder;
+    const std::string& own = named.Name;
+    std::vector<std::string>& notes = named.Notes;
     const TOutputChooser chooser{directory + folder, request};
     constexpr int Tries = 1000;
     for (int n = 1; n <= Tries; ++n) {

@@ -60,6 +60,13 @@ class TOutputFile {
     // Waits until the writer has written all that this file handed it, and throws its error. When
     // another error ends the file's use, this gives the writer's instead, which came first.
     void Sync();
+    // Hands what the buffer holds to the writer without waiting, so that DataSize and DataCrc
+    // count it; Mark then tells Sync(mark) how far to wait.
+    void HandOver() { Flush(); }
+    std::uint64_t Mark() const;
+    // As Sync, for what had been handed over when Mark gave mark.
+    void Sync(std::uint64_t mark);
+    bool HasWriter() const { return FWriter != nullptr; }
 
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;
     // Commit says how many of them became the file's.
@@ -70,7 +77,8 @@ class TOutputFile {
     void Commit(std::size_t size) { FUsed += size; }
     // Writes count bytes of value in large blocks, for the 0xFF that stands where no data is.
     void Fill(unsigned char value, std::int64_t count);
-    // Sets the position from the start of the file.
+    // Sets the position from the start of the file, where the data that DataSize counts starts.
+    // With a writer, the writer moves there and shows what stops it as any write's error.
     void Seek(std::int64_t offset);
     void Close();
 
@@ -78,7 +86,7 @@ class TOutputFile {
     TFileId Identity() const { return FIdentity; }
     // Whether opening created the file.
     bool Created() const { return FCreated; }
-    // The data committed so far, and its CRC-32, once it has been handed to be written.
+    // The data committed since the last Seek, and its CRC-32, once it has been handed over.
     std::int64_t DataSize() const { return FDataSize; }
     std::uint32_t DataCrc() const { return FDataCrc; }
     // Adds every range of data that reaches the file to written, which must outlive this file.
@@ -131,6 +139,8 @@ class TOutputFile {
     TFileId FIdentity;
     bool FCreated = false;
     std::int64_t FPosition = 0; // where the buffer's bytes go
+    // Where the descriptor's position will be once everything handed over is written.
+    std::int64_t FHandleAt = 0;
     std::int64_t FDataSize = 0;
     std::uint32_t FDataCrc = 0;
     TRanges* FWritten = nullptr;
@@ -162,6 +172,16 @@ struct TOutputRequest {
     // Whether a file is one the run itself created or already writes into.
     std::function<bool(const TFileId&)> Ours;
 };
+
+// Where in a folder the section named name goes first, before any " (2)": the folder part of
+// name, and its file name without the trailing spaces and dots that cannot be on disk, with what
+// the user should know when that is not the section's (see OpenSectionOutput).
+struct TSectionFileName {
+    std::string Folder;
+    std::string Name;
+    std::vector<std::string> Notes;
+};
+TSectionFileName SectionFileName(const std::string& name, const std::string& inputName);
 
 // The file that the section named name goes to, in directory. A name that cannot be a file's
 // (empty, "." or ".." once trailing spaces and dots are dropped) becomes the input's name without

@@ -1,5 +1,11 @@
 #include "decoding/files/OutputWriter.h"
 
+#include "decoding/files/FileCalls.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
@@ -30,21 +36,33 @@ void TOutputWriter::Give(unsigned char* buffer) {
 }
 
 int TOutputWriter::Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
-                        TRanges* written) {
+                        TRanges* written, bool seek) {
     auto hold = FHandoff.Hold();
+    ++FHanded;
     const int error = FError;
-    if (error != 0)
+    if (error != 0) {
         FFree.push_back(buffer);
-    else
-        FQueue.push_back({handle, buffer, size, position, written});
+        ++FDone;
+    } else {
+        FQueue.push_back({handle, buffer, size, position, written, seek});
+    }
     FHandoff.Changed(hold);
     return error;
 }
 
-int TOutputWriter::Wait() {
+std::uint64_t TOutputWriter::Handed() {
     auto hold = FHandoff.Hold();
-    FHandoff.Await(hold, [this] { return FQueue.empty() && !FBusy; });
-    return FError;
+    return FHanded;
+}
+
+int TOutputWriter::Wait() {
+    return Wait(Handed());
+}
+
+int TOutputWriter::Wait(std::uint64_t upTo) {
+    auto hold = FHandoff.Hold();
+    FHandoff.Await(hold, [this, upTo] { return FDone >= upTo; });
+    return FError != 0 && FFailedAt <= upTo ? FError : 0;
 }
 
 void TOutputWriter::Reset() {
@@ -62,14 +80,20 @@ void TOutputWriter::Run() {
         FQueue.pop_front();
         // What was handed over after a write failed is not written: the run ends with that error.
         if (FError == 0) {
-            FBusy = true;
             hold.unlock();
-            const int error = WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written);
+            int error = 0;
+            if (job.Seek &&
+                FileCalls.Seek(job.Handle, static_cast<off_t>(job.Position), SEEK_SET) < 0)
+                error = errno;
+            else
+                error = WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written);
             hold.lock();
-            FBusy = false;
-            if (FError == 0)
+            if (FError == 0 && error != 0) {
                 FError = error;
+                FFailedAt = FDone + 1;
+            }
         }
+        ++FDone;
         FFree.push_back(job.Buffer);
         FHandoff.Changed(hold);
         hold.lock();

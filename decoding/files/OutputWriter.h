@@ -29,14 +29,18 @@ class TOutputWriter {
     unsigned char* Take();
     // Gives an unused buffer back.
     void Give(unsigned char* buffer);
-    // Queues size bytes of buffer for the thread to write to handle at its current position,
-    // which is position, adding what reaches the file to written when there is one; the buffer is
-    // the thread's from here. Returns the error of an earlier write that failed, or 0.
+    // Queues size bytes of buffer for the thread to write to handle at position, adding what
+    // reaches the file to written when there is one; the buffer is the thread's from here. The
+    // thread moves the handle's position there first when seek, and else writes where the last
+    // write left it. Returns the error of an earlier write that failed, or 0.
     int Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
-             TRanges* written);
-    // Waits until everything handed over has been written or passed over; returns the first
-    // error, or 0.
+             TRanges* written, bool seek = false);
+    // How many buffers have been handed over so far: a mark for Wait.
+    std::uint64_t Handed();
+    // Waits until everything handed over, or the first upTo buffers, has been written or passed
+    // over; returns the first error among those, or 0.
     int Wait();
+    int Wait(std::uint64_t upTo);
     // Forgets the error, for the next file.
     void Reset();
 
@@ -47,6 +51,7 @@ class TOutputWriter {
         std::size_t Size;
         std::int64_t Position;
         TRanges* Written;
+        bool Seek;
     };
 
     void Run();
@@ -55,7 +60,10 @@ class TOutputWriter {
     THandoff FHandoff;
     std::vector<unsigned char*> FFree;
     std::deque<TJob> FQueue;
-    bool FBusy = false; // the thread is writing a job it took off the queue
+    // Buffers handed over and buffers done with, counted from the first; which one failed.
+    std::uint64_t FHanded = 0;
+    std::uint64_t FDone = 0;
+    std::uint64_t FFailedAt = 0;
     int FError = 0;
     bool FStopping = false;
     std::thread FThread; // last, so that it starts once the rest is there
