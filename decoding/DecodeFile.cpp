@@ -211,7 +211,7 @@ struct TDecodeRun::TState {
     // Keeps the books of the part before, once all that it handed to the writer is written;
     // output is its file, still open.
     void Settle(TOutputFile& output);
-    // Closes the held file and keeps its part's books, as that part's end would have.
+    // Keeps the held file's part's books, as that part's end would have, and closes it.
     void Release();
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
@@ -451,17 +451,15 @@ void TDecodeRun::TState::Settle(TOutputFile& output) {
 }
 
 void TDecodeRun::TState::Release() {
-    std::optional<TPending> pending;
-    pending.swap(Pending);
-    if (Held) {
-        TOutputFile output = std::move(*Held);
-        Held.reset();
-        output.Close();
+    if (!Held) {
+        Pending.reset();
+        return;
     }
-    if (pending) {
-        Record(pending->Start, pending->Facts, pending->Path, pending->File, false);
-        Keep(pending->Start, pending->Facts, pending->File);
-    }
+    TOutputFile output = std::move(*Held);
+    Held.reset();
+    // On the descriptor still open: the file may have been renamed since.
+    Settle(output);
+    output.Close();
 }
 
 TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,

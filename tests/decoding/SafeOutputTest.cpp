@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,112 @@ TEST(SafeOutput, ChecksTheWholeFileOfSeveralRunsFromTheirRecordedChecksums) {
     EXPECT_EQ(record->Parts, (std::set<std::int64_t>{1, 2, 3, 4, 5}));
     ASSERT_EQ(record->Pieces.size(), 5u);
     EXPECT_EQ(record->Pieces[2], (TPiece{600, 300, CrcOf(Data.substr(600, 300))}));
+}
+
+TEST(SafeOutput, KeepsAPartsBooksOnceItsWritesReachedTheFile) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    const std::string three = RosePart(1) + RosePart(2) + RosePart(3);
+    const std::string writeError =
+        "Cannot write file " + (dir / "rose.jpg") + ": No space left on device";
+    const std::string missing = "rose.jpg: bytes 901–1500 of 1500 are missing (parts 4 and 5 of 5)";
+    // Each part is one write; which of them fails, from 1, or 0 for none.
+    static int failing, writes;
+    const struct {
+        const char* What;
+        std::string Text;
+        int Failing;
+        std::string Error;
+        std::vector<std::string> Lines;
+        std::set<std::int64_t> Parts; // in the record
+        std::size_t Written;          // bytes of Data at the file's start, the rest 0xFF
+    } cases[] = {
+        {"nothing fails",
+         three,
+         0,
+         "no error",
+         {"rose.jpg, part 1: ok", "rose.jpg, part 2: ok", "rose.jpg, part 3: ok", missing},
+         {1, 2, 3},
+         900},
+        {"the first part's write fails", three, 1, writeError, {}, {}, 0},
+        {"the second part's write fails", three, 2, writeError, {"rose.jpg, part 1: ok"}, {1}, 300},
+        {"the last part's write fails",
+         three,
+         3,
+         writeError,
+         {"rose.jpg, part 1: ok", "rose.jpg, part 2: ok"},
+         {1, 2},
+         600},
+        // An error of the input after a part ends the run only once that part has its books.
+        {"the input ends in the next part's header",
+         RosePart(1) + RosePart(2) + "=ybegin part=3 total=5 line=128 size=1500 name=rose.jpg\r\n",
+         0,
+         "List index out of bounds (13)",
+         {"rose.jpg, part 1: ok", "rose.jpg, part 2: ok"},
+         {1, 2},
+         600},
+        // A section into another file comes between two parts of the one.
+        {"another file between two parts",
+         RosePart(1) + YEncodeSection("other.bin", "other", 5) + RosePart(2),
+         0,
+         "no error",
+         {"rose.jpg, part 1: ok", "other.bin: ok", "rose.jpg, part 2: ok",
+          "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"},
+         {1, 2},
+         600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        unlink((dir / "rose.jpg").c_str());
+        failing = c.Failing;
+        writes = 0;
+        TWatchedFile output("rose.jpg");
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == TWatchedFile::Handle && ++writes == failing) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+        const TSeen seen = RunText(dir, c.Text);
+        EXPECT_EQ(seen.Error, c.Error);
+        EXPECT_EQ(seen.Lines, c.Lines);
+        const std::optional<TFileRecord> record = RecordOn(dir / "rose.jpg");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Parts, c.Parts);
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
+                    Data.substr(0, c.Written) + Fill(1500 - c.Written));
+    }
+}
+
+TEST(SafeOutput, KeepsAPartsBooksOnItsFileWhenRenamedBeforeTheNextPart) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    WriteFile(dir / "in.txt", RosePart(1) + RosePart(2));
+    // Someone renames the file while the run reads the second part's header.
+    int shown = 0;
+    TDecodeReports reports;
+    reports.ShowName = [&](const std::string&) {
+        if (++shown == 2) {
+            EXPECT_EQ(rename((dir / "rose.jpg").c_str(), (dir / "moved.jpg").c_str()), 0);
+        }
+    };
+    std::vector<std::string> lines;
+    reports.Checked = [&](const TCheck& check) { lines.push_back(DescribeCheck(check)); };
+    // The second part goes to a new file by the name, as it would to any file that went away; the
+    // end of the run finds the first no longer there, and leaves it as it is.
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports),
+              "Cannot create file " + (dir / "rose.jpg") + ": another file has taken its place");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "rose.jpg, part 1: ok", "rose.jpg, part 2: ok",
+                         "rose.jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 "
+                         "and 5 of 5)"}));
+    ASSERT_TRUE(RecordOn(dir / "moved.jpg"));
+    EXPECT_EQ(RecordOn(dir / "moved.jpg")->Parts, (std::set<std::int64_t>{1}));
+    EXPECT_TRUE(ReadFile(dir / "moved.jpg") == Data.substr(0, 300));
+    ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+    EXPECT_EQ(RecordOn(dir / "rose.jpg")->Parts, (std::set<std::int64_t>{2}));
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Fill(300) + Data.substr(300, 300) + Fill(900));
 }
 
 TEST(SafeOutput, KeepsTheRecordAfterEverySectionAndWithinItsRoom) {
