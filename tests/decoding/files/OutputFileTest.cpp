@@ -2,6 +2,7 @@
 #include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/files/OutputWriter.h"
+#include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
 
@@ -506,6 +507,68 @@ TEST(TOutputFile, WritesOnTheFilesBoundariesWhateverTheOffsetItStartsAt) {
             EXPECT_EQ(end % static_cast<off_t>(TOutputFile::WriteSize), 0) << path << " " << k;
             EXPECT_EQ(writes[k + 1].first, end) << path << " " << k;
         }
+    }
+}
+
+// With a writer, a seek hands over what the buffer holds and waits for nothing: the writer moves to
+// each section's offset before its first write. DataSize and DataCrc count each section alone.
+TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
+    const std::string first = RandomBytes(2 * TOutputFile::BufferSize + 5000, 22),
+                      second = RandomBytes(70000, 23), third = RandomBytes(3000, 24);
+    const struct {
+        std::int64_t Offset;
+        const std::string& Data;
+    } sections[] = {{300000, first}, {0, second}, {1000000, third}};
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    TOutputWriter writer;
+    {
+        TOutputFile file = OpenOutputFile(path, 0, {});
+        file.UseWriter(&writer);
+        for (const auto& section : sections) {
+            file.Seek(section.Offset);
+            WriteBytes(file, section.Data);
+            file.HandOver();
+            EXPECT_EQ(file.DataSize(), static_cast<std::int64_t>(section.Data.size()));
+            EXPECT_EQ(file.DataCrc(),
+                      Crc32(0, reinterpret_cast<const unsigned char*>(section.Data.data()),
+                            section.Data.size()));
+        }
+        file.Close();
+    }
+    std::string expected(1003000, '\0');
+    for (const auto& section : sections)
+        expected.replace(static_cast<std::size_t>(section.Offset), section.Data.size(),
+                         section.Data);
+    EXPECT_TRUE(ReadFile(path) == expected);
+}
+
+// A seek the system refuses ends the file with its error: at once without a writer, at the next
+// wait with one; nothing meant for the new offset is written anywhere.
+TEST(TOutputFile, EndsWithTheErrorOfASeekTheSystemRefuses) {
+    TTempDir dir;
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer}) {
+        const std::string name = use ? "threaded" : "own", path = dir / name;
+        TWatchedFile watched(name);
+        FileCalls.Seek = [](int fd, off_t offset, int whence) -> off_t {
+            if (fd == TWatchedFile::Handle && offset == 5000) {
+                errno = EINVAL;
+                return -1;
+            }
+            return ::lseek(fd, offset, whence);
+        };
+        EXPECT_EQ(WriteErrorOf([&] {
+                      TOutputFile file = OpenOutputFile(path, 0, {});
+                      if (use)
+                          file.UseWriter(use);
+                      WriteBytes(file, "before");
+                      file.Seek(5000);
+                      WriteBytes(file, "after");
+                      file.Close();
+                  }),
+                  "Cannot write file " + path + ": Invalid argument");
+        EXPECT_EQ(ReadFile(path), "before") << path;
     }
 }
 
