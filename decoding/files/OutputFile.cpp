@@ -154,7 +154,8 @@ std::uint64_t TOutputFile::Mark() const {
 }
 
 void TOutputFile::Sync(std::uint64_t mark) {
-    if (FWriter && !FFailed)
+    // Also once a later write failed: whether the earlier ones reached the file still counts.
+    if (FWriter)
         if (const int error = FWriter->Writer->Wait(mark))
             Fail(error);
 }

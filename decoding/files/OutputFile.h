@@ -64,7 +64,7 @@ class TOutputFile {
     // count it; Mark then tells Sync(mark) how far to wait.
     void HandOver() { Flush(); }
     std::uint64_t Mark() const;
-    // As Sync, for what had been handed over when Mark gave mark.
+    // As Sync, for what had been handed over when Mark gave mark, even after a failure.
     void Sync(std::uint64_t mark);
     bool HasWriter() const { return FWriter != nullptr; }
 

@@ -6,6 +6,7 @@
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/FileRecord.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
@@ -413,6 +414,40 @@ TEST(SafeOutput, KeepsAPartsBooksOnceItsWritesReachedTheFile) {
         EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
                     Data.substr(0, c.Written) + Fill(1500 - c.Written));
     }
+}
+
+// Parts of several buffers: the last write of the first part fails while the second part's data
+// is handed over, and the first part is no more reported than it would be had it failed there.
+TEST(SafeOutput, KeepsNoBooksOfAPartWhoseLastWriteFailsWhileTheNextIsDecoded) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    constexpr std::size_t Part = 3 * TOutputFile::BufferSize + 1000;
+    const std::string data = RandomBytes(2 * Part, 78);
+    std::string text;
+    for (int k = 1; k <= 2; ++k) {
+        TPostStyle style;
+        style.Part = k;
+        style.Begin = static_cast<std::int64_t>((k - 1) * Part + 1);
+        style.Total = 2;
+        text += YEncodePost("big.bin", data.substr((k - 1) * Part, Part), 2 * Part, style);
+    }
+    TWatchedFile output("big.bin");
+    FileCalls.Write = [](int fd, const void* bytes, std::size_t size) -> ssize_t {
+        if (fd == TWatchedFile::Handle &&
+            ::lseek(fd, 0, SEEK_CUR) + static_cast<off_t>(size) == static_cast<off_t>(Part)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, bytes, size);
+    };
+    const TSeen seen = RunText(dir, text);
+    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": No space left on device");
+    EXPECT_EQ(seen.Lines, std::vector<std::string>{});
+    ASSERT_TRUE(RecordOn(dir / "big.bin"));
+    EXPECT_EQ(RecordOn(dir / "big.bin")->Parts, std::set<std::int64_t>{});
+    // What reached the file before the failed write stays; nothing of the second part does.
+    const std::size_t before = Part / TOutputFile::WriteSize * TOutputFile::WriteSize;
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, before) + Fill(2 * Part - before));
 }
 
 TEST(SafeOutput, KeepsAPartsBooksOnItsFileWhenRenamedBeforeTheNextPart) {
