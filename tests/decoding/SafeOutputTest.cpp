@@ -416,9 +416,9 @@ TEST(SafeOutput, KeepsAPartsBooksOnceItsWritesReachedTheFile) {
     }
 }
 
-// Parts of several buffers: the last write of the first part fails while the second part's data
-// is handed over, and the first part is no more reported than it would be had it failed there.
-TEST(SafeOutput, KeepsNoBooksOfAPartWhoseLastWriteFailsWhileTheNextIsDecoded) {
+// Parts of several buffers, whose writes fail while the next part's data is handed over: the
+// first part has its books only when its own writes all reached the file.
+TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
     TTempDir dir;
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
     constexpr std::size_t Part = 3 * TOutputFile::BufferSize + 1000;
@@ -431,23 +431,48 @@ TEST(SafeOutput, KeepsNoBooksOfAPartWhoseLastWriteFailsWhileTheNextIsDecoded) {
         style.Total = 2;
         text += YEncodePost("big.bin", data.substr((k - 1) * Part, Part), 2 * Part, style);
     }
-    TWatchedFile output("big.bin");
-    FileCalls.Write = [](int fd, const void* bytes, std::size_t size) -> ssize_t {
-        if (fd == TWatchedFile::Handle &&
-            ::lseek(fd, 0, SEEK_CUR) + static_cast<off_t>(size) == static_cast<off_t>(Part)) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::write(fd, bytes, size);
+    // The write that fails, once, is the one that ends at, or starts at, the end of the first part.
+    static bool endsThere, failed;
+    const struct {
+        const char* What;
+        bool EndsThere;
+        std::vector<std::string> Lines;
+        std::set<std::int64_t> Parts;
+        std::size_t Kept; // bytes at the start that reached the file, the rest 0xFF
+    } cases[] = {
+        {"the first part's last write",
+         true,
+         {},
+         {},
+         Part / TOutputFile::WriteSize * TOutputFile::WriteSize},
+        {"the second part's first write", false, {"big.bin, part 1: ok"}, {1}, Part},
     };
-    const TSeen seen = RunText(dir, text);
-    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": No space left on device");
-    EXPECT_EQ(seen.Lines, std::vector<std::string>{});
-    ASSERT_TRUE(RecordOn(dir / "big.bin"));
-    EXPECT_EQ(RecordOn(dir / "big.bin")->Parts, std::set<std::int64_t>{});
-    // What reached the file before the failed write stays; nothing of the second part does.
-    const std::size_t before = Part / TOutputFile::WriteSize * TOutputFile::WriteSize;
-    EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, before) + Fill(2 * Part - before));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        unlink((dir / "big.bin").c_str());
+        endsThere = c.EndsThere;
+        failed = false;
+        TWatchedFile output("big.bin");
+        FileCalls.Write = [](int fd, const void* bytes, std::size_t size) -> ssize_t {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            const off_t there = static_cast<off_t>(Part);
+            if (fd == TWatchedFile::Handle && !failed &&
+                (endsThere ? at + static_cast<off_t>(size) == there : at == there)) {
+                failed = true;
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, bytes, size);
+        };
+        const TSeen seen = RunText(dir, text);
+        EXPECT_EQ(seen.Error,
+                  "Cannot write file " + (dir / "big.bin") + ": No space left on device");
+        EXPECT_EQ(seen.Lines, c.Lines);
+        ASSERT_TRUE(RecordOn(dir / "big.bin"));
+        EXPECT_EQ(RecordOn(dir / "big.bin")->Parts, c.Parts);
+        // Nothing of the second part reached the file.
+        EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, c.Kept) + Fill(2 * Part - c.Kept));
+    }
 }
 
 TEST(SafeOutput, KeepsAPartsBooksOnItsFileWhenRenamedBeforeTheNextPart) {
