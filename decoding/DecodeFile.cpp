@@ -433,6 +433,9 @@ std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& sta
         held.emplace(std::move(*Held));
         Held.reset();
         held->SetNotes(std::move(named.Notes));
+        // A note comes after the check of the part before, as it would from a file opened anew.
+        if (!held->Notes().empty())
+            Settle(*held);
         Note(*held);
         return held;
     }

@@ -752,6 +752,29 @@ TEST(SafeOutput, DecodesSectionsWhoseNamesCannotBeFilesUnderAnother) {
     }
 }
 
+// A part whose name cannot be a file's joins the file of the part before it that took the name
+// standing in for it: the note comes between the two parts' checks.
+TEST(SafeOutput, NotesANameThatCannotBeAFilesWhenItsPartJoinsTheFileBefore) {
+    TTempDir dir;
+    const std::string data = "abcdef";
+    std::string text;
+    for (int k = 1; k <= 2; ++k) {
+        TPostStyle style;
+        style.Part = k;
+        style.Begin = k == 1 ? 1 : 4;
+        style.Total = 2;
+        text += YEncodePost(k == 1 ? "rose.bin" : "..", data.substr(k == 1 ? 0 : 3, 3), 6, style);
+    }
+    const TSeen seen = RunText(dir, text, "rose.ntx");
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Lines,
+              (std::vector<std::string>{"rose.bin, part 1: ok",
+                                        "rose.ntx: the name '..' cannot be a file's; written as "
+                                        "rose.bin",
+                                        "rose.bin, part 2: ok"}));
+    EXPECT_EQ(ReadFile(dir / "rose.bin"), data);
+}
+
 TEST(SafeOutput, NeverFillsOverWhatAnEarlierRunLeft) {
     const struct {
         const char* What;
