@@ -88,7 +88,8 @@ void TOutputWriter::Run() {
             else
                 error = WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written);
             hold.lock();
-            if (FError == 0 && error != 0) {
+            // Still the first: nothing else sets the error, and no job runs while it is reset.
+            if (error != 0) {
                 FError = error;
                 FFailedAt = FDone + 1;
             }
