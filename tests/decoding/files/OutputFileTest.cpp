@@ -534,9 +534,13 @@ TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
                       Crc32(0, reinterpret_cast<const unsigned char*>(section.Data.data()),
                             section.Data.size()));
         }
+        // A fill after a seek, which goes out on the caller's own thread, lands there too.
+        file.Seek(1005000);
+        file.Fill(0xFF, 100);
         file.Close();
     }
-    std::string expected(1003000, '\0');
+    std::string expected(1005000, '\0');
+    expected += std::string(100, '\xFF');
     for (const auto& section : sections)
         expected.replace(static_cast<std::size_t>(section.Offset), section.Data.size(),
                          section.Data);
