@@ -475,6 +475,24 @@ TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
     }
 }
 
+// The parts of one file in one input go through one descriptor, which the run opens once for
+// them, and once more to fill what none of them wrote.
+TEST(SafeOutput, OpensAFileOnceForItsPartsInARow) {
+    TTempDir dir;
+    static int opened;
+    opened = 0;
+    TFileCallsGuard restore;
+    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+        const int handle = SystemFileCalls.Open(path, flags, mode);
+        if (handle >= 0 && std::string_view(path).ends_with("/rose.jpg"))
+            ++opened;
+        return handle;
+    };
+    EXPECT_EQ(RunText(dir, RosePart(1) + RosePart(2) + RosePart(3)).Error, "no error");
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
+}
+
 TEST(SafeOutput, KeepsAPartsBooksOnItsFileWhenRenamedBeforeTheNextPart) {
     TTempDir dir;
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
