@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the decoder's figures beside cp, dd and the peer decoders Debian packages, from one run:
-# throughput of encoded input (median of RUNS runs) and peak resident memory, for the corpus as one
-# text file and as one text file per part; then the kernels in memory beside the in-memory decodes
-# of sabyenc3 and of the npm package yencode (installed into a cache folder on first use). Not a
-# test: nothing here passes or fails.
+# throughput of encoded input (median of RUNS runs, cp, dd and the decoder taking turns) and peak
+# resident memory, for the corpus as one text file and as one text file per part; then the kernels
+# in memory beside the in-memory decodes of sabyenc3 and of the npm package yencode (installed into
+# a cache folder on first use). Not a test: nothing here passes or fails.
 #   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,57 +33,62 @@ parts=$(ls "$work/parts" | wc -l)
 echo "Corpus: $((total / 1048576)) MiB in $parts parts of $part bytes; one text file of $input_bytes bytes"
 echo
 
-# Runs one command RUNS times, each in a fresh output folder with links to the inputs (the decoder
-# writes next to its inputs); prints "median_seconds peak_rss_kib".
-measure() {
-    local times=() rss=0
-    for ((i = 0; i < runs; i++)); do
-        rm -rf "$work/out" && mkdir -p "$work/out/copy"
-        for f in "${inputs[@]}"; do ln -s "$f" "$work/out/$(basename "$f")"; done
-        sync
-        local start end kib
-        start=$(date +%s.%N)
-        /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc -l)")
-        kib=$(tail -n 1 "$work/rss")
-        ((kib > rss)) && rss=$kib
-    done
-    printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p" | tr '\n' ' '
-    echo "$rss"
+# Runs one command once in a fresh output folder with links to the inputs (the decoder writes next
+# to its inputs), adding its seconds to times[key] and keeping its peak resident memory in
+# memory[key].
+declare -A times seconds memory output
+run_once() {
+    local key=$1 start end kib
+    shift
+    rm -rf "$work/out" && mkdir -p "$work/out/copy"
+    for f in "${inputs[@]}"; do ln -s "$f" "$work/out/$(basename "$f")"; done
+    sync
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+    end=$(date +%s.%N)
+    times[$key]+="$(echo "$end - $start" | bc -l) "
+    kib=$(tail -n 1 "$work/rss")
+    if ((kib > ${memory[$key]:-0})); then memory[$key]=$kib; fi
 }
+
+median() { printf '%s\n' $1 | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 
 check() { cmp -s "$work/out/movie.bin" "$work/original.bin" && echo same || echo DIFFERENT; }
 
-declare -A seconds memory output
-record() {
-    local key=$1 s m
-    shift
-    read -r s m < <(measure "$@")
-    seconds[$key]=$s
-    memory[$key]=$m
-}
-
 run_layout() {
-    local layout=$1
+    local layout=$1 round
     shift
     inputs=("$@")
     local links=()
     for f in "${inputs[@]}"; do links+=("$work/out/$(basename "$f")"); done
 
-    record "$layout cp" cp "${inputs[@]}" "$work/out/copy/"
+    # cp, dd and Quarlin take turns in each round, so that a machine whose speed drifts from one
+    # minute to the next treats them alike.
+    output["$layout quarlin"]=same
+    for ((round = 0; round < runs; round++)); do
+        run_once "$layout cp" cp "${inputs[@]}" "$work/out/copy/"
+        # The same bytes read into user memory and written from it, as cp may copy inside the
+        # kernel. One dd for each input file, so with one file per part its start-up counts for
+        # each part.
+        run_once "$layout dd" bash -c 'to=$1; shift; for f; do dd if="$f" of="$to/${f##*/}" bs=1M status=none; done' \
+            _ "$work/out/copy" "${inputs[@]}"
+        run_once "$layout quarlin" build/release/command/quarlin-decode --quiet "${links[@]}"
+        [ "$(check)" = same ] || output["$layout quarlin"]=DIFFERENT
+    done
     output["$layout cp"]="-"
-    # The same bytes read into user memory and written from it, as cp may copy inside the kernel.
-    # One dd for each input file, so with one file per part its start-up counts for each part.
-    record "$layout dd" bash -c 'to=$1; shift; for f; do dd if="$f" of="$to/${f##*/}" bs=1M status=none; done' \
-        _ "$work/out/copy" "${inputs[@]}"
     output["$layout dd"]="-"
-    record "$layout quarlin" build/release/command/quarlin-decode --quiet "${links[@]}"
-    output["$layout quarlin"]=$(check)
-    record "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
+    # The peers take seconds a run, so each goes through its runs on its own.
+    for ((round = 0; round < runs; round++)); do
+        run_once "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
+    done
     output["$layout uudeview"]=$(check)
-    record "$layout sabyenc" /usr/bin/python3 bench/sabyenc_glue.py "$work/out" "${inputs[@]}"
+    for ((round = 0; round < runs; round++)); do
+        run_once "$layout sabyenc" /usr/bin/python3 bench/sabyenc_glue.py "$work/out" "${inputs[@]}"
+    done
     output["$layout sabyenc"]=$(check)
+    for decoder in cp dd quarlin uudeview sabyenc; do
+        seconds["$layout $decoder"]=$(median "${times[$layout $decoder]}")
+    done
 }
 
 run_layout one "$work/one.txt"
