@@ -161,7 +161,9 @@ void TOutputFile::Sync(std::uint64_t mark) {
 }
 
 int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
-             TRanges* written) {
+             TRanges* written, bool seek) {
+    if (seek && FileCalls.Seek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
+        return errno;
     while (size > 0) {
         const ssize_t count = FileCalls.Write(handle, data, size);
         if (count < 0 && errno == EINTR)
@@ -179,12 +181,8 @@ int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64
 }
 
 void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
-    if (FHandleAt != FPosition) {
-        if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(FPosition), SEEK_SET) < 0)
-            Fail(errno);
-        FHandleAt = FPosition;
-    }
-    if (const int error = WriteAll(FHandle.Get(), data, size, FPosition, record))
+    if (const int error =
+            WriteAll(FHandle.Get(), data, size, FPosition, record, FHandleAt != FPosition))
         Fail(error);
     FPosition += static_cast<std::int64_t>(size);
     FHandleAt = FPosition;

@@ -148,10 +148,11 @@ class TOutputFile {
     std::vector<std::string> FNotes;
 };
 
-// Writes all of data to handle at its current position, which is position, adding each piece that
-// reaches the file to written when there is one. Returns the error that stopped it, or 0.
+// Writes all of data to handle at position, adding each piece that reaches the file to written
+// when there is one. Moves the handle's position there first when seek; else it must be there.
+// Returns the error that stopped it, or 0.
 int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
-             TRanges* written);
+             TRanges* written, bool seek);
 
 // Opens the existing file at name without truncating it, or else creates it empty, with room for
 // size bytes reserved, for the run to fill when it ends. Trailing spaces and dots of the file's

@@ -1,11 +1,5 @@
 #include "decoding/files/OutputWriter.h"
 
-#include "decoding/files/FileCalls.h"
-
-#include <cerrno>
-
-#include <unistd.h>
-
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
@@ -81,12 +75,8 @@ void TOutputWriter::Run() {
         // What was handed over after a write failed is not written: the run ends with that error.
         if (FError == 0) {
             hold.unlock();
-            int error = 0;
-            if (job.Seek &&
-                FileCalls.Seek(job.Handle, static_cast<off_t>(job.Position), SEEK_SET) < 0)
-                error = errno;
-            else
-                error = WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written);
+            const int error =
+                WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written, job.Seek);
             hold.lock();
             // Still the first: nothing else sets the error, and no job runs while it is reset.
             if (error != 0) {
