@@ -166,17 +166,15 @@ struct TDecodeRun::TState {
     // The thread that writes each section's file while the next bytes are decoded, made with the
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
-    // The last part's file, left open while the writer finishes it, so that the next part into
-    // the same file goes on without waiting; and that part's books, kept once its writes are done.
+    // The last part's file, one the run keeps books on, left open while the writer finishes it,
+    // so that the next part into the same file goes on without waiting; and that part's books,
+    // kept once its writes are done.
     struct TPending {
         TSectionStart Start;
         TSectionFacts Facts;
-        TRunFile* File;
-        std::string Path;
         std::uint64_t Mark;
     };
     std::optional<TOutputFile> Held;
-    TRunFile* HeldFile = nullptr;
     std::optional<TPending> Pending;
 
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
@@ -216,6 +214,9 @@ struct TDecodeRun::TState {
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
+    // The books of a file open now that the run keeps books on: no other file can have its
+    // number meanwhile.
+    TRunFile* KnownFile(const TOutputFile& output) const;
     // The section's output: the file chosen for it, with what the user should know of its name.
     TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
                            const std::string& directory);
@@ -394,6 +395,10 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
     return &file;
 }
 
+TRunFile* TDecodeRun::TState::KnownFile(const TOutputFile& output) const {
+    return FilesById.at({output.Identity().Device, output.Identity().Inode});
+}
+
 TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
                                            const std::string& directory) {
     TOutputRequest request;
@@ -449,8 +454,9 @@ void TDecodeRun::TState::Settle(TOutputFile& output) {
     const TPending pending = std::move(*Pending);
     Pending.reset();
     output.Sync(pending.Mark);
-    Record(pending.Start, pending.Facts, pending.Path, pending.File, false);
-    Keep(pending.Start, pending.Facts, pending.File, &output);
+    TRunFile* file = KnownFile(output);
+    Record(pending.Start, pending.Facts, output.Path(), file, false);
+    Keep(pending.Start, pending.Facts, file, &output);
 }
 
 void TDecodeRun::TState::Release() {
@@ -500,17 +506,14 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
             cut = true;
         }
     }
-    if (open) {
-        if (cut)
-            open->Truncate(whole.Size);
-        open->SaveRecord(RecordOf(whole, file->Declared));
-        return;
-    }
-    TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
+    std::optional<TOutputFile> reopened;
+    if (!open)
+        open = &reopened.emplace(ReopenOutputFile(file->Path, file->Identity));
     if (cut)
-        output.Truncate(whole.Size);
-    output.SaveRecord(RecordOf(whole, file->Declared));
-    output.Close();
+        open->Truncate(whole.Size);
+    open->SaveRecord(RecordOf(whole, file->Declared));
+    if (reopened)
+        reopened->Close();
 }
 
 std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* failed) {
@@ -592,7 +595,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     const std::string folder = OutputDirectory(output.Path());
     if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
         Folders.push_back(folder);
-    TRunFile* file = held ? HeldFile : FileOf(output, start.Size);
+    TRunFile* file = held ? KnownFile(output) : FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
     output.Seek(start.PartLine.Begin - 1);
@@ -630,9 +633,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     facts.DataSize = output.DataSize();
     facts.DataCrc = output.DataCrc();
     if (hold) {
-        Pending = TPending{start, facts, file, output.Path(), output.Mark()};
+        Pending = TPending{start, facts, output.Mark()};
         Held.emplace(std::move(output));
-        HeldFile = file;
         return facts.Trailer ? lines.Next(line) : more;
     }
     const bool unstuffed =
