@@ -452,8 +452,8 @@ TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
 namespace {
 
 // A set of two files alike, c1.bin and c2.bin, with every recovery slice, in dir, and zz.txt, a
-// post of their bytes as zz.dat; gives those bytes.
-std::string WriteAlikePair(const TTempDir& dir) {
+// post of their bytes as zz.dat, decoded by run, which ends; gives those bytes.
+std::string DecodeAlikePair(const TTempDir& dir, TDecodeRun& run) {
     const std::string data = RandomBytes(192, 42);
     const TPar2Set set = MakePar2Set({{"c1.bin", data}, {"c2.bin", data}}, 64, {0, 1, 2});
     std::string bytes = set.Main;
@@ -463,6 +463,8 @@ std::string WriteAlikePair(const TTempDir& dir) {
         bytes += packet;
     WriteFile(dir / "c.par2", bytes);
     WriteFile(dir / "zz.txt", YEncodeSection("zz.dat", data, data.size()));
+    run.Decode(dir / "zz.txt");
+    run.Finish();
     return data;
 }
 
@@ -470,10 +472,8 @@ std::string WriteAlikePair(const TTempDir& dir) {
 
 TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
     TTempDir dir;
-    const std::string data = WriteAlikePair(dir);
     TDecodeRun run;
-    run.Decode(dir / "zz.txt");
-    run.Finish();
+    const std::string data = DecodeAlikePair(dir, run);
     EXPECT_THAT(run.CheckRecovery().Lines(),
                 ElementsAreArray(std::vector<std::string>{
                     "zz.dat: renamed to c1.bin", "c1.bin" + Verified,
@@ -488,10 +488,8 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
 // mends the rest; a check after it finds the set whole.
 TEST(RunRecovery, RenamesAndRepairsWithoutACheckBefore) {
     TTempDir dir;
-    const std::string data = WriteAlikePair(dir);
     TDecodeRun run;
-    run.Decode(dir / "zz.txt");
-    run.Finish();
+    const std::string data = DecodeAlikePair(dir, run);
     const std::vector<std::string> repaired = run.Repair().Lines();
     EXPECT_TRUE(std::find(repaired.begin(), repaired.end(), "c2.bin: repaired") != repaired.end())
         << testing::PrintToString(repaired);

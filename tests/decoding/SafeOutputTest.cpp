@@ -42,6 +42,21 @@ std::string RosePart(int k, std::string fileCrc = Crc32Hex(Data)) {
                        style);
 }
 
+// data posted as name in parts of size bytes each (the last may be shorter), with total=.
+std::string PartsOf(std::string_view name, std::string_view data, std::size_t size) {
+    std::string text;
+    const std::size_t total = (data.size() + size - 1) / size;
+    for (std::size_t k = 0; k < total; ++k) {
+        TPostStyle style;
+        style.Part = static_cast<int>(k + 1);
+        style.Begin = static_cast<std::int64_t>(k * size + 1);
+        style.Total = static_cast<int>(total);
+        text += YEncodePost(name, data.substr(k * size, size),
+                            static_cast<std::int64_t>(data.size()), style);
+    }
+    return text;
+}
+
 struct TSeen {
     std::string Error;
     // Every check and note the run gave, as the user reads them.
@@ -423,14 +438,7 @@ TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
     constexpr std::size_t Part = 3 * TOutputFile::BufferSize + 1000;
     const std::string data = RandomBytes(2 * Part, 78);
-    std::string text;
-    for (int k = 1; k <= 2; ++k) {
-        TPostStyle style;
-        style.Part = k;
-        style.Begin = static_cast<std::int64_t>((k - 1) * Part + 1);
-        style.Total = 2;
-        text += YEncodePost("big.bin", data.substr((k - 1) * Part, Part), 2 * Part, style);
-    }
+    const std::string text = PartsOf("big.bin", data, Part);
     // The write that fails, once, is the one that ends at, or starts at, the end of the first part.
     static bool endsThere, failed;
     const struct {
@@ -539,16 +547,7 @@ TEST(SafeOutput, KeepsTheRecordAfterEverySectionAndWithinItsRoom) {
     // 700 parts of 10 bytes would take more room than the record has: pieces that meet are
     // merged, their checksums combined.
     const std::string small = RandomBytes(7000, 3);
-    std::string text;
-    for (int k = 1; k <= 700; ++k) {
-        TPostStyle style;
-        style.Part = k;
-        style.Begin = (k - 1) * 10 + 1;
-        style.Total = 700;
-        text += YEncodePost("many.bin", small.substr(static_cast<std::size_t>(k - 1) * 10, 10),
-                            7000, style);
-    }
-    EXPECT_EQ(RunText(dir, text, "many.txt").Error, "no error");
+    EXPECT_EQ(RunText(dir, PartsOf("many.bin", small, 10), "many.txt").Error, "no error");
     const std::optional<TFileRecord> record = RecordOn(dir / "many.bin");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Pieces, (std::vector<TPiece>{{0, 7000, CrcOf(small)}}));
