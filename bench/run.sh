@@ -51,6 +51,12 @@ run_once() {
     if ((kib > ${memory[$key]:-0})); then memory[$key]=$kib; fi
 }
 
+# run_once, RUNS times in a row.
+repeat() {
+    local round
+    for ((round = 0; round < runs; round++)); do run_once "$@"; done
+}
+
 median() { printf '%s\n' $1 | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 
 check() { cmp -s "$work/out/movie.bin" "$work/original.bin" && echo same || echo DIFFERENT; }
@@ -78,13 +84,9 @@ run_layout() {
     output["$layout cp"]="-"
     output["$layout dd"]="-"
     # The peers take seconds a run, so each goes through its runs on its own.
-    for ((round = 0; round < runs; round++)); do
-        run_once "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
-    done
+    repeat "$layout uudeview" uudeview -i -o -q -p "$work/out/" "${inputs[@]}"
     output["$layout uudeview"]=$(check)
-    for ((round = 0; round < runs; round++)); do
-        run_once "$layout sabyenc" /usr/bin/python3 bench/sabyenc_glue.py "$work/out" "${inputs[@]}"
-    done
+    repeat "$layout sabyenc" /usr/bin/python3 bench/sabyenc_glue.py "$work/out" "${inputs[@]}"
     output["$layout sabyenc"]=$(check)
     for decoder in cp dd quarlin uudeview sabyenc; do
         seconds["$layout $decoder"]=$(median "${times[$layout $decoder]}")

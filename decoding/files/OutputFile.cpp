@@ -144,9 +144,8 @@ void TOutputFile::Drain() {
 }
 
 void TOutputFile::Sync() {
-    if (FWriter && !FFailed)
-        if (const int error = FWriter->Writer->Wait())
-            Fail(error);
+    if (!FFailed)
+        Sync(Mark());
 }
 
 std::uint64_t TOutputFile::Mark() const {
