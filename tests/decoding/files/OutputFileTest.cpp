@@ -547,6 +547,24 @@ TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
     EXPECT_TRUE(ReadFile(path) == expected);
 }
 
+// What is still in the buffer, or with the writer, reaches the file before it is cut, so the cut
+// is the file's end.
+TEST(TOutputFile, CutsAfterWhatWasWrittenBeforeIt) {
+    const std::string data = RandomBytes(TOutputFile::BufferSize + 5000, 25);
+    TTempDir dir;
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer}) {
+        const std::string path = dir / (use ? "threaded" : "own");
+        TOutputFile file = OpenOutputFile(path, 0, {});
+        if (use)
+            file.UseWriter(use);
+        WriteBytes(file, data);
+        file.Truncate(1000);
+        file.Close();
+        EXPECT_TRUE(ReadFile(path) == data.substr(0, 1000)) << path;
+    }
+}
+
 // A seek the system refuses ends the file with its error: at once without a writer, at the next
 // wait with one; nothing meant for the new offset is written anywhere.
 TEST(TOutputFile, EndsWithTheErrorOfASeekTheSystemRefuses) {
