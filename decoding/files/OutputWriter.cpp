@@ -1,5 +1,30 @@
 #include "decoding/files/OutputWriter.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include <cstdint>
+
+namespace {
+
+// Takes a written buffer out of this core's caches. The caller soon fills it again, and its stores
+// then need not fetch each line from here first: where the two threads' cores share no cache, that
+// fetching made the decoding thread, the run's longer one, a third slower.
+void Evict(const unsigned char* data, std::size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr std::uintptr_t Line = 64;
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+    for (auto at = reinterpret_cast<std::uintptr_t>(data) & ~(Line - 1); at < end; at += Line)
+        _mm_clflush(reinterpret_cast<const void*>(at));
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+} // namespace
+
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
@@ -77,6 +102,7 @@ void TOutputWriter::Run() {
             hold.unlock();
             const int error =
                 WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written, job.Seek);
+            Evict(job.Buffer, job.Size);
             hold.lock();
             // Still the first: nothing else sets the error, and no job runs while it is reset.
             if (error != 0) {
