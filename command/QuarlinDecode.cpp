@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
     // An error ends the run it happens in, so the inputs after it are decoded as a new run.
     std::unique_ptr<TDecodeRun> run;
     std::vector<std::unique_ptr<TDecodeRun>> ended;
-    for (const std::string& file : files) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string& file = files[k];
         if (!run) {
             run = std::make_unique<TDecodeRun>(reports);
             run->SetOutputFolder(outputFolder.value_or(""));
@@ -217,10 +218,14 @@ int main(int argc, char** argv) {
             if (descriptor)
                 run->DecodeDescriptor(*descriptor);
             else
-                run->Decode(file);
+                run->Decode(file, k + 1 < files.size());
         } catch (const std::exception& error) {
+            // When the input before failed as this one began, this one is decoded in the new run.
+            const bool again = run->FailedBeforeInput();
             ended.push_back(std::move(run));
             report(error);
+            if (again)
+                --k;
             continue;
         }
         // Not damage, and the exit status says all is well: so --quiet leaves it out.

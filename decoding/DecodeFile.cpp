@@ -167,15 +167,23 @@ struct TDecodeRun::TState {
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
     // The last part's file, one the run keeps books on, left open while the writer finishes it,
-    // so that the next part into the same file goes on without waiting; and that part's books,
-    // kept once its writes are done.
+    // so that the next part into the same file goes on without waiting, also from the next input;
+    // and that part's books, kept once its writes are done, with the input it came from.
     struct TPending {
         TSectionStart Start;
         TSectionFacts Facts;
         std::uint64_t Mark;
+        std::string InputName;
+        std::uint64_t Input;
     };
     std::optional<TOutputFile> Held;
     std::optional<TPending> Pending;
+    // The inputs begun so far, and whether the error that ended the run was the held part's from
+    // an input before the one being read.
+    std::uint64_t Inputs = 0;
+    bool FailedBeforeInput = false;
+    // Whether the caller decodes another input right after this one, which may take the held file.
+    bool Another = false;
 
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
     TRunOutputs Outputs() const;
@@ -200,9 +208,9 @@ struct TDecodeRun::TState {
     bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
                  const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
                  TRunFile* file);
-    // The run's books and checks, once the section is written to the file at path.
+    // The run's books and checks, once the section from input is written to the file at path.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
-                TRunFile* file, bool unstuffed);
+                TRunFile* file, bool unstuffed, const std::string& input);
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
@@ -211,6 +219,8 @@ struct TDecodeRun::TState {
     void Settle(TOutputFile& output);
     // Keeps the held file's part's books, as that part's end would have, and closes it.
     void Release();
+    // Lets go of the held file before it is read as the input at path, which it may be.
+    void ReleaseBeforeReading(const std::string& path);
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
     TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
@@ -238,15 +248,22 @@ TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
 }
 
 TDecodeRun::~TDecodeRun() {
+    if (F->Ended)
+        return;
     try {
-        if (!F->Ended)
-            F->Complete();
+        F->Release();
+    } catch (...) {
+    }
+    try {
+        F->Complete();
     } catch (...) {
     }
 }
 
-void TDecodeRun::Decode(const std::string& path) {
+void TDecodeRun::Decode(const std::string& path, bool another) {
     Guarded([&] {
+        F->Another = another;
+        F->ReleaseBeforeReading(path);
         TLineReader lines(path);
         F->InputFile = FileName(path);
         F->Scan(lines, OutputDirectory(path));
@@ -256,6 +273,10 @@ void TDecodeRun::Decode(const std::string& path) {
 void TDecodeRun::DecodeDescriptor(int fd) {
     Guarded([&] {
         const std::string name = DescriptorName(fd);
+        // Before reading: what a pipe gave could not be read again by a new run, should the held
+        // part's error end this one.
+        F->Release();
+        F->Another = false;
         const TDescriptorInput input(fd, name);
         TLineReader lines(input.Path(), input.Start());
         lines.SetName(name);
@@ -278,11 +299,22 @@ void TDecodeRun::Guarded(const std::function<void()>& decode) {
     // A stopped run reads no other input.
     if (F->Stopping)
         return;
+    ++F->Inputs;
+    EndingOnError(decode);
+}
+
+void TDecodeRun::EndingOnError(const std::function<void()>& work) {
     try {
-        decode();
+        work();
     } catch (...) {
         // Held apart: completing the files may raise and handle errors of its own meanwhile.
-        const std::exception_ptr error = std::current_exception();
+        std::exception_ptr error = std::current_exception();
+        // The part still held keeps its books, unless its own error came first.
+        try {
+            F->Release();
+        } catch (...) {
+            error = std::current_exception();
+        }
         F->Ended = true;
         F->Complete();
         std::rethrow_exception(error);
@@ -292,6 +324,8 @@ void TDecodeRun::Guarded(const std::function<void()>& decode) {
 void TDecodeRun::Finish() {
     if (F->Ended)
         throw std::logic_error("the decode run has ended");
+    // The last input's last part ends as any input's error would: the files completed, no more.
+    EndingOnError([this] { F->Release(); });
     F->Ended = true;
     std::set<const TRunFile*> failed;
     const std::exception_ptr error = F->Complete(&failed);
@@ -315,6 +349,10 @@ void TDecodeRun::Stop() {
 
 bool TDecodeRun::Stopped() const {
     return F->Stopping;
+}
+
+bool TDecodeRun::FailedBeforeInput() const {
+    return F->FailedBeforeInput;
 }
 
 TRecoveryReport TDecodeRun::CheckRecovery(const TRecoveryProgress& progress) {
@@ -453,9 +491,14 @@ void TDecodeRun::TState::Settle(TOutputFile& output) {
         return;
     const TPending pending = std::move(*Pending);
     Pending.reset();
-    output.Sync(pending.Mark);
+    try {
+        output.Sync(pending.Mark);
+    } catch (...) {
+        FailedBeforeInput = pending.Input != Inputs;
+        throw;
+    }
     TRunFile* file = KnownFile(output);
-    Record(pending.Start, pending.Facts, output.Path(), file, false);
+    Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
     Keep(pending.Start, pending.Facts, file, &output);
 }
 
@@ -469,6 +512,14 @@ void TDecodeRun::TState::Release() {
     // On the descriptor still open: the file may have been renamed since.
     Settle(output);
     output.Close();
+}
+
+void TDecodeRun::TState::ReleaseBeforeReading(const std::string& path) {
+    // Reading it would wait for no write, and meet the file's lock.
+    struct stat info {};
+    if (Held && stat(path.c_str(), &info) == 0 &&
+        TFileId{info.st_dev, info.st_ino, true} == Held->Identity())
+        Release();
 }
 
 TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
@@ -577,7 +628,11 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory) 
         Release();
         throw;
     }
-    Release();
+    // The input's last part stays with the writer while the next input begins, whose first part
+    // mostly goes on in the same file; one from an input before, which this one did not take, has
+    // its books now, before the caller hears that this one is done.
+    if (!Another || !Pending || Pending->Input != Inputs)
+        Release();
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
@@ -633,13 +688,13 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     facts.DataSize = output.DataSize();
     facts.DataCrc = output.DataCrc();
     if (hold) {
-        Pending = TPending{start, facts, output.Mark()};
+        Pending = TPending{start, facts, output.Mark(), InputName, Inputs};
         Held.emplace(std::move(output));
         return facts.Trailer ? lines.Next(line) : more;
     }
     const bool unstuffed =
         stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
-    Record(start, facts, output.Path(), file, unstuffed);
+    Record(start, facts, output.Path(), file, unstuffed, InputName);
     Keep(start, facts, file);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
@@ -726,7 +781,8 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
 }
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
-                                const std::string& path, TRunFile* file, bool unstuffed) {
+                                const std::string& path, TRunFile* file, bool unstuffed,
+                                const std::string& input) {
     if (file)
         file->Facts.Extents.emplace_back(facts.PartLine.Begin - 1,
                                          facts.PartLine.Begin - 1 + facts.DataSize);
@@ -742,7 +798,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     }
     TCheck check{FileName(path), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};
-    check.Input = InputName;
+    check.Input = input;
     if (file && !check.Problems.empty()) {
         file->Facts.Damaged = true;
         file->Failed.insert({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});

@@ -84,7 +84,12 @@ class TDecodeRun {
     // input's directory or the run's output folder. Throws an EDecodeError on the first failure,
     // which ends the run: sections finished before it stay written, and the run's files are
     // completed before the error goes on.
-    void Decode(const std::string& path);
+    //
+    // With another, the caller decodes another input next, at once: the last part of this one
+    // may then still be written, its file open and locked, until the next input takes the file
+    // or lets it go, or Finish does. Its check comes then, and its error ends the run there (see
+    // FailedBeforeInput). Without, everything of this input is written when Decode returns.
+    void Decode(const std::string& path, bool another = false);
     // The same for what descriptor fd reads (see TDescriptorInput), such as a pipe: its files go
     // into the run's output folder, or else the current one. Messages name it as DescriptorName
     // does; a section whose name cannot be a file's is written as stdin.bin, or fdN.bin.
@@ -99,6 +104,10 @@ class TDecodeRun {
     // called from a report, such as a pulse.
     void Stop();
     bool Stopped() const;
+    // Whether the error that ended the run was the input's before, decoded with another, and not
+    // the one whose Decode or DecodeDescriptor gave it. That one is then as if never read, for a
+    // new run to decode.
+    bool FailedBeforeInput() const;
 
     // Once the run has ended, by Finish or by an error, checks the recovery sets (PAR2 files,
     // known by their content) in the folders it wrote into that protect a file it wrote or whose
@@ -120,6 +129,8 @@ class TDecodeRun {
 
     // Runs decode, which reads one input; an error in it ends the run.
     void Guarded(const std::function<void()>& decode);
+    // Runs work; an error in it ends the run, once the part still held has its books.
+    void EndingOnError(const std::function<void()>& work);
 };
 
 // How messages name the input that descriptor fd reads: "standard input" for 0, else

@@ -291,7 +291,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     try {
         FRun = &run;
         for (std::size_t k = 0; k < paths.size(); ++k) {
-            run.Decode(paths[k]);
+            run.Decode(paths[k], k + 1 < paths.size());
             if (run.Stopped()) {
                 for (std::size_t rest = k; rest < paths.size(); ++rest)
                     stopped << QFileInfo(QFile::decodeName(paths[rest].c_str())).fileName();
