@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -571,6 +572,27 @@ TEST(QuarlinDecode, DecodesTheInputsAfterAFailedOneAsANewRun) {
     EXPECT_EQ(result.Err,
               "quarlin-decode: Cannot open file missing.txt: No such file or directory\n");
     EXPECT_TRUE(ReadFile(dir / "movie.bin") == data);
+}
+
+TEST(QuarlinDecode, DecodesTheInputAfterOneWhoseLastWriteFailsAsANewRun) {
+    // movie.bin, from an earlier run, may grow to 700 bytes only: part 2's write fails while the
+    // next input begins. That error ends the run, and the next input is decoded in a new one.
+    TTempDir dir;
+    const std::string data = RandomBytes(1000, 5);
+    WriteFile(dir / "1.txt", YEncodeSection("movie.bin", data.substr(0, 600), 1000, 1, 1));
+    WriteFile(dir / "2.txt", YEncodeSection("movie.bin", data.substr(600), 1000, 2, 601));
+    WriteFile(dir / "other.txt", YEncodeSection("other.bin", "other", 5));
+    ASSERT_EQ(RunDecoder(dir.Path(), {"--quiet", "1.txt"}).Status, 1);
+    const std::string seen = RunInChild([&] {
+        const rlimit limit{700, 700};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
+            return std::string("cannot set up");
+        const TCommandResult result = RunDecoder(dir.Path(), {"2.txt", "other.txt"});
+        return std::to_string(result.Status) + "\n" + result.Out + result.Err;
+    });
+    EXPECT_EQ(seen,
+              "2\nother.bin: ok\nquarlin-decode: Cannot write file movie.bin: File too large\n");
+    EXPECT_EQ(ReadFile(dir / "other.bin"), "other");
 }
 
 TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {

@@ -3,6 +3,7 @@
 // keeps on them, checks a file finished over several runs as a whole, and goes on past a name it
 // cannot use.
 #include "decoding/DecodeFile.h"
+#include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/FileRecord.h"
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +80,41 @@ TSeen RunAll(const std::vector<std::string>& paths) {
     seen.Error = DecodeRunErrorOf(paths, reports);
     return seen;
 }
+
+// Decodes paths in turn as one run, as the command does: each but the last with another to
+// follow. Says in failedBefore whether the error was the input's before the one that gave it.
+TSeen RunInTurn(const std::vector<std::string>& paths, bool* failedBefore = nullptr) {
+    TSeen seen;
+    TDecodeReports reports;
+    reports.Checked = [&seen](const TCheck& check) { seen.Lines.push_back(DescribeCheck(check)); };
+    seen.Error = "no error";
+    TDecodeRun run(reports);
+    try {
+        for (std::size_t k = 0; k < paths.size(); ++k)
+            run.Decode(paths[k], k + 1 < paths.size());
+        run.Finish();
+    } catch (const EDecodeError& error) {
+        seen.Error = error.what();
+    }
+    if (failedBefore)
+        *failedBefore = run.FailedBeforeInput();
+    return seen;
+}
+
+// Counts the opens of dir's rose.jpg from here on.
+struct TRoseOpens {
+    TRoseOpens() {
+        Count = 0;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            if (handle >= 0 && std::string_view(path).ends_with("/rose.jpg"))
+                ++Count;
+            return handle;
+        };
+    }
+    TFileCallsGuard Restore;
+    static inline int Count = 0;
+};
 
 // Decodes text as the one input in.txt of dir.
 TSeen RunText(const TTempDir& dir, const std::string& text, const std::string& input = "in.txt") {
@@ -499,6 +539,221 @@ TEST(SafeOutput, OpensAFileOnceForItsPartsInARow) {
     EXPECT_EQ(RunText(dir, RosePart(1) + RosePart(2) + RosePart(3)).Error, "no error");
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
+}
+
+// With another input to follow, the last part's file stays open for it: the next input's part
+// goes on in it, and the part's check names its own input. Finish, and a run left without it,
+// let go of the file as the input's end would have.
+TEST(SafeOutput, GoesOnInTheOpenFileFromOneInputToTheNext) {
+    TTempDir dir;
+    const std::string damaged =
+        Replaced(RosePart(2), "pcrc32=" + Crc32Hex(Data.substr(300, 300)), "pcrc32=00000000");
+    WriteFile(dir / "1.txt", RosePart(1) + damaged);
+    WriteFile(dir / "2.txt", RosePart(3));
+    const std::string second = "rose.jpg, part 2, from 1.txt: CRC-32 is " +
+                               Crc32Hex(Data.substr(300, 300)) + ", the trailer says 00000000";
+    const std::string missing3 =
+        "rose.jpg: bytes 901–1500 of 1500 are missing (parts 4 and 5 of 5)";
+    const std::string missing2 =
+        "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)";
+    const struct {
+        const char* What;
+        std::function<TSeen()> Run;
+        std::vector<std::string> Lines;
+        int Opens; // of rose.jpg, the fill at the end included
+        std::set<std::int64_t> Parts;
+    } cases[] = {
+        {"the next input goes on in the file",
+         [&] {
+             return RunInTurn({dir / "1.txt", dir / "2.txt"});
+         },
+         {"rose.jpg, part 1: ok", second, "rose.jpg, part 3: ok", missing3},
+         2,
+         {1, 2, 3}},
+        {"Finish after an input with another to follow",
+         [&] {
+             TSeen seen;
+             TDecodeReports reports;
+             reports.Checked = [&](const TCheck& check) {
+                 seen.Lines.push_back(DescribeCheck(check));
+             };
+             TDecodeRun run(reports);
+             run.Decode(dir / "1.txt", true);
+             run.Finish();
+             return seen;
+         },
+         {"rose.jpg, part 1: ok", second, missing2},
+         2,
+         {1, 2}},
+        {"a run left without Finish",
+         [&] {
+             TSeen seen;
+             TDecodeReports reports;
+             reports.Checked = [&](const TCheck& check) {
+                 seen.Lines.push_back(DescribeCheck(check));
+             };
+             TDecodeRun run(reports);
+             run.Decode(dir / "1.txt", true);
+             return seen;
+         },
+         {"rose.jpg, part 1: ok", second},
+         2,
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        unlink((dir / "rose.jpg").c_str());
+        const TRoseOpens opens;
+        const TSeen seen = c.Run();
+        EXPECT_EQ(seen.Lines, c.Lines);
+        EXPECT_EQ(TRoseOpens::Count, c.Opens);
+        const std::size_t written = c.Parts.size() * 300;
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, written) + Fill(1500 - written));
+        if (HasUserAttributes(dir.Path())) {
+            ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+            EXPECT_EQ(RecordOn(dir / "rose.jpg")->Parts, c.Parts);
+        }
+    }
+}
+
+// The last part of an input decoded with another to follow is still being written as the next
+// begins: its failed write ends the run there, and leaves that next input as if never read.
+TEST(SafeOutput, EndsWithAnInputsLastWriteInTheNextInput) {
+    TTempDir dir;
+    const std::string writeError =
+        "Cannot write file " + (dir / "rose.jpg") + ": No space left on device";
+    static int failing, writes;
+    const struct {
+        const char* What;
+        std::optional<std::string> Next; // 2.txt, or none there
+        int Failing;                     // which write of rose.jpg fails, from 1
+        bool FailedBefore;
+        std::vector<std::string> Lines;
+        std::size_t Written;
+    } cases[] = {
+        {"the next input goes on in the file", RosePart(2), 1, true, {}, 0},
+        {"the next input writes another file",
+         YEncodeSection("other.bin", "other", 5),
+         1,
+         true,
+         {},
+         0},
+        {"the next input has no yEnc data", "just text\n", 1, true, {}, 0},
+        {"the next input cannot be opened", std::nullopt, 1, true, {}, 0},
+        {"the next input's own write fails", RosePart(2), 2, false, {"rose.jpg, part 1: ok"}, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string one = dir / "1.txt", two = dir / "2.txt";
+        WriteFile(one, RosePart(1));
+        unlink(two.c_str());
+        if (c.Next)
+            WriteFile(two, *c.Next);
+        unlink((dir / "rose.jpg").c_str());
+        failing = c.Failing;
+        writes = 0;
+        TWatchedFile output("rose.jpg");
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == TWatchedFile::Handle && ++writes == failing) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+        bool failedBefore = !c.FailedBefore;
+        const TSeen seen = RunInTurn({one, two}, &failedBefore);
+        EXPECT_EQ(seen.Error, writeError);
+        EXPECT_EQ(failedBefore, c.FailedBefore);
+        EXPECT_EQ(seen.Lines, c.Lines);
+        EXPECT_FALSE(std::filesystem::exists(dir / "other.bin"));
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
+                    Data.substr(0, c.Written) + Fill(1500 - c.Written));
+    }
+}
+
+// What a descriptor gives is read only once the part before has its books: a pipe's bytes are still
+// there for a new run when that part's error ends this one.
+TEST(SafeOutput, ReadsADescriptorOnlyOnceThePartBeforeHasItsBooks) {
+    TTempDir dir;
+    WriteFile(dir / "1.txt", RosePart(1));
+    TWatchedFile output("rose.jpg");
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (fd != TWatchedFile::Handle)
+            return ::write(fd, data, size);
+        errno = ENOSPC;
+        return -1;
+    };
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string second = RosePart(2);
+    ASSERT_EQ(write(ends[1], second.data(), second.size()), std::ssize(second));
+    close(ends[1]);
+    std::string error = "no error";
+    TDecodeRun run;
+    run.SetOutputFolder(dir.Path());
+    try {
+        run.Decode(dir / "1.txt", true);
+        run.DecodeDescriptor(ends[0]);
+    } catch (const EDecodeError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+    EXPECT_TRUE(run.FailedBeforeInput());
+    std::string left(second.size() + 1, '\0');
+    left.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(read(ends[0], left.data(), left.size()), 0)));
+    close(ends[0]);
+    EXPECT_TRUE(left == second);
+}
+
+// An input with no other to follow, and any descriptor's, is all written when its Decode
+// returns: its files are closed, and another program may lock them.
+TEST(SafeOutput, LetsGoOfAnInputsFilesWhenNoOtherFollows) {
+    TTempDir dir;
+    WriteFile(dir / "1.txt", RosePart(1));
+    WriteFile(dir / "2.txt", RosePart(2));
+    const struct {
+        const char* What;
+        std::function<void(TDecodeRun&)> Decode;
+        std::set<std::int64_t> Parts;
+    } cases[] = {
+        {"a file alone", [&](TDecodeRun& run) { run.Decode(dir / "1.txt"); }, {1}},
+        {"a descriptor after a file with another to follow",
+         [&](TDecodeRun& run) {
+             run.Decode(dir / "1.txt", true);
+             const int fd = open((dir / "2.txt").c_str(), O_RDONLY | O_CLOEXEC);
+             run.DecodeDescriptor(fd);
+             close(fd);
+         },
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        unlink((dir / "rose.jpg").c_str());
+        TDecodeRun run;
+        run.SetOutputFolder(dir.Path());
+        c.Decode(run);
+        const int other = open((dir / "rose.jpg").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        close(other);
+        if (HasUserAttributes(dir.Path())) {
+            ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+            EXPECT_EQ(RecordOn(dir / "rose.jpg")->Parts, c.Parts);
+        }
+        run.Finish();
+    }
+}
+
+// A part's file that is the next input is let go of before it is read, as the input's end would
+// have: it is read whole, and not refused as locked.
+TEST(SafeOutput, ReadsTheLastPartsFileAsTheNextInput) {
+    TTempDir dir;
+    const std::string inner = YEncodeSection("inner.bin", "inner data", 10);
+    WriteFile(dir / "1.txt", PartsOf("2.txt", inner, inner.size()));
+    const TSeen seen = RunInTurn({dir / "1.txt", dir / "2.txt"});
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Lines, (std::vector<std::string>{"2.txt, part 1: ok", "inner.bin: ok"}));
+    EXPECT_EQ(ReadFile(dir / "inner.bin"), "inner data");
 }
 
 TEST(SafeOutput, KeepsAPartsBooksOnItsFileWhenRenamedBeforeTheNextPart) {
