@@ -116,6 +116,22 @@ struct TRoseOpens {
     static inline int Count = 0;
 };
 
+// While it lives, the failing-th write to rose.jpg, from 1, fails for want of room; 0 for none.
+struct TFailingRoseWrite : TWatchedFile {
+    explicit TFailingRoseWrite(int failing) : TWatchedFile("rose.jpg") {
+        Failing = failing;
+        Writes = 0;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle && ++Writes == Failing) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+    }
+    static inline int Failing = 0, Writes = 0;
+};
+
 // Decodes text as the one input in.txt of dir.
 TSeen RunText(const TTempDir& dir, const std::string& text, const std::string& input = "in.txt") {
     WriteFile(dir / input, text);
@@ -402,12 +418,10 @@ TEST(SafeOutput, KeepsAPartsBooksOnceItsWritesReachedTheFile) {
     const std::string writeError =
         "Cannot write file " + (dir / "rose.jpg") + ": No space left on device";
     const std::string missing = "rose.jpg: bytes 901–1500 of 1500 are missing (parts 4 and 5 of 5)";
-    // Each part is one write; which of them fails, from 1, or 0 for none.
-    static int failing, writes;
     const struct {
         const char* What;
         std::string Text;
-        int Failing;
+        int Failing; // each part is one write: which of them fails
         std::string Error;
         std::vector<std::string> Lines;
         std::set<std::int64_t> Parts; // in the record
@@ -450,16 +464,7 @@ TEST(SafeOutput, KeepsAPartsBooksOnceItsWritesReachedTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         unlink((dir / "rose.jpg").c_str());
-        failing = c.Failing;
-        writes = 0;
-        TWatchedFile output("rose.jpg");
-        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == TWatchedFile::Handle && ++writes == failing) {
-                errno = ENOSPC;
-                return -1;
-            }
-            return ::write(fd, data, size);
-        };
+        const TFailingRoseWrite output(c.Failing);
         const TSeen seen = RunText(dir, c.Text);
         EXPECT_EQ(seen.Error, c.Error);
         EXPECT_EQ(seen.Lines, c.Lines);
@@ -622,7 +627,6 @@ TEST(SafeOutput, EndsWithAnInputsLastWriteInTheNextInput) {
     TTempDir dir;
     const std::string writeError =
         "Cannot write file " + (dir / "rose.jpg") + ": No space left on device";
-    static int failing, writes;
     const struct {
         const char* What;
         std::optional<std::string> Next; // 2.txt, or none there
@@ -650,16 +654,7 @@ TEST(SafeOutput, EndsWithAnInputsLastWriteInTheNextInput) {
         if (c.Next)
             WriteFile(two, *c.Next);
         unlink((dir / "rose.jpg").c_str());
-        failing = c.Failing;
-        writes = 0;
-        TWatchedFile output("rose.jpg");
-        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == TWatchedFile::Handle && ++writes == failing) {
-                errno = ENOSPC;
-                return -1;
-            }
-            return ::write(fd, data, size);
-        };
+        const TFailingRoseWrite output(c.Failing);
         bool failedBefore = !c.FailedBefore;
         const TSeen seen = RunInTurn({one, two}, &failedBefore);
         EXPECT_EQ(seen.Error, writeError);
