@@ -532,17 +532,9 @@ TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
 // them, and once more to fill what none of them wrote.
 TEST(SafeOutput, OpensAFileOnceForItsPartsInARow) {
     TTempDir dir;
-    static int opened;
-    opened = 0;
-    TFileCallsGuard restore;
-    FileCalls.Open = [](const char* path, int flags, mode_t mode) {
-        const int handle = SystemFileCalls.Open(path, flags, mode);
-        if (handle >= 0 && std::string_view(path).ends_with("/rose.jpg"))
-            ++opened;
-        return handle;
-    };
+    const TRoseOpens opens;
     EXPECT_EQ(RunText(dir, RosePart(1) + RosePart(2) + RosePart(3)).Error, "no error");
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(TRoseOpens::Count, 2);
     EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
 }
 
@@ -563,44 +555,30 @@ TEST(SafeOutput, GoesOnInTheOpenFileFromOneInputToTheNext) {
         "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)";
     const struct {
         const char* What;
-        std::function<TSeen()> Run;
+        std::function<void(TDecodeRun&)> Run;
         std::vector<std::string> Lines;
         int Opens; // of rose.jpg, the fill at the end included
         std::set<std::int64_t> Parts;
     } cases[] = {
         {"the next input goes on in the file",
-         [&] {
-             return RunInTurn({dir / "1.txt", dir / "2.txt"});
+         [&](TDecodeRun& run) {
+             run.Decode(dir / "1.txt", true);
+             run.Decode(dir / "2.txt");
+             run.Finish();
          },
          {"rose.jpg, part 1: ok", second, "rose.jpg, part 3: ok", missing3},
          2,
          {1, 2, 3}},
         {"Finish after an input with another to follow",
-         [&] {
-             TSeen seen;
-             TDecodeReports reports;
-             reports.Checked = [&](const TCheck& check) {
-                 seen.Lines.push_back(DescribeCheck(check));
-             };
-             TDecodeRun run(reports);
+         [&](TDecodeRun& run) {
              run.Decode(dir / "1.txt", true);
              run.Finish();
-             return seen;
          },
          {"rose.jpg, part 1: ok", second, missing2},
          2,
          {1, 2}},
         {"a run left without Finish",
-         [&] {
-             TSeen seen;
-             TDecodeReports reports;
-             reports.Checked = [&](const TCheck& check) {
-                 seen.Lines.push_back(DescribeCheck(check));
-             };
-             TDecodeRun run(reports);
-             run.Decode(dir / "1.txt", true);
-             return seen;
-         },
+         [&](TDecodeRun& run) { run.Decode(dir / "1.txt", true); },
          {"rose.jpg, part 1: ok", second},
          2,
          {1, 2}},
@@ -609,7 +587,13 @@ TEST(SafeOutput, GoesOnInTheOpenFileFromOneInputToTheNext) {
         SCOPED_TRACE(c.What);
         unlink((dir / "rose.jpg").c_str());
         const TRoseOpens opens;
-        const TSeen seen = c.Run();
+        TSeen seen;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) { seen.Lines.push_back(DescribeCheck(check)); };
+        {
+            TDecodeRun run(reports);
+            c.Run(run);
+        }
         EXPECT_EQ(seen.Lines, c.Lines);
         EXPECT_EQ(TRoseOpens::Count, c.Opens);
         const std::size_t written = c.Parts.size() * 300;
