@@ -175,6 +175,7 @@ struct TDecodeRun::TState {
         std::uint64_t Mark;
         std::string InputName;
         std::uint64_t Input;
+        std::shared_ptr<const TDataCrc> Crc;
     };
     std::optional<TOutputFile> Held;
     std::optional<TPending> Pending;
@@ -489,7 +490,7 @@ std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& sta
 void TDecodeRun::TState::Settle(TOutputFile& output) {
     if (!Pending)
         return;
-    const TPending pending = std::move(*Pending);
+    TPending pending = std::move(*Pending);
     Pending.reset();
     try {
         output.Sync(pending.Mark);
@@ -497,6 +498,7 @@ void TDecodeRun::TState::Settle(TOutputFile& output) {
         FailedBeforeInput = pending.Input != Inputs;
         throw;
     }
+    pending.Facts.DataCrc = pending.Crc->Value();
     TRunFile* file = KnownFile(output);
     Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
     Keep(pending.Start, pending.Facts, file, &output);
@@ -686,12 +688,13 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     if (more && !IsHeader(line))
         facts.Trailer = ReadTrailer(line);
     facts.DataSize = output.DataSize();
-    facts.DataCrc = output.DataCrc();
     if (hold) {
-        Pending = TPending{start, facts, output.Mark(), InputName, Inputs};
+        // Its CRC-32 once its writes are done: the writer may be checking its last piece.
+        Pending = TPending{start, facts, output.Mark(), InputName, Inputs, output.LaterDataCrc()};
         Held.emplace(std::move(output));
         return facts.Trailer ? lines.Next(line) : more;
     }
+    facts.DataCrc = output.DataCrc();
     const bool unstuffed =
         stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
     Record(start, facts, output.Path(), file, unstuffed, InputName);

@@ -60,6 +60,25 @@ std::string DiskName(const std::string& name) {
 
 } // namespace
 
+void TDataCrc::Add(const unsigned char* data, std::size_t size) {
+    if (FPieces.empty())
+        FFirst = Crc32(FFirst, data, size);
+    else
+        FPieces.push_back({Crc32(0, data, size), size});
+}
+
+std::uint32_t* TDataCrc::AddLater(std::size_t size) {
+    FPieces.push_back({0, size});
+    return &FPieces.back().Crc;
+}
+
+std::uint32_t TDataCrc::Value() const {
+    std::uint32_t crc = FFirst;
+    for (const TPiece& piece : FPieces)
+        crc = Crc32Combine(crc, piece.Crc, piece.Size);
+    return crc;
+}
+
 void TRanges::Add(std::int64_t start, std::int64_t end) {
     if (start >= end)
         return;
@@ -199,16 +218,21 @@ void TOutputFile::Flush(bool aligned) {
             rest = 0;
     }
     const std::size_t out = used - rest;
-    // Checked here, where every decoded byte passes while it is still in the cache, and on this
-    // thread, which the writer's would otherwise hold up.
-    FDataCrc = Crc32(FDataCrc, FBuffer, out);
     FDataSize += static_cast<std::int64_t>(out);
     if (!FWriter) {
+        FDataCrc->Add(FBuffer, out);
         WriteOut(FBuffer, out, FWritten);
         std::memmove(FBuffer, FBuffer + out, rest);
         FUsed = rest;
         return;
     }
+    // Checked here, where the bytes are still in the cache, unless the writer has nothing else
+    // waiting: this thread is mostly the run's longer one.
+    std::uint32_t* later = nullptr;
+    if (FWriter->Writer->Idle())
+        later = FDataCrc->AddLater(out);
+    else
+        FDataCrc->Add(FBuffer, out);
     // The buffer is the writer's once handed over, whatever the outcome; the rest is copied out
     // first, so that it never meets itself in the buffer it goes to.
     unsigned char* full = std::exchange(FBuffer, nullptr);
@@ -219,8 +243,8 @@ void TOutputFile::Flush(bool aligned) {
     FUsed = rest;
     const bool seek = FHandleAt != FPosition;
     FHandleAt = FPosition + static_cast<std::int64_t>(out);
-    if (const int error =
-            FWriter->Writer->Hand(FHandle.Get(), full, out, FPosition, FWritten, seek))
+    if (const int error = FWriter->Writer->Hand({FHandle.Get(), full, out, FPosition, FWritten,
+                                                 seek, later, later ? FDataCrc : nullptr}))
         Fail(error);
     FPosition += static_cast<std::int64_t>(out);
 }
@@ -280,7 +304,8 @@ void TOutputFile::Seek(std::int64_t offset) {
     }
     FPosition = offset;
     FDataSize = 0;
-    FDataCrc = 0;
+    // A new one: the writer may still check a piece of the last.
+    FDataCrc = std::make_shared<TDataCrc>();
 }
 
 void TOutputFile::Close() {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,29 @@ class TRanges {
 };
 
 class TOutputWriter;
+
+// The CRC-32 of a section's data, which goes out in buffers: the caller checks some of them, and
+// the writer's thread others, while it has nothing else to write. Each of the writer's gets its
+// own CRC, joined to the rest in order once all are known.
+class TDataCrc {
+  public:
+    // Adds size bytes at data, checked here.
+    void Add(const unsigned char* data, std::size_t size);
+    // Adds a piece of size bytes whose CRC the writer sets through the pointer returned.
+    std::uint32_t* AddLater(std::size_t size);
+    // The CRC of everything added, once every piece's has been set.
+    std::uint32_t Value() const;
+
+  private:
+    struct TPiece {
+        std::uint32_t Crc = 0;
+        std::uint64_t Size = 0;
+    };
+    // What comes before the first piece the writer checks.
+    std::uint32_t FFirst = 0;
+    // A deque, so that a piece stays where it is while others are added.
+    std::deque<TPiece> FPieces;
+};
 
 // An output file, open for writing and held under an exclusive lock until it is closed. What is
 // written gathers in a buffer that goes to the file when full, before a seek and at close, or,
@@ -86,9 +110,12 @@ class TOutputFile {
     TFileId Identity() const { return FIdentity; }
     // Whether opening created the file.
     bool Created() const { return FCreated; }
-    // The data committed since the last Seek, and its CRC-32, once it has been handed over.
+    // The data committed since the last Seek, counted as it is handed over, and its CRC-32,
+    // whole once Sync, or Sync(mark) with a Mark taken after its last hand-over, has returned.
     std::int64_t DataSize() const { return FDataSize; }
-    std::uint32_t DataCrc() const { return FDataCrc; }
+    std::uint32_t DataCrc() const { return FDataCrc->Value(); }
+    // Where that CRC-32 comes to be, to be read so even after a Seek has started the next one.
+    std::shared_ptr<const TDataCrc> LaterDataCrc() const { return FDataCrc; }
     // Adds every range of data that reaches the file to written, which must outlive this file.
     void TrackWrites(TRanges* written) { FWritten = written; }
     // What choosing the file found: the record of an earlier run on a file it joins, and what
@@ -142,7 +169,8 @@ class TOutputFile {
     // Where the descriptor's position will be once everything handed over is written.
     std::int64_t FHandleAt = 0;
     std::int64_t FDataSize = 0;
-    std::uint32_t FDataCrc = 0;
+    // Shared with the writer's thread while it checks a piece of it.
+    std::shared_ptr<TDataCrc> FDataCrc = std::make_shared<TDataCrc>();
     TRanges* FWritten = nullptr;
     std::optional<TFileRecord> FRecord;
     std::vector<std::string> FNotes;

@@ -1,10 +1,13 @@
 #include "decoding/files/OutputWriter.h"
 
+#include "decoding/kernels/Crc32.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -54,19 +57,23 @@ void TOutputWriter::Give(unsigned char* buffer) {
     FHandoff.Changed(hold);
 }
 
-int TOutputWriter::Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
-                        TRanges* written, bool seek) {
+int TOutputWriter::Hand(TWrite write) {
     auto hold = FHandoff.Hold();
     ++FHanded;
     const int error = FError;
     if (error != 0) {
-        FFree.push_back(buffer);
+        FFree.push_back(write.Buffer);
         ++FDone;
     } else {
-        FQueue.push_back({handle, buffer, size, position, written, seek});
+        FQueue.push_back(std::move(write));
     }
     FHandoff.Changed(hold);
     return error;
+}
+
+bool TOutputWriter::Idle() {
+    auto hold = FHandoff.Hold();
+    return FQueue.empty();
 }
 
 std::uint64_t TOutputWriter::Handed() {
@@ -95,11 +102,13 @@ void TOutputWriter::Run() {
         FHandoff.Await(hold, [this] { return FStopping || !FQueue.empty(); });
         if (FQueue.empty())
             return;
-        const TJob job = FQueue.front();
+        const TWrite job = std::move(FQueue.front());
         FQueue.pop_front();
         // What was handed over after a write failed is not written: the run ends with that error.
         if (FError == 0) {
             hold.unlock();
+            if (job.Crc)
+                *job.Crc = Crc32(0, job.Buffer, job.Size);
             const int error =
                 WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written, job.Seek);
             Evict(job.Buffer, job.Size);

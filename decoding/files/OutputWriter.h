@@ -29,12 +29,26 @@ class TOutputWriter {
     unsigned char* Take();
     // Gives an unused buffer back.
     void Give(unsigned char* buffer);
-    // Queues size bytes of buffer for the thread to write to handle at position, adding what
-    // reaches the file to written when there is one; the buffer is the thread's from here. The
-    // thread moves the handle's position there first when seek, and else writes where the last
-    // write left it. Returns the error of an earlier write that failed, or 0.
-    int Hand(int handle, unsigned char* buffer, std::size_t size, std::int64_t position,
-             TRanges* written, bool seek = false);
+    // One buffer's write: Size bytes of Buffer to Handle at Position, adding what reaches the file
+    // to Written when there is one. The thread moves the handle's position there first when Seek,
+    // and else writes where the last write left it. With Crc, it first sets it to the bytes'
+    // CRC-32, which Sum, that holds it, keeps for the caller to read once Wait has seen the buffer
+    // written.
+    struct TWrite {
+        int Handle = -1;
+        unsigned char* Buffer = nullptr;
+        std::size_t Size = 0;
+        std::int64_t Position = 0;
+        TRanges* Written = nullptr;
+        bool Seek = false;
+        std::uint32_t* Crc = nullptr;
+        std::shared_ptr<TDataCrc> Sum;
+    };
+    // Queues the write; its buffer is the thread's from here. Returns the error of an earlier
+    // write that failed, or 0.
+    int Hand(TWrite write);
+    // Whether the thread has nothing waiting to be written: it may be writing one buffer still.
+    bool Idle();
     // How many buffers have been handed over so far: a mark for Wait.
     std::uint64_t Handed();
     // Waits until everything handed over, or the first upTo buffers, has been written or passed
@@ -45,21 +59,12 @@ class TOutputWriter {
     void Reset();
 
   private:
-    struct TJob {
-        int Handle;
-        unsigned char* Buffer;
-        std::size_t Size;
-        std::int64_t Position;
-        TRanges* Written;
-        bool Seek;
-    };
-
     void Run();
 
     std::vector<std::unique_ptr<unsigned char[]>> FAll;
     THandoff FHandoff;
     std::vector<unsigned char*> FFree;
-    std::deque<TJob> FQueue;
+    std::deque<TWrite> FQueue;
     // Buffers handed over and buffers done with, counted from the first; which one failed.
     std::uint64_t FHanded = 0;
     std::uint64_t FDone = 0;

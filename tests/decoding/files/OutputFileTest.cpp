@@ -510,6 +510,32 @@ TEST(TOutputFile, WritesOnTheFilesBoundariesWhateverTheOffsetItStartsAt) {
     }
 }
 
+// A section's CRC-32 comes out the same whichever thread checks each of its pieces, and whenever
+// the writer's are set.
+TEST(TDataCrc, JoinsItsPiecesInOrderWhoeverChecksThem) {
+    const std::string data = RandomBytes(10000, 31);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const std::size_t cuts[] = {0, 0, 1, 4000, 4001, 9999, 10000};
+    constexpr unsigned Pieces = std::size(cuts) - 1;
+    for (unsigned writers = 0; writers < (1u << Pieces); ++writers) {
+        SCOPED_TRACE(writers);
+        TDataCrc sum;
+        // The writer's pieces, set only once all are added.
+        std::vector<std::pair<std::uint32_t*, unsigned>> later;
+        for (unsigned k = 0; k < Pieces; ++k) {
+            const std::size_t size = cuts[k + 1] - cuts[k];
+            if (writers & (1u << k))
+                later.emplace_back(sum.AddLater(size), k);
+            else
+                sum.Add(bytes + cuts[k], size);
+        }
+        for (const auto& [crc, k] : later)
+            *crc = Crc32(0, bytes + cuts[k], cuts[k + 1] - cuts[k]);
+        EXPECT_EQ(sum.Value(), Crc32(0, bytes, data.size()));
+    }
+    EXPECT_EQ(TDataCrc().Value(), 0u);
+}
+
 // With a writer, a seek hands over what the buffer holds and waits for nothing: the writer moves to
 // each section's offset before its first write. DataSize and DataCrc count each section alone.
 TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
@@ -529,6 +555,7 @@ TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
             file.Seek(section.Offset);
             WriteBytes(file, section.Data);
             file.HandOver();
+            file.Sync();
             EXPECT_EQ(file.DataSize(), static_cast<std::int64_t>(section.Data.size()));
             EXPECT_EQ(file.DataCrc(),
                       Crc32(0, reinterpret_cast<const unsigned char*>(section.Data.data()),
