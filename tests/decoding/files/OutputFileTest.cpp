@@ -536,6 +536,25 @@ TEST(TDataCrc, JoinsItsPiecesInOrderWhoeverChecksThem) {
     EXPECT_EQ(TDataCrc().Value(), 0u);
 }
 
+// Without a writer, the file checks its data itself: DataSize and DataCrc count each section
+// alone, once it is written.
+TEST(TOutputFile, ChecksEachSectionsDataWithoutAWriter) {
+    const std::string first = RandomBytes(TOutputFile::BufferSize + 7000, 26),
+                      second = RandomBytes(900, 27);
+    TTempDir dir;
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    for (const auto& [offset, data] :
+         {std::pair{std::int64_t{0}, &first}, std::pair{std::int64_t{5000000}, &second}}) {
+        file.Seek(offset);
+        WriteBytes(file, *data);
+        file.HandOver();
+        EXPECT_EQ(file.DataSize(), static_cast<std::int64_t>(data->size()));
+        EXPECT_EQ(file.DataCrc(),
+                  Crc32(0, reinterpret_cast<const unsigned char*>(data->data()), data->size()));
+    }
+    file.Close();
+}
+
 // With a writer, a seek hands over what the buffer holds and waits for nothing: the writer moves to
 // each section's offset before its first write. DataSize and DataCrc count each section alone.
 TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
