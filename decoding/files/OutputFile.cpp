@@ -67,9 +67,14 @@ void TDataCrc::Add(const unsigned char* data, std::size_t size) {
         FPieces.push_back({Crc32(0, data, size), size});
 }
 
-std::uint32_t* TDataCrc::AddLater(std::size_t size) {
-    FPieces.push_back({0, size});
+std::uint32_t* TDataCrc::AddLater(std::size_t size, std::uint64_t job) {
+    FPieces.push_back({0, size, job});
     return &FPieces.back().Crc;
+}
+
+void TDataCrc::Join(std::uint64_t done) {
+    for (; !FPieces.empty() && FPieces.front().Job <= done; FPieces.pop_front())
+        FFirst = Crc32Combine(FFirst, FPieces.front().Crc, FPieces.front().Size);
 }
 
 std::uint32_t TDataCrc::Value() const {
@@ -230,7 +235,7 @@ void TOutputFile::Flush(bool aligned) {
     // waiting: this thread is mostly the run's longer one.
     std::uint32_t* later = nullptr;
     if (FWriter->Writer->Idle())
-        later = FDataCrc->AddLater(out);
+        later = FDataCrc->AddLater(out, Mark() + 1);
     else
         FDataCrc->Add(FBuffer, out);
     // The buffer is the writer's once handed over, whatever the outcome; the rest is copied out
@@ -247,6 +252,13 @@ void TOutputFile::Flush(bool aligned) {
                                                  seek, later, later ? FDataCrc : nullptr}))
         Fail(error);
     FPosition += static_cast<std::int64_t>(out);
+    // The writer has no more buffers than that in hand, so those before are long written.
+    if (FDataCrc->Apart() > 2 * TOutputWriter::Buffers) {
+        const std::uint64_t done = Mark() - TOutputWriter::Buffers;
+        if (const int error = FWriter->Writer->Wait(done))
+            Fail(error);
+        FDataCrc->Join(done);
+    }
 }
 
 unsigned char* TOutputFile::Reserve(std::size_t size) {

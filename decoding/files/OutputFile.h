@@ -39,8 +39,14 @@ class TDataCrc {
   public:
     // Adds size bytes at data, checked here.
     void Add(const unsigned char* data, std::size_t size);
-    // Adds a piece of size bytes whose CRC the writer sets through the pointer returned.
-    std::uint32_t* AddLater(std::size_t size);
+    // Adds a piece of size bytes whose CRC the writer sets through the pointer returned, as the
+    // write it numbers job (see TOutputWriter::Handed).
+    std::uint32_t* AddLater(std::size_t size, std::uint64_t job);
+    // Joins, from the first, the pieces checked here or by a write up to done, which the caller
+    // has seen written; so that a long section keeps few apart.
+    void Join(std::uint64_t done);
+    // How many pieces are kept apart.
+    std::size_t Apart() const { return FPieces.size(); }
     // The CRC of everything added, once every piece's has been set.
     std::uint32_t Value() const;
 
@@ -48,6 +54,7 @@ class TDataCrc {
     struct TPiece {
         std::uint32_t Crc = 0;
         std::uint64_t Size = 0;
+        std::uint64_t Job = 0; // 0 for a piece checked here
     };
     // What comes before the first piece the writer checks.
     std::uint32_t FFirst = 0;

@@ -520,20 +520,51 @@ TEST(TDataCrc, JoinsItsPiecesInOrderWhoeverChecksThem) {
     for (unsigned writers = 0; writers < (1u << Pieces); ++writers) {
         SCOPED_TRACE(writers);
         TDataCrc sum;
-        // The writer's pieces, set only once all are added.
+        // The writer's pieces, set only once all are added; piece k is the writer's write k + 1.
         std::vector<std::pair<std::uint32_t*, unsigned>> later;
         for (unsigned k = 0; k < Pieces; ++k) {
             const std::size_t size = cuts[k + 1] - cuts[k];
             if (writers & (1u << k))
-                later.emplace_back(sum.AddLater(size), k);
+                later.emplace_back(sum.AddLater(size, k + 1), k);
             else
                 sum.Add(bytes + cuts[k], size);
         }
         for (const auto& [crc, k] : later)
             *crc = Crc32(0, bytes + cuts[k], cuts[k + 1] - cuts[k]);
         EXPECT_EQ(sum.Value(), Crc32(0, bytes, data.size()));
+        // Joined up to any write, it keeps apart only the pieces from the first one after it.
+        for (unsigned done = 0; done <= Pieces; ++done) {
+            TDataCrc joined = sum;
+            joined.Join(done);
+            EXPECT_EQ(joined.Value(), Crc32(0, bytes, data.size())) << done;
+            unsigned first = done;
+            while (first < Pieces && !(writers & (1u << first)))
+                ++first;
+            EXPECT_EQ(joined.Apart(), Pieces - first) << done;
+        }
     }
     EXPECT_EQ(TDataCrc().Value(), 0u);
+}
+
+// A long section whose buffers the writer checks, each handed over while it had nothing else to
+// write, keeps only the last few of their CRCs apart, and its own comes out whole.
+TEST(TOutputFile, KeepsFewOfALongSectionsPiecesApart) {
+    const std::string data = RandomBytes(100 * 1000, 28);
+    TTempDir dir;
+    TOutputWriter writer;
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    file.UseWriter(&writer);
+    for (std::size_t at = 0; at < data.size(); at += 1000) {
+        WriteBytes(file, data.substr(at, 1000));
+        file.HandOver();
+        file.Sync();
+    }
+    EXPECT_GT(file.LaterDataCrc()->Apart(), 0u);
+    EXPECT_LE(file.LaterDataCrc()->Apart(), 2 * TOutputWriter::Buffers + 1);
+    EXPECT_EQ(file.DataCrc(),
+              Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    file.Close();
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data);
 }
 
 // Without a writer, the file checks its data itself: DataSize and DataCrc count each section
