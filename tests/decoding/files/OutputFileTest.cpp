@@ -554,13 +554,15 @@ TEST(TOutputFile, KeepsFewOfALongSectionsPiecesApart) {
     TOutputWriter writer;
     TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
     file.UseWriter(&writer);
+    std::size_t most = 0;
     for (std::size_t at = 0; at < data.size(); at += 1000) {
         WriteBytes(file, data.substr(at, 1000));
         file.HandOver();
         file.Sync();
+        most = std::max(most, file.LaterDataCrc()->Apart());
     }
-    EXPECT_GT(file.LaterDataCrc()->Apart(), 0u);
-    EXPECT_LE(file.LaterDataCrc()->Apart(), 2 * TOutputWriter::Buffers + 1);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 2 * TOutputWriter::Buffers + 1);
     EXPECT_EQ(file.DataCrc(),
               Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()));
     file.Close();
