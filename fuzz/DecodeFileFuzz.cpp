@@ -54,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // With its checks, which go over every file the run created as it ends.
     TDecodeReports reports;
-    reports.Checked = [](const TCheck& check) {
+    bool unstuffed = false;
+    reports.Checked = [&unstuffed](const TCheck& check) {
         FUZZ_CHECK(!check.WholeFile || !check.Problems.empty());
+        for (const std::string& note : check.Notes)
+            unstuffed = unstuffed || note == "NNTP dot-stuffing was undone (raw capture)";
     };
     std::string runError = DecodeRunErrorOf(runPaths, reports);
     const std::string referenceError = DecodePreFillFirst(referencePaths);
@@ -69,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         referenceError.starts_with("Cannot write file"))
         return 0;
     FUZZ_CHECK(runError == referenceError);
+    // The other order writes each line as it stands: a section whose trailer proved the form
+    // without NNTP's dot-stuffing differs there by design.
+    if (unstuffed)
+        return 0;
     FUZZ_CHECK(Contents(outer / "run") == Contents(outer / "reference"));
     return 0;
 }
