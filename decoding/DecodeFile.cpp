@@ -183,8 +183,6 @@ struct TDecodeRun::TState {
     // an input before the one being read.
     std::uint64_t Inputs = 0;
     bool FailedBeforeInput = false;
-    // Whether the caller decodes another input right after this one, which may take the held file.
-    bool Another = false;
 
     // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
     TRunOutputs Outputs() const;
@@ -193,7 +191,8 @@ struct TDecodeRun::TState {
     using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
     TRecoveryReport Recover(TRecoveryStep step, const TRecoveryProgress& progress);
 
-    void Scan(TLineReader& lines, const std::string& directory);
+    // Decodes one input; with another to follow, its last part's file may stay held for it.
+    void Scan(TLineReader& lines, const std::string& directory, bool another);
     // One section, from its header line: returns whether line holds the line after it, false at
     // the input's end.
     bool DecodeSection(TLineReader& lines, std::string_view& line, const std::string& directory);
@@ -263,11 +262,10 @@ TDecodeRun::~TDecodeRun() {
 
 void TDecodeRun::Decode(const std::string& path, bool another) {
     Guarded([&] {
-        F->Another = another;
         F->ReleaseBeforeReading(path);
         TLineReader lines(path);
         F->InputFile = FileName(path);
-        F->Scan(lines, OutputDirectory(path));
+        F->Scan(lines, OutputDirectory(path), another);
     });
 }
 
@@ -277,12 +275,11 @@ void TDecodeRun::DecodeDescriptor(int fd) {
         // Before reading: what a pipe gave could not be read again by a new run, should the held
         // part's error end this one.
         F->Release();
-        F->Another = false;
         const TDescriptorInput input(fd, name);
         TLineReader lines(input.Path(), input.Start());
         lines.SetName(name);
         F->InputFile = fd == 0 ? "stdin" : "fd" + std::to_string(fd);
-        F->Scan(lines, "");
+        F->Scan(lines, "", false);
     });
 }
 
@@ -604,7 +601,7 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
     return first;
 }
 
-void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory) {
+void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, bool another) {
     InputName = lines.Name();
     InputSize = SizeOf(lines.Path());
     Pulse.Reading(&lines, InputSize);
@@ -633,7 +630,7 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory) 
     // The input's last part stays with the writer while the next input begins, whose first part
     // mostly goes on in the same file; one from an input before, which this one did not take, has
     // its books now, before the caller hears that this one is done.
-    if (!Another || !Pending || Pending->Input != Inputs)
+    if (!another || !Pending || Pending->Input != Inputs)
         Release();
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
