@@ -29,7 +29,9 @@ struct TKernelList {
 #ifdef QUARLIN_X86_SIMD
         // SSE2 is part of every x86-64 CPU.
         Sets[Count++] = Sse2Kernels;
-        const bool avx2 = __builtin_cpu_supports("avx2");
+        // Every CPU with AVX2 has these too, but a virtual machine may hide them.
+        const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
         if (avx2) {
             Sets[Count] = Avx2Kernels;
             if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul"))

@@ -140,21 +140,22 @@ bool HasTrailerMarkAvx2(const char* text, const char* end) {
 
 namespace {
 
-// The shuffle that packs the kept bytes of a 16-byte lane together, for each removal mask of its
-// first 15 bytes: a removed last byte needs no entry of its own, as packing it anyway puts it just
-// past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes are
-// removed, the entries in use are few and stay in cache.
+// The shuffle that packs the kept bytes of a 16-byte lane together, for each mask of which of its
+// first 15 bytes are kept: the last byte is packed whether kept or not, as a removed one then goes
+// just past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes
+// are removed, the entries in use are few and stay in cache.
 struct TLaneShuffles {
     alignas(64) unsigned char Shuffle[1 << 15][16];
 
     TLaneShuffles() {
-        for (unsigned removed = 0; removed < (1u << 15); ++removed) {
-            unsigned kept = 0;
+        for (unsigned first = 0; first < (1u << 15); ++first) {
+            const unsigned kept = first | 0x8000;
+            unsigned count = 0;
             for (unsigned i = 0; i < 16; ++i)
-                if (!(removed & (1u << i)))
-                    Shuffle[removed][kept++] = static_cast<unsigned char>(i);
-            for (; kept < 16; ++kept)
-                Shuffle[removed][kept] = 0x80;
+                if (kept & (1u << i))
+                    Shuffle[first][count++] = static_cast<unsigned char>(i);
+            for (; count < 16; ++count)
+                Shuffle[first][count] = 0x80;
         }
     }
 };
@@ -164,18 +165,20 @@ const TLaneShuffles& LaneShuffles() {
     return table;
 }
 
-// The shuffle for one lane with removal mask bits lane (16 of them).
-[[gnu::always_inline]] inline __m128i LaneShuffle(const TLaneShuffles& table, unsigned lane) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(table.Shuffle[lane & 0x7FFF]));
+// The shuffle at offset bytes into the table, a multiple of 16.
+[[gnu::always_inline]] inline __m128i LaneShuffleAt(const TLaneShuffles& table,
+                                                    std::uint32_t offset) {
+    return _mm_load_si128(
+        reinterpret_cast<const __m128i*>(reinterpret_cast<const unsigned char*>(&table) + offset));
 }
 
 // One 32-byte block of the line stream, read but not yet stored.
 struct TLinesBlock {
     __m256i Decoded;
-    __m256i Handoff;       // nonzero where a byte is "=", "y" or a break right after an "=", or
-                           // a "." right after a break
-    __m256i Ends;          // 0xFF at each break that ends a line: all but the LF of a CR LF
-    std::uint32_t Removed; // "=" and line breaks
+    __m256i Handoff;    // nonzero where a byte is "=", "y" or a break right after an "=", or
+                        // a "." right after a break
+    __m256i Ends;       // 0xFF at each break that ends a line: all but the LF of a CR LF
+    std::uint32_t Kept; // all but "=" and line breaks
 };
 
 // Reads the block at p, and the byte before it, which tells whether the first byte is escaped
@@ -197,24 +200,22 @@ struct TLinesBlock {
         decoded,
         _mm256_or_si256(_mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))), dotFirst),
         _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
 }
 
-// Stores the kept bytes of a block whose removal mask is removed at out, and returns their end:
-// each lane packed with one shuffle and stored whole, the second right after the first's kept
-// bytes.
+// Stores the bytes of a block whose bits in kept are set at out, and returns their end: each lane
+// packed with one shuffle and stored whole, the second right after the first's kept bytes. The
+// table offsets are worked out from the mask as they are, in two instructions each.
 [[gnu::always_inline]] inline unsigned char*
-PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t removed) {
-    const std::uint32_t high = removed >> 16;
-    const __m256i shuffle = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(LaneShuffle(table, removed)), LaneShuffle(table, high), 1);
+PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t kept) {
+    const __m256i shuffle =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(LaneShuffleAt(table, (kept << 4) & 0x7FFF0)),
+                                LaneShuffleAt(table, (kept >> 12) & 0x7FFF0), 1);
     const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
-    const auto removedAll = static_cast<unsigned>(__builtin_popcount(removed));
-    const auto removedHigh = static_cast<unsigned>(__builtin_popcount(high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 - (removedAll - removedHigh)),
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
                      _mm256_extracti128_si256(packed, 1));
-    return out + 32 - removedAll;
+    return out + __builtin_popcount(kept);
 }
 
 // The line count of a block, as four 64-bit sums, from the sum of one or more blocks' 0xFF at each
@@ -295,10 +296,8 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                                                     _mm256_or_si256(b2.Handoff, b3.Handoff));
                 if (!_mm256_testz_si256(all, all))
                     break;
-                o = PackBlock(table, PackBlock(table, o, b0.Decoded, b0.Removed), b1.Decoded,
-                              b1.Removed);
-                o = PackBlock(table, PackBlock(table, o, b2.Decoded, b2.Removed), b3.Decoded,
-                              b3.Removed);
+                o = PackBlock(table, PackBlock(table, o, b0.Decoded, b0.Kept), b1.Decoded, b1.Kept);
+                o = PackBlock(table, PackBlock(table, o, b2.Decoded, b2.Kept), b3.Decoded, b3.Kept);
                 ends = _mm256_add_epi8(_mm256_add_epi8(ends, b0.Ends), b1.Ends);
                 ends = _mm256_add_epi8(_mm256_add_epi8(ends, b2.Ends), b3.Ends);
             }
@@ -310,8 +309,8 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
                     handoff = true;
                     break;
                 }
-                o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Removed),
-                              second.Decoded, second.Removed);
+                o = PackBlock(table, PackBlock(table, o, first.Decoded, first.Kept), second.Decoded,
+                              second.Kept);
                 ends = _mm256_add_epi8(_mm256_add_epi8(ends, first.Ends), second.Ends);
             }
             lines = _mm256_add_epi64(lines, CountEnds(ends));
@@ -320,7 +319,7 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             const TLinesBlock block = ReadLinesBlock(text + at);
             if (!_mm256_testz_si256(block.Handoff, block.Handoff))
                 break;
-            o = PackBlock(table, o, block.Decoded, block.Removed);
+            o = PackBlock(table, o, block.Decoded, block.Kept);
             lines = _mm256_add_epi64(lines, CountEnds(block.Ends));
         }
 
