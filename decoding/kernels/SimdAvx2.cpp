@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -205,12 +206,12 @@ struct TLinesBlock {
 
 // Stores the bytes of a block whose bits in kept are set at out, and returns their end: each lane
 // packed with one shuffle and stored whole, the second right after the first's kept bytes. The
-// table offsets are worked out from the mask as they are, in two instructions each.
+// table offsets are each the mask rotated, which leaves it as it is for the other, and masked.
 [[gnu::always_inline]] inline unsigned char*
 PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t kept) {
-    const __m256i shuffle =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(LaneShuffleAt(table, (kept << 4) & 0x7FFF0)),
-                                LaneShuffleAt(table, (kept >> 12) & 0x7FFF0), 1);
+    const __m256i shuffle = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(LaneShuffleAt(table, std::rotl(kept, 4) & 0x7FFF0)),
+        LaneShuffleAt(table, std::rotr(kept, 12) & 0x7FFF0), 1);
     const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
