@@ -176,9 +176,11 @@ const TLaneShuffles& LaneShuffles() {
 // One 32-byte block of the line stream, read but not yet stored.
 struct TLinesBlock {
     __m256i Decoded;
-    __m256i Handoff;    // nonzero where a byte is "=", "y" or a break right after an "=", or
-                        // a "." right after a break
-    __m256i Ends;       // 0xFF at each break that ends a line: all but the LF of a CR LF
+    __m256i Handoff; // nonzero where a byte is "=", "y" or a break right after an "=", or
+                     // a "." right after a break
+    // 0xFF at each LF and right after each CR that no LF follows: one for each line that ends,
+    // in one instruction, though a lone CR's is counted a byte late.
+    __m256i Ends;
     std::uint32_t Kept; // all but "=" and line breaks
 };
 
@@ -200,7 +202,7 @@ struct TLinesBlock {
     return {
         decoded,
         _mm256_or_si256(_mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))), dotFirst),
-        _mm256_andnot_si256(_mm256_and_si256(lf, is(before, '\r')), breaks),
+        _mm256_or_si256(lf, is(before, '\r')),
         ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
 }
 
@@ -332,8 +334,10 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
         const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
         const __m128i sums =
             _mm_add_epi64(_mm256_castsi256_si128(lines), _mm256_extracti128_si256(lines, 1));
+        // A lone CR right before the stream was counted in it, one at its end was not.
         done.Lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                      static_cast<std::size_t>(_mm_extract_epi64(sums, 1));
+                      static_cast<std::size_t>(_mm_extract_epi64(sums, 1)) +
+                      (text[at - 1] == '\r') - (text[start - 1] == '\r');
         done.Written = static_cast<std::size_t>(o - out - pending) +
                        CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
         done.Consumed = static_cast<std::size_t>(lineStart);
