@@ -231,10 +231,10 @@ void TOutputFile::Flush(bool aligned) {
         FUsed = rest;
         return;
     }
-    // Checked by the writer when that costs this thread, mostly the run's longer one, nothing;
-    // else here, where the bytes are still in the cache.
+    // Checked here, where the bytes are still in the cache, unless the writer has nothing else
+    // waiting: this thread is mostly the run's longer one.
     std::uint32_t* later = nullptr;
-    if (FWriter->Writer->ChecksFree())
+    if (FWriter->Writer->Idle())
         later = FDataCrc->AddLater(out, Mark() + 1);
     else
         FDataCrc->Add(FBuffer, out);

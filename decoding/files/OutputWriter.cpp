@@ -28,13 +28,11 @@ void Evict(const unsigned char* data, std::size_t size) {
 
 } // namespace
 
-TOutputWriter::TOutputWriter(bool checker) {
+TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
         FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
         FFree.push_back(FAll.back().get());
     }
-    if (checker)
-        FChecker = std::thread([this] { Check(); });
     FThread = std::thread([this] { Run(); });
 }
 
@@ -43,16 +41,6 @@ TOutputWriter::~TOutputWriter() {
     FStopping = true;
     FHandoff.Changed(hold);
     FThread.join();
-    if (FChecker.joinable()) {
-        auto checkHold = FCheckHandoff.Hold();
-        FCheckStopping = true;
-        FCheckHandoff.Changed(checkHold);
-        FChecker.join();
-    }
-}
-
-bool TOutputWriter::DefaultChecker() {
-    return std::thread::hardware_concurrency() >= 3;
 }
 
 unsigned char* TOutputWriter::Take() {
@@ -88,10 +76,6 @@ bool TOutputWriter::Idle() {
     return FQueue.empty();
 }
 
-bool TOutputWriter::ChecksFree() {
-    return FChecker.joinable() || Idle();
-}
-
 std::uint64_t TOutputWriter::Handed() {
     auto hold = FHandoff.Hold();
     return FHanded;
@@ -123,16 +107,10 @@ void TOutputWriter::Run() {
         // What was handed over after a write failed is not written: the run ends with that error.
         if (FError == 0) {
             hold.unlock();
-            const bool aside = job.Crc && FChecker.joinable();
-            if (aside)
-                StartCheck({job.Buffer, job.Size, job.Crc});
-            else if (job.Crc)
+            if (job.Crc)
                 *job.Crc = Crc32(0, job.Buffer, job.Size);
             const int error =
                 WriteAll(job.Handle, job.Buffer, job.Size, job.Position, job.Written, job.Seek);
-            // The buffer goes back, and out of the caches, only once the checker is done with it.
-            if (aside)
-                AwaitCheck();
             Evict(job.Buffer, job.Size);
             hold.lock();
             // Still the first: nothing else sets the error, and no job runs while it is reset.
@@ -144,35 +122,6 @@ void TOutputWriter::Run() {
         ++FDone;
         FFree.push_back(job.Buffer);
         FHandoff.Changed(hold);
-        hold.lock();
-    }
-}
-
-void TOutputWriter::StartCheck(TCheck check) {
-    auto hold = FCheckHandoff.Hold();
-    FCheck = check;
-    FChecked = false;
-    FCheckHandoff.Changed(hold);
-}
-
-void TOutputWriter::AwaitCheck() {
-    auto hold = FCheckHandoff.Hold();
-    FCheckHandoff.Await(hold, [this] { return FChecked; });
-}
-
-void TOutputWriter::Check() {
-    auto hold = FCheckHandoff.Hold();
-    for (;;) {
-        FCheckHandoff.Await(hold, [this] { return FCheckStopping || FCheck.has_value(); });
-        if (!FCheck)
-            return;
-        const TCheck check = *FCheck;
-        FCheck.reset();
-        hold.unlock();
-        *check.Crc = Crc32(0, check.Data, check.Size);
-        hold.lock();
-        FChecked = true;
-        FCheckHandoff.Changed(hold);
         hold.lock();
     }
 }

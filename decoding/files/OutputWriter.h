@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,10 +20,7 @@ class TOutputWriter {
     // for one while the thread writes, and few enough to stay in the CPU's cache.
     static constexpr std::size_t Buffers = 6;
 
-    // With checker, a second thread takes the CRC-32s that the writer is asked for, while it
-    // writes; by default where the CPU has a core for it beside the caller's and the writer's.
-    explicit TOutputWriter(bool checker = DefaultChecker());
-    static bool DefaultChecker();
+    TOutputWriter();
     ~TOutputWriter();
     TOutputWriter(const TOutputWriter&) = delete;
     TOutputWriter& operator=(const TOutputWriter&) = delete;
@@ -35,9 +31,9 @@ class TOutputWriter {
     void Give(unsigned char* buffer);
     // One buffer's write: Size bytes of Buffer to Handle at Position, adding what reaches the file
     // to Written when there is one. The thread moves the handle's position there first when Seek,
-    // and else writes where the last write left it. With Crc, it sets it to the bytes' CRC-32,
-    // before the write or, with a checker, during it; Sum, that holds it, keeps it for the caller
-    // to read once Wait has seen the buffer written.
+    // and else writes where the last write left it. With Crc, it first sets it to the bytes'
+    // CRC-32, which Sum, that holds it, keeps for the caller to read once Wait has seen the buffer
+    // written.
     struct TWrite {
         int Handle = -1;
         unsigned char* Buffer = nullptr;
@@ -53,9 +49,6 @@ class TOutputWriter {
     int Hand(TWrite write);
     // Whether the thread has nothing waiting to be written: it may be writing one buffer still.
     bool Idle();
-    // Whether a CRC-32 asked of the writer for the next buffer costs the caller nothing: there is
-    // a checker, or nothing waiting to be written.
-    bool ChecksFree();
     // How many buffers have been handed over so far: a mark for Wait.
     std::uint64_t Handed();
     // Waits until everything handed over, or the first upTo buffers, has been written or passed
@@ -67,22 +60,6 @@ class TOutputWriter {
 
   private:
     void Run();
-    // The checker's thread, and the writer's side of it: one CRC-32 at a time, which the writer
-    // starts before a buffer's write and waits for after it.
-    struct TCheck {
-        const unsigned char* Data = nullptr;
-        std::size_t Size = 0;
-        std::uint32_t* Crc = nullptr;
-    };
-    void Check();
-    void StartCheck(TCheck check);
-    void AwaitCheck();
-
-    THandoff FCheckHandoff;
-    std::optional<TCheck> FCheck;
-    bool FChecked = false;
-    bool FCheckStopping = false;
-    std::thread FChecker;
 
     std::vector<std::unique_ptr<unsigned char[]>> FAll;
     THandoff FHandoff;

@@ -437,8 +437,8 @@ std::string WriteErrorOf(const std::function<void()>& action) {
 
 // However far the decoding has gone past the buffer whose write failed, the file keeps what
 // reached it before the failure and nothing after, and the run ends with the first error; the
-// same whether the file writes itself or a writer's thread writes it, with a checker's thread or
-// without. The cases share each writer, which serves each file whole after the one before failed.
+// same whether the file writes itself or a writer's thread writes it. The cases share one writer,
+// which serves each file whole after the one before failed.
 TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection) {
     const std::string data = RandomBytes(6 * TOutputFile::BufferSize, 16);
     const struct {
@@ -452,13 +452,10 @@ TEST(TOutputFile, KeepsWhatReachedTheFileBeforeAWriteFailedInTheMiddleOfASection
         {4 * TOutputFile::BufferSize + 1000, ENOSPC}, // long after the first buffer
     };
     TTempDir dir;
-    TOutputWriter writer(false), checking(true);
-    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer, &checking})
+    TOutputWriter writer;
+    for (TOutputWriter* use : {static_cast<TOutputWriter*>(nullptr), &writer})
         for (const auto& c : cases) {
-            const std::string name = (!use             ? "out"
-                                      : use == &writer ? "threaded"
-                                                       : "checked") +
-                                     std::to_string(c.Limit);
+            const std::string name = (use ? "threaded" : "out") + std::to_string(c.Limit);
             const std::string path = dir / name;
             TRanges written;
             TFailingDisk disk(c.Limit, c.Error, false);
@@ -554,26 +551,22 @@ TEST(TDataCrc, JoinsItsPiecesInOrderWhoeverChecksThem) {
 TEST(TOutputFile, KeepsFewOfALongSectionsPiecesApart) {
     const std::string data = RandomBytes(100 * 1000, 28);
     TTempDir dir;
-    for (const bool checker : {false, true}) {
-        TOutputWriter writer(checker);
-        const std::string path = dir / (checker ? "checked" : "out");
-        TOutputFile file = OpenOutputFile(path, 0, {});
-        file.UseWriter(&writer);
-        std::size_t most = 0;
-        for (std::size_t at = 0; at < data.size(); at += 1000) {
-            WriteBytes(file, data.substr(at, 1000));
-            file.HandOver();
-            file.Sync();
-            most = std::max(most, file.LaterDataCrc()->Apart());
-        }
-        EXPECT_GT(most, 0u) << path;
-        EXPECT_LE(most, 2 * TOutputWriter::Buffers + 1) << path;
-        EXPECT_EQ(file.DataCrc(),
-                  Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()))
-            << path;
-        file.Close();
-        EXPECT_TRUE(ReadFile(path) == data) << path;
+    TOutputWriter writer;
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    file.UseWriter(&writer);
+    std::size_t most = 0;
+    for (std::size_t at = 0; at < data.size(); at += 1000) {
+        WriteBytes(file, data.substr(at, 1000));
+        file.HandOver();
+        file.Sync();
+        most = std::max(most, file.LaterDataCrc()->Apart());
     }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 2 * TOutputWriter::Buffers + 1);
+    EXPECT_EQ(file.DataCrc(),
+              Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    file.Close();
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data);
 }
 
 // Without a writer, the file checks its data itself: DataSize and DataCrc count each section
@@ -596,8 +589,7 @@ TEST(TOutputFile, ChecksEachSectionsDataWithoutAWriter) {
 }
 
 // With a writer, a seek hands over what the buffer holds and waits for nothing: the writer moves to
-// each section's offset before its first write. DataSize and DataCrc count each section alone,
-// whichever thread checks its buffers.
+// each section's offset before its first write. DataSize and DataCrc count each section alone.
 TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
     const std::string first = RandomBytes(2 * TOutputFile::BufferSize + 5000, 22),
                       second = RandomBytes(70000, 23), third = RandomBytes(3000, 24);
@@ -605,56 +597,33 @@ TEST(TOutputFile, WritesSectionsAtTheirOffsetsThroughTheWriter) {
         std::int64_t Offset;
         const std::string& Data;
     } sections[] = {{300000, first}, {0, second}, {1000000, third}};
+    TTempDir dir;
+    const std::string path = dir / "out.bin";
+    TOutputWriter writer;
+    {
+        TOutputFile file = OpenOutputFile(path, 0, {});
+        file.UseWriter(&writer);
+        for (const auto& section : sections) {
+            file.Seek(section.Offset);
+            WriteBytes(file, section.Data);
+            file.HandOver();
+            file.Sync();
+            EXPECT_EQ(file.DataSize(), static_cast<std::int64_t>(section.Data.size()));
+            EXPECT_EQ(file.DataCrc(),
+                      Crc32(0, reinterpret_cast<const unsigned char*>(section.Data.data()),
+                            section.Data.size()));
+        }
+        // A fill after a seek, which goes out on the caller's own thread, lands there too.
+        file.Seek(1005000);
+        file.Fill(0xFF, 100);
+        file.Close();
+    }
     std::string expected(1005000, '\0');
     expected += std::string(100, '\xFF');
     for (const auto& section : sections)
         expected.replace(static_cast<std::size_t>(section.Offset), section.Data.size(),
                          section.Data);
-    TTempDir dir;
-    for (const bool checker : {false, true}) {
-        const std::string path = dir / (checker ? "checked.bin" : "out.bin");
-        TOutputWriter writer(checker);
-        {
-            TOutputFile file = OpenOutputFile(path, 0, {});
-            file.UseWriter(&writer);
-            for (const auto& section : sections) {
-                file.Seek(section.Offset);
-                WriteBytes(file, section.Data);
-                file.HandOver();
-                file.Sync();
-                EXPECT_EQ(file.DataSize(), static_cast<std::int64_t>(section.Data.size()));
-                EXPECT_EQ(file.DataCrc(),
-                          Crc32(0, reinterpret_cast<const unsigned char*>(section.Data.data()),
-                                section.Data.size()))
-                    << path;
-            }
-            // A fill after a seek, which goes out on the caller's own thread, lands there too.
-            file.Seek(1005000);
-            file.Fill(0xFF, 100);
-            file.Close();
-        }
-        EXPECT_TRUE(ReadFile(path) == expected) << path;
-    }
-}
-
-// With a checker, the writer gives a buffer back only once its CRC-32 is known, however much
-// sooner the write is done: here at once, as the system takes none of the bytes in.
-TEST(TOutputFile, TakesEachBuffersCheckBeforeItsWriteCountsAsDone) {
-    const std::string data = RandomBytes(60 * TOutputFile::BufferSize, 29);
-    TTempDir dir;
-    TWatchedFile watched("out.bin");
-    FileCalls.Write = [](int fd, const void* bytes, std::size_t size) -> ssize_t {
-        return fd == TWatchedFile::Handle ? static_cast<ssize_t>(size) : ::write(fd, bytes, size);
-    };
-    TOutputWriter writer(true);
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
-    file.UseWriter(&writer);
-    WriteBytes(file, data);
-    file.HandOver();
-    file.Sync();
-    EXPECT_EQ(file.DataCrc(),
-              Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()));
-    file.Close();
+    EXPECT_TRUE(ReadFile(path) == expected);
 }
 
 // What is still in the buffer, or with the writer, reaches the file before it is cut, so the cut
