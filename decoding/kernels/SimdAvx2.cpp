@@ -207,17 +207,17 @@ struct TLinesBlock {
 }
 
 // Stores the bytes of a block whose bits in kept are set at out, and returns their end: each lane
-// packed with one shuffle and stored whole, the second right after the first's kept bytes. The
-// table offsets are each the mask rotated, which leaves it as it is for the other, and masked.
+// packed with a 128-bit shuffle straight from the table, which takes fewer steps than joining the
+// two into one 256-bit shuffle, and stored whole, the second right after the first's kept bytes.
+// The table offsets are each the mask rotated, which leaves it as it is for the other, and masked.
 [[gnu::always_inline]] inline unsigned char*
 PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t kept) {
-    const __m256i shuffle = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(LaneShuffleAt(table, std::rotl(kept, 4) & 0x7FFF0)),
-        LaneShuffleAt(table, std::rotr(kept, 12) & 0x7FFF0), 1);
-    const __m256i packed = _mm256_shuffle_epi8(decoded, shuffle);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm256_castsi256_si128(decoded),
+                                      LaneShuffleAt(table, std::rotl(kept, 4) & 0x7FFF0)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
-                     _mm256_extracti128_si256(packed, 1));
+                     _mm_shuffle_epi8(_mm256_extracti128_si256(decoded, 1),
+                                      LaneShuffleAt(table, std::rotr(kept, 12) & 0x7FFF0)));
     return out + __builtin_popcount(kept);
 }
 
