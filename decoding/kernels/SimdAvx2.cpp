@@ -34,113 +34,6 @@ struct TAvx2 {
 
 namespace {
 
-// For each set of "=" positions within 8 bytes, the positions of the other bytes, in order: the
-// shuffle that packs a group's decoded bytes together.
-struct TPackTable {
-    alignas(64) std::uint64_t Shuffle[256];
-    // The same for the upper 8 bytes of a 16-byte lane.
-    alignas(64) std::uint64_t ShuffleHigh[256];
-    unsigned char Kept[256];
-
-    constexpr TPackTable() : Shuffle{}, ShuffleHigh{}, Kept{} {
-        for (unsigned removed = 0; removed < 256; ++removed) {
-            std::uint64_t shuffle = 0;
-            unsigned kept = 0;
-            for (unsigned i = 0; i < 8; ++i)
-                if (!(removed & (1u << i)))
-                    shuffle |= std::uint64_t{i} << (8 * kept++);
-            for (unsigned i = kept; i < 8; ++i)
-                shuffle |= std::uint64_t{0x80} << (8 * i);
-            Shuffle[removed] = shuffle;
-            ShuffleHigh[removed] = shuffle | 0x0808080808080808ull;
-            Kept[removed] = static_cast<unsigned char>(kept);
-        }
-    }
-};
-
-constexpr TPackTable PackTable;
-
-// One bit of mask to one byte of 0xFF, for all 32 bits.
-__m256i ExpandBits(std::uint32_t mask) {
-    const __m256i spread =
-        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
-                            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
-                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-    const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
-}
-
-// Stores the bytes of decoded whose bits in removed are clear, packed together, at out; returns the
-// end of what it stored. Writes up to 32 bytes at out whatever it keeps.
-unsigned char* PackStore(__m256i decoded, std::uint32_t removed, unsigned char* out) {
-    const unsigned g0 = removed & 0xFF, g1 = (removed >> 8) & 0xFF, g2 = (removed >> 16) & 0xFF,
-                   g3 = removed >> 24;
-    // Each lane's shuffle from two 8-byte table entries, loaded straight into its halves.
-    auto laneShuffle = [](unsigned lowGroup, unsigned highGroup) {
-        const __m128i low =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&PackTable.Shuffle[lowGroup]));
-        return _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(low),
-                         reinterpret_cast<const double*>(&PackTable.ShuffleHigh[highGroup])));
-    };
-    const __m256i packed =
-        _mm256_shuffle_epi8(decoded, _mm256_setr_m128i(laneShuffle(g0, g1), laneShuffle(g2, g3)));
-    const __m128i low = _mm256_castsi256_si128(packed);
-    const __m128i high = _mm256_extracti128_si256(packed, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-    out += PackTable.Kept[g0];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
-    out += PackTable.Kept[g1];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
-    out += PackTable.Kept[g2];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
-    return out + PackTable.Kept[g3];
-}
-
-// v less 42, and less 64 more where escaped has its bit.
-__m256i DecodeBlock(__m256i v, std::uint32_t escaped) {
-    return _mm256_sub_epi8(TAvx2::Minus42(v),
-                           _mm256_and_si256(ExpandBits(escaped), _mm256_set1_epi8(64)));
-}
-
-} // namespace
-
-// A block of 32 bytes at a time, without branching on the data: every byte gets 42 taken off, the
-// bytes after an "=" 64 more, and the "=" themselves are packed out 8 bytes at a time. Only a block
-// in which an "=" is itself escaped ("==", which no encoder writes) goes to the scalar loop.
-std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
-    unsigned char* out = dst;
-    const char* p = src;
-    const char* end = src + len;
-    std::uint32_t carry = escape ? 1 : 0;
-    while (end - p >= 32) {
-        const __m256i v = TAvx2::Load(p);
-        const std::uint32_t equals = TAvx2::Mask(v, '=');
-        const std::uint32_t escaped = (equals << 1) | carry;
-        if (equals & escaped) {
-            bool pending = carry != 0;
-            out += YDecodeScalar(p, 32, out, pending);
-            carry = pending ? 1 : 0;
-            p += 32;
-            continue;
-        }
-        carry = equals >> 31;
-        out = PackStore(DecodeBlock(v, escaped), equals, out);
-        p += 32;
-    }
-    escape = carry != 0;
-    return static_cast<std::size_t>(out - dst) +
-           YDecodeSse2(p, static_cast<std::size_t>(end - p), out, escape);
-}
-const char* FindLineBreakAvx2(const char* text, const char* end) {
-    return FindBreakVectors<TAvx2>(text, end);
-}
-bool HasTrailerMarkAvx2(const char* text, const char* end) {
-    return HasTrailerVectors<TAvx2>(text, end);
-}
-
-namespace {
-
 // The shuffle that packs the kept bytes of a 16-byte lane together, for each mask of which of its
 // first 15 bytes are kept: the last byte is packed whether kept or not, as a removed one then goes
 // just past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes
@@ -173,6 +66,77 @@ const TLaneShuffles& LaneShuffles() {
         reinterpret_cast<const __m128i*>(reinterpret_cast<const unsigned char*>(&table) + offset));
 }
 
+// One bit of mask to one byte of 0xFF, for all 32 bits.
+__m256i ExpandBits(std::uint32_t mask) {
+    const __m256i spread =
+        _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
+                            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                             2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
+}
+
+// Stores the bytes of a block whose bits in kept are set at out, and returns their end: each lane
+// packed with a 128-bit shuffle straight from the table, which takes fewer steps than joining the
+// two into one 256-bit shuffle, and stored whole, the second right after the first's kept bytes.
+// The table offsets are each the mask rotated, which leaves it as it is for the other, and masked.
+[[gnu::always_inline]] inline unsigned char*
+PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t kept) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm256_castsi256_si128(decoded),
+                                      LaneShuffleAt(table, std::rotl(kept, 4) & 0x7FFF0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
+                     _mm_shuffle_epi8(_mm256_extracti128_si256(decoded, 1),
+                                      LaneShuffleAt(table, std::rotr(kept, 12) & 0x7FFF0)));
+    return out + __builtin_popcount(kept);
+}
+
+// v less 42, and less 64 more where escaped has its bit.
+__m256i DecodeBlock(__m256i v, std::uint32_t escaped) {
+    return _mm256_sub_epi8(TAvx2::Minus42(v),
+                           _mm256_and_si256(ExpandBits(escaped), _mm256_set1_epi8(64)));
+}
+
+} // namespace
+
+// A block of 32 bytes at a time, without branching on the data: every byte gets 42 taken off, the
+// bytes after an "=" 64 more, and the "=" themselves are packed out a 16-byte lane at a time, as
+// the line stream below does. Only a block in which an "=" is itself escaped ("==", which no
+// encoder writes) goes to the scalar loop.
+std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+    const TLaneShuffles& table = LaneShuffles();
+    unsigned char* out = dst;
+    const char* p = src;
+    const char* end = src + len;
+    std::uint32_t carry = escape ? 1 : 0;
+    while (end - p >= 32) {
+        const __m256i v = TAvx2::Load(p);
+        const std::uint32_t equals = TAvx2::Mask(v, '=');
+        const std::uint32_t escaped = (equals << 1) | carry;
+        if (equals & escaped) {
+            bool pending = carry != 0;
+            out += YDecodeScalar(p, 32, out, pending);
+            carry = pending ? 1 : 0;
+            p += 32;
+            continue;
+        }
+        carry = equals >> 31;
+        out = PackBlock(table, out, DecodeBlock(v, escaped), ~equals);
+        p += 32;
+    }
+    escape = carry != 0;
+    return static_cast<std::size_t>(out - dst) +
+           YDecodeSse2(p, static_cast<std::size_t>(end - p), out, escape);
+}
+const char* FindLineBreakAvx2(const char* text, const char* end) {
+    return FindBreakVectors<TAvx2>(text, end);
+}
+bool HasTrailerMarkAvx2(const char* text, const char* end) {
+    return HasTrailerVectors<TAvx2>(text, end);
+}
+
+namespace {
+
 // One 32-byte block of the line stream, read but not yet stored.
 struct TLinesBlock {
     __m256i Decoded;
@@ -204,21 +168,6 @@ struct TLinesBlock {
         _mm256_or_si256(_mm256_and_si256(escaped, _mm256_or_si256(removed, is(v, 'y'))), dotFirst),
         _mm256_or_si256(lf, is(before, '\r')),
         ~static_cast<std::uint32_t>(_mm256_movemask_epi8(removed))};
-}
-
-// Stores the bytes of a block whose bits in kept are set at out, and returns their end: each lane
-// packed with a 128-bit shuffle straight from the table, which takes fewer steps than joining the
-// two into one 256-bit shuffle, and stored whole, the second right after the first's kept bytes.
-// The table offsets are each the mask rotated, which leaves it as it is for the other, and masked.
-[[gnu::always_inline]] inline unsigned char*
-PackBlock(const TLaneShuffles& table, unsigned char* out, __m256i decoded, std::uint32_t kept) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi8(_mm256_castsi256_si128(decoded),
-                                      LaneShuffleAt(table, std::rotl(kept, 4) & 0x7FFF0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + __builtin_popcount(kept & 0xFFFF)),
-                     _mm_shuffle_epi8(_mm256_extracti128_si256(decoded, 1),
-                                      LaneShuffleAt(table, std::rotr(kept, 12) & 0x7FFF0)));
-    return out + __builtin_popcount(kept);
 }
 
 // The line count of a block, as four 64-bit sums, from the sum of one or more blocks' 0xFF at each
