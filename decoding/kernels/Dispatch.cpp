@@ -12,6 +12,8 @@ const TKernelSet ScalarKernels{
 #ifdef QUARLIN_X86_SIMD
 const TKernelSet Sse2Kernels{
     "sse2", YDecodeSse2, YDecodeLinesSse2, FindLineBreakSse2, HasTrailerMarkSse2, Crc32IsaL};
+const TKernelSet Ssse3Kernels{"ssse3",           YDecodeSsse3,       YDecodeLinesSsse3,
+                              FindLineBreakSse2, HasTrailerMarkSse2, Crc32IsaL};
 const TKernelSet Avx2Kernels{
     "avx2", YDecodeAvx2, YDecodeLinesAvx2, FindLineBreakAvx2, HasTrailerMarkAvx2, Crc32IsaL};
 const TKernelSet Avx512Kernels{"avx512",          YDecodeAvx512,      YDecodeLinesAvx512,
@@ -21,7 +23,7 @@ const TKernelSet Avx512Kernels{"avx512",          YDecodeAvx512,      YDecodeLin
 namespace {
 
 struct TKernelList {
-    std::array<TKernelSet, 4> Sets{};
+    std::array<TKernelSet, 5> Sets{};
     std::size_t Count = 0;
 
     TKernelList() {
@@ -29,6 +31,8 @@ struct TKernelList {
 #ifdef QUARLIN_X86_SIMD
         // SSE2 is part of every x86-64 CPU.
         Sets[Count++] = Sse2Kernels;
+        if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"))
+            Sets[Count++] = Ssse3Kernels;
         // Every CPU with AVX2 has these too, but a virtual machine may hide them.
         const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");

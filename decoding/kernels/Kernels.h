@@ -24,7 +24,7 @@
 
 // One instruction set's kernels.
 struct TKernelSet {
-    // "scalar", "sse2", "avx2" or "avx512".
+    // "scalar", "sse2", "ssse3", "avx2" or "avx512".
     const char* Name;
     // Decodes len bytes from src into dst and returns how many it wrote, at most len. escape
     // carries an "=" that ended the previous piece of the same line in, and one that ends this
@@ -80,6 +80,12 @@ TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char*
                                std::size_t room);
 const char* FindLineBreakSse2(const char* text, const char* end);
 bool HasTrailerMarkSse2(const char* text, const char* end);
+
+// The SSSE3 set finds breaks and marks with the SSE2 kernels, which need no shuffle for that.
+extern const TKernelSet Ssse3Kernels;
+std::size_t YDecodeSsse3(const char* src, std::size_t len, unsigned char* dst, bool& escape);
+TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char* out,
+                                std::size_t room);
 
 extern const TKernelSet Avx2Kernels;
 std::size_t YDecodeAvx2(const char* src, std::size_t len, unsigned char* dst, bool& escape);

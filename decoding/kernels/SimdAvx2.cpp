@@ -1,5 +1,6 @@
 // Built with -mavx2; nothing here runs unless the CPU has AVX2 (see Dispatch.cpp).
 #include "decoding/kernels/Kernels.h"
+#include "decoding/kernels/LaneShuffles.h"
 
 #ifdef QUARLIN_X86_SIMD
 #include <immintrin.h>
@@ -8,7 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -33,31 +33,6 @@ struct TAvx2 {
 } // namespace
 
 namespace {
-
-// The shuffle that packs the kept bytes of a 16-byte lane together, for each mask of which of its
-// first 15 bytes are kept: the last byte is packed whether kept or not, as a removed one then goes
-// just past the kept bytes, where the next store writes. 512 KiB, built on first use; as few bytes
-// are removed, the entries in use are few and stay in cache.
-struct TLaneShuffles {
-    alignas(64) unsigned char Shuffle[1 << 15][16];
-
-    TLaneShuffles() {
-        for (unsigned first = 0; first < (1u << 15); ++first) {
-            const unsigned kept = first | 0x8000;
-            unsigned count = 0;
-            for (unsigned i = 0; i < 16; ++i)
-                if (kept & (1u << i))
-                    Shuffle[first][count++] = static_cast<unsigned char>(i);
-            for (; count < 16; ++count)
-                Shuffle[first][count] = 0x80;
-        }
-    }
-};
-
-const TLaneShuffles& LaneShuffles() {
-    static const TLaneShuffles table;
-    return table;
-}
 
 // The shuffle at offset bytes into the table, a multiple of 16.
 [[gnu::always_inline]] inline __m128i LaneShuffleAt(const TLaneShuffles& table,

@@ -166,14 +166,17 @@ TEST(DataLines, EveryKernelMatchesTheLineByLinePathAtEveryRoomAndEndOfLinesOfEac
     }
 }
 
-// Lines of 32 bytes end at the same place in every block, for more blocks than a byte can count
-// lines at one place: a vector form that sums them so must count them before it overflows.
+// Lines of 16 or 32 bytes end at the same place in every block of that width, for more blocks than
+// a byte can count lines at one place: a vector form that sums them so must count them before it
+// overflows.
 TEST(DataLines, EveryKernelCountsTheLinesOfLongRunsOfShortLines) {
     TLinesChecker checker;
-    std::string text;
-    for (int i = 0; i < 1200; ++i)
-        text += std::string(30, 'k') + "\r\n";
-    ASSERT_TRUE(checker.Matches(text, AmpleRoom));
+    for (const std::size_t lineLength : {16, 32}) {
+        std::string text;
+        for (int i = 0; i < 1200; ++i)
+            text += std::string(lineLength - 2, 'k') + "\r\n";
+        ASSERT_TRUE(checker.Matches(text, AmpleRoom)) << "lines of " << lineLength;
+    }
 }
 
 TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {

@@ -1,0 +1,208 @@
+// Built with -mssse3 -mpopcnt; nothing here runs unless the CPU has both (see Dispatch.cpp). These
+// are the AVX2 set's kernels a 16-byte lane at a time, for the CPUs with a byte shuffle but no
+// AVX2: Atom, Celeron and Pentium chips, and desktops from before 2013.
+#include "decoding/kernels/Kernels.h"
+#include "decoding/kernels/LaneShuffles.h"
+
+#ifdef QUARLIN_X86_SIMD
+#include <tmmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+__m128i Load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__m128i Is(__m128i v, char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+std::uint32_t MaskOf(__m128i v) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+
+// Stores the bytes of a lane whose bits in kept are set at out, and returns their end.
+[[gnu::always_inline]] inline unsigned char*
+PackLane(const TLaneShuffles& table, unsigned char* out, __m128i decoded, std::uint32_t kept) {
+    const __m128i shuffle =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(table.Shuffle[kept & 0x7FFF]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(decoded, shuffle));
+    return out + __builtin_popcount(kept);
+}
+
+// v less 42, and less 64 more where escaped is 0xFF.
+__m128i DecodeLane(__m128i v, __m128i escaped) {
+    return _mm_sub_epi8(_mm_sub_epi8(v, _mm_set1_epi8(42)),
+                        _mm_and_si128(escaped, _mm_set1_epi8(64)));
+}
+
+// One bit of mask to one byte of 0xFF, for the low 16 bits.
+__m128i ExpandBits(std::uint32_t mask) {
+    const __m128i spread =
+        _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(mask)),
+                         _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
+}
+
+} // namespace
+
+// A lane of 16 bytes at a time, without branching on the data, as the AVX2 set's YDecodeAvx2.
+std::size_t YDecodeSsse3(const char* src, std::size_t len, unsigned char* dst, bool& escape) {
+    const TLaneShuffles& table = LaneShuffles();
+    unsigned char* out = dst;
+    const char* p = src;
+    const char* end = src + len;
+    std::uint32_t carry = escape ? 1 : 0;
+    while (end - p >= 16) {
+        const __m128i v = Load(p);
+        const std::uint32_t equals = MaskOf(Is(v, '='));
+        const std::uint32_t escaped = (equals << 1 | carry) & 0xFFFF;
+        if (equals & escaped) {
+            bool pending = carry != 0;
+            out += YDecodeScalar(p, 16, out, pending);
+            carry = pending ? 1 : 0;
+            p += 16;
+            continue;
+        }
+        carry = equals >> 15;
+        out = PackLane(table, out, DecodeLane(v, ExpandBits(escaped)), ~equals & 0xFFFF);
+        p += 16;
+    }
+    escape = carry != 0;
+    return static_cast<std::size_t>(out - dst) +
+           YDecodeScalar(p, static_cast<std::size_t>(end - p), out, escape);
+}
+
+namespace {
+
+// One 16-byte block of the line stream, read but not yet stored, as the AVX2 set's.
+struct TLinesBlock {
+    __m128i Decoded;
+    __m128i Handoff;    // nonzero where a byte is "=", "y" or a break right after an "=", or
+                        // a "." right after a break
+    __m128i Ends;       // 0xFF at each LF and right after each CR that no LF follows
+    std::uint32_t Kept; // all but "=" and line breaks
+};
+
+[[gnu::always_inline]] inline TLinesBlock ReadLinesBlock(const char* p) {
+    const __m128i v = Load(p);
+    const __m128i before = Load(p - 1);
+    const __m128i lf = Is(v, '\n');
+    const __m128i breaks = _mm_or_si128(Is(v, '\r'), lf);
+    const __m128i removed = _mm_or_si128(breaks, Is(v, '='));
+    const __m128i escaped = Is(before, '=');
+    const __m128i dotFirst =
+        _mm_and_si128(Is(v, '.'), _mm_or_si128(Is(before, '\r'), Is(before, '\n')));
+    return {DecodeLane(v, escaped),
+            _mm_or_si128(_mm_and_si128(escaped, _mm_or_si128(removed, Is(v, 'y'))), dotFirst),
+            _mm_or_si128(lf, Is(before, '\r')), ~MaskOf(removed) & 0xFFFF};
+}
+
+// The line count of a block, as two 64-bit sums, from the sum of one or more blocks' Ends.
+__m128i CountEnds(__m128i ends) {
+    return _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), ends), _mm_setzero_si128());
+}
+
+std::uint32_t BreaksAt(const char* p) {
+    const __m128i v = Load(p);
+    return MaskOf(_mm_or_si128(Is(v, '\r'), Is(v, '\n')));
+}
+
+// The start of the line that the blocks in [start, at) end in: right after their last break, or
+// start when they have none.
+std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
+    for (; at > start; at -= 16)
+        if (const std::uint32_t breaks = BreaksAt(text + at - 16))
+            return at + 16 - __builtin_clz(breaks);
+    return start;
+}
+
+// How many "=" the n bytes at p hold; the 16 bytes that end at p + n are in the text.
+std::size_t CountEquals(const char* p, std::size_t n) {
+    std::size_t count = 0;
+    for (; n >= 16; p += 16, n -= 16)
+        count += static_cast<std::size_t>(__builtin_popcount(MaskOf(Is(Load(p), '='))));
+    if (n > 0)
+        count += static_cast<std::size_t>(
+            __builtin_popcount(MaskOf(Is(Load(p + n - 16), '=')) >> (16 - n)));
+    return count;
+}
+
+} // namespace
+
+// The text as one stream of 16-byte blocks, four a turn, as the AVX2 set's YDecodeLinesAvx2 with
+// half its width.
+TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char* out,
+                                std::size_t room) {
+    const TLaneShuffles& table = LaneShuffles();
+    TLinesDecoded done;
+    // Every block reads the byte before it: the first line of the text goes on its own.
+    if (!YDecodeOneLine(Ssse3Kernels, text, len, out, room, done))
+        return done;
+    // Each block reads 16 bytes and one more, which tells a CR LF that it splits.
+    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 17;
+    for (;;) {
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
+        // Within room less YDecodeOverrun, as in the AVX2 set's stream.
+        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
+                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
+                                        static_cast<std::ptrdiff_t>(done.Written);
+        const std::ptrdiff_t lastBlock = std::min(lastRead, start + roomLeft - 16);
+        std::ptrdiff_t at = start;
+        unsigned char* o = out + done.Written;
+        __m128i lines = _mm_setzero_si128();
+        bool handoff = false;
+        while (!handoff && at <= lastBlock - 48) {
+            // Runs of up to 63 turns, whose line ends a byte for each position counts.
+            const std::ptrdiff_t runLast = std::min(lastBlock - 48, at + 62 * 64);
+            __m128i ends = _mm_setzero_si128();
+            for (; at <= runLast; at += 64) {
+                const TLinesBlock b0 = ReadLinesBlock(text + at);
+                const TLinesBlock b1 = ReadLinesBlock(text + at + 16);
+                const TLinesBlock b2 = ReadLinesBlock(text + at + 32);
+                const TLinesBlock b3 = ReadLinesBlock(text + at + 48);
+                const __m128i all = _mm_or_si128(_mm_or_si128(b0.Handoff, b1.Handoff),
+                                                 _mm_or_si128(b2.Handoff, b3.Handoff));
+                if (MaskOf(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF) {
+                    handoff = true;
+                    break;
+                }
+                o = PackLane(table, PackLane(table, o, b0.Decoded, b0.Kept), b1.Decoded, b1.Kept);
+                o = PackLane(table, PackLane(table, o, b2.Decoded, b2.Kept), b3.Decoded, b3.Kept);
+                ends = _mm_add_epi8(_mm_add_epi8(ends, b0.Ends), b1.Ends);
+                ends = _mm_add_epi8(_mm_add_epi8(ends, b2.Ends), b3.Ends);
+            }
+            lines = _mm_add_epi64(lines, CountEnds(ends));
+        }
+        for (; at <= lastBlock; at += 16) {
+            const TLinesBlock block = ReadLinesBlock(text + at);
+            if (MaskOf(_mm_cmpeq_epi8(block.Handoff, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            o = PackLane(table, o, block.Decoded, block.Kept);
+            lines = _mm_add_epi64(lines, CountEnds(block.Ends));
+        }
+
+        std::ptrdiff_t lineStart = LineStartBefore(text, start, at);
+        // A CR that ends the line and an LF right after the stream are one break.
+        if (lineStart > start && text[lineStart - 1] == '\r' && text[lineStart] == '\n')
+            ++lineStart;
+        // The line's bytes so far gave one byte each but for its escape characters.
+        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
+        // A lone CR right before the stream was counted in it, one at its end was not.
+        done.Lines +=
+            static_cast<std::size_t>(_mm_cvtsi128_si64(lines)) +
+            static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lines, lines))) +
+            (text[at - 1] == '\r') - (text[start - 1] == '\r');
+        done.Written = static_cast<std::size_t>(o - out - pending) +
+                       CountEquals(text + lineStart, static_cast<std::size_t>(pending));
+        done.Consumed = static_cast<std::size_t>(lineStart);
+        if (!YDecodeOneLine(Ssse3Kernels, text, len, out, room, done))
+            return done;
+    }
+}
+#endif
