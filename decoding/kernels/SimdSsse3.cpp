@@ -135,8 +135,8 @@ std::size_t CountEquals(const char* p, std::size_t n) {
 
 } // namespace
 
-// The text as one stream of 16-byte blocks, four a turn, as the AVX2 set's YDecodeLinesAvx2 with
-// half its width.
+// The text as one stream of 16-byte blocks, as the AVX2 set's YDecodeLinesAvx2 with half its
+// width.
 TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char* out,
                                 std::size_t room) {
     const TLaneShuffles& table = LaneShuffles();
@@ -157,28 +157,40 @@ TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char
         unsigned char* o = out + done.Written;
         __m128i lines = _mm_setzero_si128();
         bool handoff = false;
+        const auto clean = [](const TLinesBlock& first, const TLinesBlock& second) {
+            const __m128i both = _mm_or_si128(first.Handoff, second.Handoff);
+            return MaskOf(_mm_cmpeq_epi8(both, _mm_setzero_si128())) == 0xFFFF;
+        };
         while (!handoff && at <= lastBlock - 48) {
             // Runs of up to 63 turns, whose line ends a byte for each position counts.
             const std::ptrdiff_t runLast = std::min(lastBlock - 48, at + 62 * 64);
             __m128i ends = _mm_setzero_si128();
+            // Four blocks a turn, tested a pair at a time: with only 16 registers, reading the
+            // second pair before storing the first holds fewer of them than one test for all four,
+            // and is faster than pairs alone (5.9 against 5.4 and 5.7 GB/s here).
             for (; at <= runLast; at += 64) {
                 const TLinesBlock b0 = ReadLinesBlock(text + at);
                 const TLinesBlock b1 = ReadLinesBlock(text + at + 16);
-                const TLinesBlock b2 = ReadLinesBlock(text + at + 32);
-                const TLinesBlock b3 = ReadLinesBlock(text + at + 48);
-                const __m128i all = _mm_or_si128(_mm_or_si128(b0.Handoff, b1.Handoff),
-                                                 _mm_or_si128(b2.Handoff, b3.Handoff));
-                if (MaskOf(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF) {
+                if (!clean(b0, b1)) {
                     handoff = true;
                     break;
                 }
+                const TLinesBlock b2 = ReadLinesBlock(text + at + 32);
+                const TLinesBlock b3 = ReadLinesBlock(text + at + 48);
+                const bool rest = clean(b2, b3);
                 o = PackLane(table, PackLane(table, o, b0.Decoded, b0.Kept), b1.Decoded, b1.Kept);
-                o = PackLane(table, PackLane(table, o, b2.Decoded, b2.Kept), b3.Decoded, b3.Kept);
                 ends = _mm_add_epi8(_mm_add_epi8(ends, b0.Ends), b1.Ends);
+                if (!rest) {
+                    at += 32;
+                    handoff = true;
+                    break;
+                }
+                o = PackLane(table, PackLane(table, o, b2.Decoded, b2.Kept), b3.Decoded, b3.Kept);
                 ends = _mm_add_epi8(_mm_add_epi8(ends, b2.Ends), b3.Ends);
             }
             lines = _mm_add_epi64(lines, CountEnds(ends));
         }
+        // The blocks left, and those before the one that stopped the turns.
         for (; at <= lastBlock; at += 16) {
             const TLinesBlock block = ReadLinesBlock(text + at);
             if (MaskOf(_mm_cmpeq_epi8(block.Handoff, _mm_setzero_si128())) != 0xFFFF)
