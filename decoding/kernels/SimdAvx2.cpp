@@ -151,32 +151,6 @@ __m256i CountEnds(__m256i ends) {
     return _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), ends), _mm256_setzero_si256());
 }
 
-// The CR and LF of the 32 bytes at p.
-std::uint32_t BreaksAt(const char* p) {
-    const __m256i v = TAvx2::Load(p);
-    return TAvx2::Mask(v, '\r') | TAvx2::Mask(v, '\n');
-}
-
-// The start of the line that the blocks in [start, at) end in: right after their last break, or
-// start when they have none.
-std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
-    for (; at > start; at -= 32)
-        if (const std::uint32_t breaks = BreaksAt(text + at - 32))
-            return at - __builtin_clz(breaks);
-    return start;
-}
-
-// How many "=" the n bytes at p hold; the 32 bytes that end at p + n are in the text.
-std::size_t CountEqualsAvx2(const char* p, std::size_t n) {
-    std::size_t count = 0;
-    for (; n >= 32; p += 32, n -= 32)
-        count += static_cast<std::size_t>(__builtin_popcount(TAvx2::Mask(TAvx2::Load(p), '=')));
-    if (n > 0)
-        count += static_cast<std::size_t>(
-            __builtin_popcount(TAvx2::Mask(TAvx2::Load(p + n - 32), '=') >> (32 - n)));
-    return count;
-}
-
 } // namespace
 
 // The text as one stream of 32-byte blocks, four a turn, as the AVX-512 kernel: the bytes after an
@@ -250,21 +224,12 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
             lines = _mm256_add_epi64(lines, CountEnds(block.Ends));
         }
 
-        std::ptrdiff_t lineStart = LineStartBefore(text, start, at);
-        // A CR that ends the line and an LF right after the stream are one break.
-        if (lineStart > start && text[lineStart - 1] == '\r' && text[lineStart] == '\n')
-            ++lineStart;
-        // The line's bytes so far gave one byte each but for its escape characters.
-        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
         const __m128i sums =
             _mm_add_epi64(_mm256_castsi256_si128(lines), _mm256_extracti128_si256(lines, 1));
-        // A lone CR right before the stream was counted in it, one at its end was not.
-        done.Lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                      static_cast<std::size_t>(_mm_extract_epi64(sums, 1)) +
-                      (text[at - 1] == '\r') - (text[start - 1] == '\r');
-        done.Written = static_cast<std::size_t>(o - out - pending) +
-                       CountEqualsAvx2(text + lineStart, static_cast<std::size_t>(pending));
-        done.Consumed = static_cast<std::size_t>(lineStart);
+        EndLineStream<TAvx2>(text, start, at, out, o,
+                             static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                                 static_cast<std::size_t>(_mm_extract_epi64(sums, 1)),
+                             done);
         if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
             return done;
     }

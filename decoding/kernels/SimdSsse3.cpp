@@ -25,6 +25,15 @@ std::uint32_t MaskOf(__m128i v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
 
+struct TSsse3 {
+    using Type = __m128i;
+    static constexpr int Width = 16;
+    static Type Load(const char* p) { return ::Load(p); }
+    static unsigned Mask(Type v, char c) { return MaskOf(Is(v, c)); }
+};
+
+#include "decoding/kernels/SimdKernels.inc"
+
 // Stores the bytes of a lane whose bits in kept are set at out, and returns their end.
 [[gnu::always_inline]] inline unsigned char*
 PackLane(const TLaneShuffles& table, unsigned char* out, __m128i decoded, std::uint32_t kept) {
@@ -108,31 +117,6 @@ __m128i CountEnds(__m128i ends) {
     return _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), ends), _mm_setzero_si128());
 }
 
-std::uint32_t BreaksAt(const char* p) {
-    const __m128i v = Load(p);
-    return MaskOf(_mm_or_si128(Is(v, '\r'), Is(v, '\n')));
-}
-
-// The start of the line that the blocks in [start, at) end in: right after their last break, or
-// start when they have none.
-std::ptrdiff_t LineStartBefore(const char* text, std::ptrdiff_t start, std::ptrdiff_t at) {
-    for (; at > start; at -= 16)
-        if (const std::uint32_t breaks = BreaksAt(text + at - 16))
-            return at + 16 - __builtin_clz(breaks);
-    return start;
-}
-
-// How many "=" the n bytes at p hold; the 16 bytes that end at p + n are in the text.
-std::size_t CountEquals(const char* p, std::size_t n) {
-    std::size_t count = 0;
-    for (; n >= 16; p += 16, n -= 16)
-        count += static_cast<std::size_t>(__builtin_popcount(MaskOf(Is(Load(p), '='))));
-    if (n > 0)
-        count += static_cast<std::size_t>(
-            __builtin_popcount(MaskOf(Is(Load(p + n - 16), '=')) >> (16 - n)));
-    return count;
-}
-
 } // namespace
 
 // The text as one stream of 16-byte blocks, as the AVX2 set's YDecodeLinesAvx2 with half its
@@ -199,20 +183,11 @@ TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char
             lines = _mm_add_epi64(lines, CountEnds(block.Ends));
         }
 
-        std::ptrdiff_t lineStart = LineStartBefore(text, start, at);
-        // A CR that ends the line and an LF right after the stream are one break.
-        if (lineStart > start && text[lineStart - 1] == '\r' && text[lineStart] == '\n')
-            ++lineStart;
-        // The line's bytes so far gave one byte each but for its escape characters.
-        const std::ptrdiff_t pending = std::max<std::ptrdiff_t>(at - lineStart, 0);
-        // A lone CR right before the stream was counted in it, one at its end was not.
-        done.Lines +=
+        EndLineStream<TSsse3>(
+            text, start, at, out, o,
             static_cast<std::size_t>(_mm_cvtsi128_si64(lines)) +
-            static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lines, lines))) +
-            (text[at - 1] == '\r') - (text[start - 1] == '\r');
-        done.Written = static_cast<std::size_t>(o - out - pending) +
-                       CountEquals(text + lineStart, static_cast<std::size_t>(pending));
-        done.Consumed = static_cast<std::size_t>(lineStart);
+                static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lines, lines))),
+            done);
         if (!YDecodeOneLine(Ssse3Kernels, text, len, out, room, done))
             return done;
     }
