@@ -167,18 +167,9 @@ TLinesDecoded YDecodeLinesAvx2(const char* text, std::size_t len, unsigned char*
     // Every block reads the byte before it: the first line of the text goes on its own.
     if (!YDecodeOneLine(Avx2Kernels, text, len, out, room, done))
         return done;
-    // Each block reads 32 bytes and one more, which tells a CR LF that it splits.
-    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 33;
     for (;;) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
-        // A line that the stream ends writes where its first byte was read, less what came
-        // before it in the stream, and no more bytes than it reads: so with no more read than
-        // room less YDecodeOverrun takes from here, every such line keeps within it, the bound
-        // that YDecodeOneLine keeps for every line; so do the blocks' stores.
-        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
-                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
-                                        static_cast<std::ptrdiff_t>(done.Written);
-        const std::ptrdiff_t lastBlock = std::min(lastRead, start + roomLeft - 32);
+        const std::ptrdiff_t lastBlock = LastStreamVector<TAvx2>(len, room, done);
         std::ptrdiff_t at = start;
         unsigned char* o = out + done.Written;
         __m256i lines = _mm256_setzero_si256();

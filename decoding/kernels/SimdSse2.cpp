@@ -79,20 +79,13 @@ bool HasTrailerMarkSse2(const char* text, const char* end) {
 TLinesDecoded YDecodeLinesSse2(const char* text, std::size_t len, unsigned char* out,
                                std::size_t room) {
     TLinesDecoded done;
-    // Each step reads 16 bytes, and the one after an "=" or a CR may be the 17th.
-    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 17;
     for (;;) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
-        // A line writes where its first byte was read, less what came before it, and no more
-        // bytes than it reads: with no more read than room less YDecodeOverrun takes from here,
-        // every line keeps within it, as YDecodeOneLine keeps every line; so do the stores.
-        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
-                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
-                                        static_cast<std::ptrdiff_t>(done.Written);
         // A line that begins with "." goes to YDecodeOneLine, which takes it unless it is "..".
         const auto dotFirst = [&](const char* at) { return at < text + len && *at == '.'; };
+        // Each step reads 16 bytes, and the one after an "=" or a CR may be the 17th.
         const std::ptrdiff_t last =
-            dotFirst(text + start) ? -1 : std::min(lastRead, start + roomLeft - 16);
+            dotFirst(text + start) ? -1 : LastStreamVector<TSse2>(len, room, done);
         const char* p = text + start;
         unsigned char* o = out + done.Written;
         const char* lineStart = p;

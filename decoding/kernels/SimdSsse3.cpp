@@ -128,15 +128,9 @@ TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char
     // Every block reads the byte before it: the first line of the text goes on its own.
     if (!YDecodeOneLine(Ssse3Kernels, text, len, out, room, done))
         return done;
-    // Each block reads 16 bytes and one more, which tells a CR LF that it splits.
-    const std::ptrdiff_t lastRead = static_cast<std::ptrdiff_t>(len) - 17;
     for (;;) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(done.Consumed);
-        // Within room less YDecodeOverrun, as in the AVX2 set's stream.
-        const std::ptrdiff_t roomLeft = static_cast<std::ptrdiff_t>(room) -
-                                        static_cast<std::ptrdiff_t>(YDecodeOverrun) -
-                                        static_cast<std::ptrdiff_t>(done.Written);
-        const std::ptrdiff_t lastBlock = std::min(lastRead, start + roomLeft - 16);
+        const std::ptrdiff_t lastBlock = LastStreamVector<TSsse3>(len, room, done);
         std::ptrdiff_t at = start;
         unsigned char* o = out + done.Written;
         __m128i lines = _mm_setzero_si128();
