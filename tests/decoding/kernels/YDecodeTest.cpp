@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,6 +148,32 @@ TEST(YDecode, EveryKernelGivesTheScalarBytes) {
         }
     }
 }
+
+#ifdef QUARLIN_X86_SIMD
+// Each vector set is listed exactly where the CPU has what it needs, slowest first, so that the
+// fastest one it runs is the program's and none that would fault is ever chosen.
+TEST(Kernels, ListsEverySetThisCpuRunsFromTheSlowest) {
+    const auto has = [](std::initializer_list<bool> features) {
+        return std::all_of(features.begin(), features.end(), [](bool f) { return f; });
+    };
+    const bool popcnt = __builtin_cpu_supports("popcnt");
+    const bool avx2 = has({__builtin_cpu_supports("avx2") != 0, __builtin_cpu_supports("bmi") != 0,
+                           __builtin_cpu_supports("bmi2") != 0, popcnt});
+    std::vector<std::string> expected{"scalar", "sse2"};
+    if (has({__builtin_cpu_supports("ssse3") != 0, popcnt}))
+        expected.push_back("ssse3");
+    if (avx2)
+        expected.push_back("avx2");
+    if (avx2 &&
+        has({__builtin_cpu_supports("avx512f") != 0, __builtin_cpu_supports("avx512bw") != 0,
+             __builtin_cpu_supports("avx512vl") != 0, __builtin_cpu_supports("avx512vbmi2") != 0}))
+        expected.push_back("avx512");
+    std::vector<std::string> listed;
+    for (const TKernelSet& set : KernelSets())
+        listed.push_back(set.Name);
+    EXPECT_EQ(listed, expected);
+}
+#endif
 
 TEST(Kernels, TheOverrideNamesASetThisCpuRunsOrLeavesTheFastest) {
     const auto sets = KernelSets();
