@@ -26,6 +26,8 @@ else
         dbus-daemon
         # The repair's tests and benchmark: the recovery sets they read and the peer they time.
         par2 time
+        # The kernel tests on other CPUs than this one.
+        qemu-user
     )
 fi
 packages+=("$@")
