@@ -275,12 +275,15 @@ percent=$((used * 100 * 100 / $(getconf CLK_TCK) / 400))
 echo "CPU while idle: $used ticks in 4 s, ${percent} % of a core"
 [ "$percent" -le 2 ] || fail "the idle program used $percent % of a core"
 
+# A folder entered by typing shows its files at once, but in some checkouts the first click on
+# them was lost when it came half a second after Return (every time) and never at 1.5 s: these
+# steps wait that long.
 step "a typed folder, then two files chosen with Ctrl+click"
 click_button
 dialog_opens click
 xdotool type --delay 5 "$data/pick"
 xdotool key Return
-sleep 0.5
+sleep 1.5
 click_row 0 ctrl
 click_row 1 ctrl
 shot folder-then-two-files
@@ -296,7 +299,7 @@ click_button
 dialog_opens click
 xdotool type --delay 5 "$data/mixed"
 xdotool key Return
-sleep 0.5
+sleep 1.5
 click_row 0
 click_row 1 ctrl
 shot folder-and-file
