@@ -25,6 +25,10 @@ std::uint32_t MaskOf(__m128i v) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
 
+bool AllZero(__m128i v) {
+    return MaskOf(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
 struct TSsse3 {
     using Type = __m128i;
     static constexpr int Width = 16;
@@ -136,8 +140,7 @@ TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char
         __m128i lines = _mm_setzero_si128();
         bool handoff = false;
         const auto clean = [](const TLinesBlock& first, const TLinesBlock& second) {
-            const __m128i both = _mm_or_si128(first.Handoff, second.Handoff);
-            return MaskOf(_mm_cmpeq_epi8(both, _mm_setzero_si128())) == 0xFFFF;
+            return AllZero(_mm_or_si128(first.Handoff, second.Handoff));
         };
         while (!handoff && at <= lastBlock - 48) {
             // Runs of up to 63 turns, whose line ends a byte for each position counts.
@@ -171,7 +174,7 @@ TLinesDecoded YDecodeLinesSsse3(const char* text, std::size_t len, unsigned char
         // The blocks left, and those before the one that stopped the turns.
         for (; at <= lastBlock; at += 16) {
             const TLinesBlock block = ReadLinesBlock(text + at);
-            if (MaskOf(_mm_cmpeq_epi8(block.Handoff, _mm_setzero_si128())) != 0xFFFF)
+            if (!AllZero(block.Handoff))
                 break;
             o = PackLane(table, o, block.Decoded, block.Kept);
             lines = _mm_add_epi64(lines, CountEnds(block.Ends));
