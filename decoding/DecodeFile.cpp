@@ -96,24 +96,30 @@ struct TRunFile {
     bool Created = true;
     // The pieces of sections that failed their own checks.
     std::set<TPiece> Failed;
+    // The record put on the file after each section, kept beside the facts it is made of.
+    TRecordBook Book;
+
+    void AddPiece(const TPiece& piece) {
+        Facts.Pieces.push_back(piece);
+        Book.AddPiece(piece);
+    }
+    void AddPart(std::int64_t part) {
+        Facts.Parts.insert(part);
+        Book.AddPart(part);
+    }
+    // The book as the facts now stand.
+    const TRecordBook& Record() {
+        Book.Size = Declared;
+        Book.Length = Facts.Size != Declared ? std::optional(Facts.Size) : std::nullopt;
+        Book.FileCrc = Facts.FileCrc;
+        Book.Total = Facts.Total;
+        return Book;
+    }
 };
 
 std::int64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
-}
-
-// What a file's record holds from what the run knows of it.
-TFileRecord RecordOf(const TFileFacts& facts, std::int64_t declared) {
-    TFileRecord record;
-    record.Size = declared;
-    if (facts.Size != declared)
-        record.Length = facts.Size;
-    record.FileCrc = facts.FileCrc;
-    record.Total = facts.Total;
-    record.Pieces = facts.Pieces;
-    record.Parts = facts.Parts;
-    return record;
 }
 
 } // namespace
@@ -426,6 +432,7 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
         file.Facts.FileCrc = record->FileCrc;
         file.Facts.Total = record->Total;
         file.Facts.Parts = record->Parts;
+        file.Book = TRecordBook(*record);
     }
     FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
     return &file;
@@ -545,7 +552,7 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
     TFileFacts& whole = file->Facts;
     bool cut = false;
     if (!facts.IsPart) {
-        whole.Pieces.push_back({0, facts.DataSize, facts.DataCrc});
+        file->AddPiece({0, facts.DataSize, facts.DataCrc});
         if (facts.Trailer && facts.Trailer->FileCrc.Value && !whole.FileCrc)
             whole.FileCrc = facts.Trailer->FileCrc.Value;
         // Ended in its trailer, it carried the whole file.
@@ -561,7 +568,7 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
         open = &reopened.emplace(ReopenOutputFile(file->Path, file->Identity));
     if (cut)
         open->Truncate(whole.Size);
-    open->SaveRecord(RecordOf(whole, file->Declared));
+    open->SaveRecord(file->Record());
     if (reopened)
         reopened->Close();
 }
@@ -788,13 +795,13 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
                                          facts.PartLine.Begin - 1 + facts.DataSize);
     if (file && facts.IsPart) {
         TFileFacts& whole = file->Facts;
-        whole.Pieces.push_back({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
+        file->AddPiece({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
         if (facts.Trailer && !whole.FileCrc)
             whole.FileCrc = facts.Trailer->FileCrc.Value;
         if (!whole.Total)
             whole.Total = start.Header.Total;
         if (start.Header.Part)
-            whole.Parts.insert(*start.Header.Part);
+            file->AddPart(*start.Header.Part);
     }
     TCheck check{FileName(path), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};

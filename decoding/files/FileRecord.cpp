@@ -20,6 +20,19 @@ void PutNumber(std::string& out, std::uint64_t value) {
     out += static_cast<char>(value);
 }
 
+std::size_t NumberLength(std::uint64_t value) {
+    std::size_t length = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++length;
+    return length;
+}
+
+// How long a piece is stored, after one at offset from.
+std::size_t PieceLength(std::int64_t from, const TPiece& piece) {
+    return NumberLength(static_cast<std::uint64_t>(piece.Offset - from)) +
+           NumberLength(static_cast<std::uint64_t>(piece.Size)) + 4;
+}
+
 void PutCrc(std::string& out, std::uint32_t crc) {
     for (int shift = 0; shift < 32; shift += 8)
         out += static_cast<char>(crc >> shift);
@@ -79,47 +92,167 @@ std::vector<TPiece> Canonical(std::vector<TPiece> pieces) {
     return pieces;
 }
 
-} // namespace
-
-std::string EncodeRecord(TFileRecord record) {
-    record.Pieces = Canonical(std::move(record.Pieces));
-    std::string out(1, static_cast<char>(Version));
-    out += static_cast<char>((record.Length ? HasLength : 0) | (record.FileCrc ? HasFileCrc : 0) |
-                             (record.Total ? HasTotal : 0));
-    PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(record.Size, 0)));
-    if (record.Length)
-        PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(*record.Length, 0)));
-    if (record.FileCrc)
-        PutCrc(out, *record.FileCrc);
-    if (record.Total)
-        PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(*record.Total, 0)));
-    // Each piece's offset from the one before, so that the offsets of many parts stay short.
-    PutNumber(out, record.Pieces.size());
+// Appends pieces, each as its offset from the one before, so that the offsets of many parts stay
+// short; false as soon as out is longer than limit.
+template <class TRange, class TGet>
+bool PutPieces(std::string& out, const TRange& pieces, std::size_t count, TGet get,
+               std::size_t limit) {
+    PutNumber(out, count);
     std::int64_t at = 0;
-    for (const TPiece& piece : record.Pieces) {
+    for (const auto& item : pieces) {
+        const TPiece& piece = get(item);
         PutNumber(out, static_cast<std::uint64_t>(piece.Offset - at));
         PutNumber(out, static_cast<std::uint64_t>(piece.Size));
         PutCrc(out, piece.Crc);
         at = piece.Offset;
+        if (out.size() > limit)
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+TRecordBook::TRecordBook(const TFileRecord& record)
+    : Size(record.Size), Length(record.Length), FileCrc(record.FileCrc), Total(record.Total) {
+    for (const TPiece& piece : record.Pieces)
+        if (piece.Size > 0)
+            FPieces.insert(piece);
+    std::int64_t from = 0;
+    for (const TPiece& piece : FPieces) {
+        FPiecesLength += PieceLength(from, piece);
+        from = piece.Offset;
+    }
+    for (auto at = FPieces.begin(); !FOverlap && at != FPieces.end(); ++at) {
+        std::int64_t end;
+        const auto next = std::next(at);
+        FOverlap = at->Offset < 0 || __builtin_add_overflow(at->Offset, at->Size, &end) ||
+                   (next != FPieces.end() && next->Offset < end);
+    }
+    if (!FOverlap)
+        for (const TPiece& piece : MergePieces(record.Pieces))
+            FMerged.emplace(piece.Offset, piece);
+    for (const std::int64_t part : record.Parts)
+        AddPart(part);
+}
+
+void TRecordBook::AddPiece(const TPiece& piece) {
+    if (piece.Size <= 0)
+        return;
+    const auto [at, added] = FPieces.insert(piece);
+    if (!added)
+        return;
+    // The piece after it is now stored from this one's offset.
+    const std::int64_t from = at == FPieces.begin() ? 0 : std::prev(at)->Offset;
+    FPiecesLength += PieceLength(from, piece);
+    if (const auto after = std::next(at); after != FPieces.end())
+        FPiecesLength =
+            FPiecesLength + PieceLength(piece.Offset, *after) - PieceLength(from, *after);
+    if (FOverlap)
+        return;
+    std::int64_t end;
+    auto next = FMerged.upper_bound(piece.Offset);
+    const auto before = next == FMerged.begin() ? FMerged.end() : std::prev(next);
+    FOverlap = piece.Offset < 0 || __builtin_add_overflow(piece.Offset, piece.Size, &end) ||
+               (next != FMerged.end() && next->first < end) ||
+               (before != FMerged.end() && before->first + before->second.Size > piece.Offset);
+    if (FOverlap) {
+        FMerged.clear();
+        return;
+    }
+    TPiece joined = piece;
+    if (before != FMerged.end() && before->first + before->second.Size == piece.Offset) {
+        joined = before->second;
+        joined.Crc = Crc32Combine(joined.Crc, piece.Crc, static_cast<std::uint64_t>(piece.Size));
+        joined.Size += piece.Size;
+        FMerged.erase(before);
+    }
+    if (next != FMerged.end() && next->first == end) {
+        joined.Crc = Crc32Combine(joined.Crc, next->second.Crc,
+                                  static_cast<std::uint64_t>(next->second.Size));
+        joined.Size += next->second.Size;
+        next = FMerged.erase(next);
+    }
+    FMerged.emplace_hint(next, joined.Offset, joined);
+}
+
+void TRecordBook::AddPart(std::int64_t part) {
+    if (part < 1)
+        return;
+    auto next = FRuns.upper_bound(part);
+    if (next != FRuns.begin()) {
+        const auto before = std::prev(next);
+        if (before->first + before->second > part)
+            return;
+        if (before->first + before->second == part) {
+            ++before->second;
+            if (next != FRuns.end() && next->first == part + 1) {
+                before->second += next->second;
+                FRuns.erase(next);
+            }
+            return;
+        }
+    }
+    std::int64_t length = 1;
+    if (next != FRuns.end() && next->first == part + 1) {
+        length += next->second;
+        next = FRuns.erase(next);
+    }
+    FRuns.emplace_hint(next, part, length);
+}
+
+std::optional<std::string> TRecordBook::Encode(bool merged, std::size_t limit) const {
+    std::string out(1, static_cast<char>(Version));
+    out += static_cast<char>((Length ? HasLength : 0) | (FileCrc ? HasFileCrc : 0) |
+                             (Total ? HasTotal : 0));
+    PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(Size, 0)));
+    if (Length)
+        PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(*Length, 0)));
+    if (FileCrc)
+        PutCrc(out, *FileCrc);
+    if (Total)
+        PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(*Total, 0)));
+    const auto itself = [](const TPiece& piece) -> const TPiece& { return piece; };
+    bool fits;
+    // Most pieces of a large file take more room than there is, which is known without them.
+    if (!merged && out.size() + NumberLength(FPieces.size()) + FPiecesLength > limit)
+        return std::nullopt;
+    if (!merged) {
+        fits = PutPieces(out, FPieces, FPieces.size(), itself, limit);
+    } else if (!FOverlap) {
+        fits = PutPieces(
+            out, FMerged, FMerged.size(),
+            [](const auto& entry) -> const TPiece& { return entry.second; }, limit);
+    } else {
+        const std::vector<TPiece> pieces =
+            MergePieces(std::vector<TPiece>(FPieces.begin(), FPieces.end()));
+        fits = PutPieces(out, pieces, pieces.size(), itself, limit);
+    }
+    if (!fits)
+        return std::nullopt;
     // The part numbers as runs: the gap since the last run's end, then the run's length.
-    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
-    for (const std::int64_t part : record.Parts) {
-        if (part < 1)
-            continue;
-        if (!runs.empty() && runs.back().first + runs.back().second == part)
-            ++runs.back().second;
-        else
-            runs.emplace_back(part, 1);
-    }
-    PutNumber(out, runs.size());
+    PutNumber(out, FRuns.size());
     std::int64_t end = 1;
-    for (const auto& [first, length] : runs) {
+    for (const auto& [first, length] : FRuns) {
         PutNumber(out, static_cast<std::uint64_t>(first - end));
         PutNumber(out, static_cast<std::uint64_t>(length));
         end = first + length;
+        if (out.size() > limit)
+            return std::nullopt;
     }
+    if (out.size() > limit)
+        return std::nullopt;
     return out;
+}
+
+std::optional<std::string> TRecordBook::Fit(std::size_t limit) const {
+    if (std::optional<std::string> whole = Encode(false, limit))
+        return whole;
+    return Encode(true, limit);
+}
+
+std::string EncodeRecord(const TFileRecord& record) {
+    return *TRecordBook(record).Encode(false);
 }
 
 std::optional<TFileRecord> DecodeRecord(std::string_view bytes) {
@@ -197,15 +330,7 @@ std::vector<TPiece> MergePieces(std::vector<TPiece> pieces) {
 }
 
 std::optional<std::string> FitRecord(const TFileRecord& record, std::size_t limit) {
-    std::string bytes = EncodeRecord(record);
-    if (bytes.size() <= limit)
-        return bytes;
-    TFileRecord merged = record;
-    merged.Pieces = MergePieces(record.Pieces);
-    bytes = EncodeRecord(std::move(merged));
-    if (bytes.size() <= limit)
-        return bytes;
-    return std::nullopt;
+    return TRecordBook(record).Fit(limit);
 }
 
 TStoredRecord ReadRecord(int fd) {
@@ -222,21 +347,23 @@ TStoredRecord ReadRecord(int fd) {
     return stored;
 }
 
-void WriteRecord(int fd, const TFileRecord& record) {
-    std::optional<std::string> bytes = FitRecord(record);
+void WriteRecord(int fd, const TRecordBook& record) {
+    const std::optional<std::string> bytes = record.Fit();
     if (bytes && FileCalls.SetAttribute(fd, RecordAttribute, bytes->data(), bytes->size(), 0) == 0)
         return;
     if (bytes && (errno == ENOTSUP || errno == EOPNOTSUPP))
         return;
     if (bytes && (errno == E2BIG || errno == ENOSPC || errno == ERANGE)) {
         // The file system has less room than the usual block: the pieces merged may fit.
-        TFileRecord merged = record;
-        merged.Pieces = MergePieces(record.Pieces);
-        const std::string smaller = EncodeRecord(std::move(merged));
-        if (smaller.size() < bytes->size() &&
-            FileCalls.SetAttribute(fd, RecordAttribute, smaller.data(), smaller.size(), 0) == 0)
+        const std::optional<std::string> smaller = record.Encode(true, bytes->size() - 1);
+        if (smaller &&
+            FileCalls.SetAttribute(fd, RecordAttribute, smaller->data(), smaller->size(), 0) == 0)
             return;
     }
     // An older record would speak of less than the file now holds.
     FileCalls.RemoveAttribute(fd, RecordAttribute);
+}
+
+void WriteRecord(int fd, const TFileRecord& record) {
+    WriteRecord(fd, TRecordBook(record));
 }

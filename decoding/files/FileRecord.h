@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,7 +45,7 @@ inline constexpr std::int64_t MaxRecordParts = 1 << 20;
 
 // The record in its stored form: a version byte, then the fields as variable-length integers.
 // Pieces are put in order and made unique first.
-std::string EncodeRecord(TFileRecord record);
+std::string EncodeRecord(const TFileRecord& record);
 // The record that bytes hold, or nothing when they are not a record this program wrote.
 std::optional<TFileRecord> DecodeRecord(std::string_view bytes);
 // Pieces that meet, one ending where the next begins, as one piece with their combined CRC.
@@ -51,6 +53,41 @@ std::vector<TPiece> MergePieces(std::vector<TPiece> pieces);
 // The stored form in at most limit bytes, the pieces merged where it would be longer; nothing
 // when even that does not fit.
 std::optional<std::string> FitRecord(const TFileRecord& record, std::size_t limit = MaxRecordBytes);
+
+// A record built a section at a time, as a run keeps it. A change costs the time of a look-up,
+// and a stored form at most the time of its bytes, however many parts the file has: building the
+// whole record again for each part made a run over a file of ten thousand parts take minutes.
+class TRecordBook {
+  public:
+    TRecordBook() = default;
+    explicit TRecordBook(const TFileRecord& record);
+
+    std::int64_t Size = 0;
+    std::optional<std::int64_t> Length;
+    std::optional<std::uint32_t> FileCrc;
+    std::optional<std::int64_t> Total;
+
+    void AddPiece(const TPiece& piece);
+    void AddPart(std::int64_t part);
+    // The stored form, as EncodeRecord gives it for the record held, with the pieces merged
+    // (MergePieces) or not; nothing when it would be longer than limit.
+    std::optional<std::string>
+    Encode(bool merged, std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+    // What FitRecord gives for the record held.
+    std::optional<std::string> Fit(std::size_t limit = MaxRecordBytes) const;
+
+  private:
+    // In order, none empty, none twice, and the room they take stored.
+    std::set<TPiece> FPieces;
+    std::size_t FPiecesLength = 0;
+    // The pieces merged, by offset, kept up to date while no two pieces overlap; after that they
+    // are merged again for each stored form, as two pieces of one place may meet others in any
+    // order.
+    std::map<std::int64_t, TPiece> FMerged;
+    bool FOverlap = false;
+    // The part numbers as runs: the first one, and how many follow it.
+    std::map<std::int64_t, std::int64_t> FRuns;
+};
 
 struct TStoredRecord {
     // False when the file system keeps no user attributes.
@@ -64,4 +101,5 @@ TStoredRecord ReadRecord(int fd);
 // and removing an older one when it cannot be stored at all: a file system without user
 // attributes, or one that refuses, leaves the file without a record, which later runs do not
 // join.
+void WriteRecord(int fd, const TRecordBook& record);
 void WriteRecord(int fd, const TFileRecord& record);

@@ -392,7 +392,7 @@ TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
     return file;
 }
 
-void TOutputFile::SaveRecord(const TFileRecord& record) {
+void TOutputFile::SaveRecord(const TRecordBook& record) {
     WriteRecord(FHandle.Get(), record);
 }
 

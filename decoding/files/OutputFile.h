@@ -131,7 +131,7 @@ class TOutputFile {
     const std::vector<std::string>& Notes() const { return FNotes; }
     void SetNotes(std::vector<std::string> notes) { FNotes = std::move(notes); }
     // Puts the run's record on the file (see WriteRecord).
-    void SaveRecord(const TFileRecord& record);
+    void SaveRecord(const TRecordBook& record);
     // Cuts the file to size, which gives back what was reserved past it.
     void Truncate(std::int64_t size);
     // The file's length on disk now.

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -1169,6 +1171,80 @@ TEST(SafeOutput, FitsARecordInto4000Bytes) {
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->Pieces.size(), 1u);
     EXPECT_EQ(merged->Pieces, MergePieces(record(1LL << 35).Pieces));
+}
+
+TEST(SafeOutput, KeepsARecordAPieceAtATimeAsItWouldTheWhole) {
+    // The pieces of a file cut in 40, in many orders, some with a piece that overlaps others, one
+    // that comes twice or one that is empty; after each, the book stores what the whole record
+    // does, merged by MergePieces, and fails a limit exactly when it is longer.
+    std::mt19937 random(11);
+    for (int round = 0; round < 120; ++round) {
+        std::vector<TPiece> pieces;
+        std::int64_t at = 0;
+        for (int k = 0; k < 40; ++k) {
+            // Sizes around 128 and 16384, where an offset's stored length changes.
+            const std::int64_t size =
+                std::uniform_int_distribution<std::int64_t>(100, round % 2 ? 150 : 17000)(random);
+            pieces.push_back({at, size, static_cast<std::uint32_t>(random())});
+            at += size;
+        }
+        // Every third round leaves gaps.
+        if (round % 3 == 0)
+            std::erase_if(pieces, [&](const TPiece&) { return random() % 4 == 0; });
+        switch (round % 5) {
+        case 1:
+            pieces.push_back({pieces[3].Offset + pieces[3].Size / 2, pieces[3].Size, 5});
+            break;
+        case 4:
+            pieces.push_back({pieces[3].Offset + 1, 1, 5});
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t offset =
+                    std::uniform_int_distribution<std::int64_t>(0, at)(random);
+                pieces.push_back({offset, std::max<std::int64_t>(1, at - offset) / 2 + 1, 6});
+            }
+            break;
+        case 2:
+            pieces.push_back(pieces[7]);
+            break;
+        case 3:
+            pieces.push_back({pieces[5].Offset, 0, 9});
+            break;
+        }
+        std::shuffle(pieces.begin(), pieces.end(), random);
+        TFileRecord record;
+        record.Size = at;
+        record.Total = 40;
+        TRecordBook book;
+        book.Size = at;
+        book.Total = 40;
+        // Part numbers in any order, some twice, and none in every other round, where the room
+        // the pieces take is the whole record's but for a byte.
+        std::vector<std::int64_t> parts(pieces.size());
+        std::iota(parts.begin(), parts.end(), 0);
+        std::shuffle(parts.begin(), parts.end(), random);
+        for (std::int64_t& part : parts)
+            part = round % 2 ? part % 30 : 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            book.AddPiece(pieces[k]);
+            book.AddPart(parts[k]);
+            record.Pieces.push_back(pieces[k]);
+            record.Parts.insert(parts[k]);
+            const std::string whole = EncodeRecord(record);
+            ASSERT_EQ(book.Encode(false), whole) << "round " << round << ", piece " << k;
+            EXPECT_EQ(book.Encode(false, whole.size()), whole);
+            EXPECT_EQ(book.Encode(false, whole.size() - 1), std::nullopt);
+            const std::optional<std::string> merged = book.Encode(true);
+            ASSERT_TRUE(merged);
+            const std::optional<TFileRecord> stored = DecodeRecord(*merged);
+            ASSERT_TRUE(stored);
+            ASSERT_EQ(stored->Pieces, MergePieces(record.Pieces)) << "round " << round;
+            std::set<std::int64_t> numbered = record.Parts;
+            numbered.erase(0);
+            EXPECT_EQ(stored->Parts, numbered);
+            EXPECT_EQ(book.Fit(whole.size() - 1),
+                      merged->size() < whole.size() ? merged : std::optional<std::string>());
+        }
+    }
 }
 
 TEST(SafeOutput, ShortensANameBeforeItsExtensionOnACharacterBoundary) {
