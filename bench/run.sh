@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the decoder's figures beside cp, dd and the peer decoders Debian packages, from one run:
 # throughput of encoded input (median of RUNS runs, cp, dd and the decoder taking turns) and peak
-# resident memory, for the corpus as one text file and as one text file per part; then the kernels
-# in memory beside the in-memory decodes of sabyenc3 and of the npm package yencode (installed into
-# a cache folder on first use). Not a test: nothing here passes or fails.
+# resident memory, for the corpus as one text file and as one text file per part, and beside cp
+# alone as one text file in smaller parts; then the kernels in memory beside the in-memory decodes
+# of sabyenc3 and of the npm package yencode (installed into a cache folder on first use). Not a test: nothing here passes or fails.
 #   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,6 +115,29 @@ for layout in one parts; do
             "$(echo "$rate / $dd_rate" | bc -l)" "$(echo "$rate / $best" | bc -l)" "${output[$key]}"
     done
 done
+echo
+# The same data in parts of 100000 bytes as one text file: each part's end and record count ten
+# times as often, and a cost that grows with the parts before shows as a falling ratio.
+small_part=100000
+mkdir "$work/small"
+build/release/bench/make_corpus "$work/small" "$total" "$small_part"
+rm -rf "$work/small/parts"
+inputs=("$work/small/one.txt")
+small_output=same
+for ((round = 0; round < runs; round++)); do
+    run_once "small cp" cp "${inputs[@]}" "$work/out/copy/"
+    run_once "small quarlin" build/release/command/quarlin-decode --quiet "$work/out/one.txt"
+    cmp -s "$work/out/movie.bin" "$work/small/original.bin" || small_output=DIFFERENT
+done
+small_bytes=$(stat -c %s "$work/small/one.txt")
+small_cp=$(echo "$small_bytes / $(median "${times[small cp]}") / 1000000" | bc -l)
+small_quarlin=$(echo "$small_bytes / $(median "${times[small quarlin]}") / 1000000" | bc -l)
+echo "One text file in $(((total + small_part - 1) / small_part)) parts of $small_part bytes:"
+printf '%-9s %10s %10s %12s  %s\n' decoder "MB/s" "peak MiB" "vs cp" output
+printf '%-9s %10.0f %10.1f %12.2f  %s\n' cp "$small_cp" "$(echo "${memory[small cp]} / 1024" | bc -l)" 1 -
+printf '%-9s %10.0f %10.1f %12.2f  %s\n' quarlin "$small_quarlin" \
+    "$(echo "${memory[small quarlin]} / 1024" | bc -l)" "$(echo "$small_quarlin / $small_cp" | bc -l)" \
+    "$small_output"
 echo
 # The kernels in memory, and the in-memory decodes of sabyenc3 and yencode on the same data lines,
 # all pinned to the same core: GB/s of encoded data lines, median of 5.
