@@ -116,7 +116,7 @@ for layout in one parts; do
     done
 done
 echo
-# The same data in parts of 100000 bytes as one text file: each part's end and record count ten
+# The same data in parts of 100000 bytes as one text file: each part's end and record count eight
 # times as often, and a cost that grows with the parts before shows as a falling ratio.
 small_part=100000
 mkdir "$work/small"
