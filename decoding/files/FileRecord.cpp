@@ -124,7 +124,7 @@ TRecordBook::TRecordBook(const TFileRecord& record)
         from = piece.Offset;
     }
     for (auto at = FPieces.begin(); !FOverlap && at != FPieces.end(); ++at) {
-        std::int64_t end;
+        std::int64_t end = 0;
         const auto next = std::next(at);
         FOverlap = at->Offset < 0 || __builtin_add_overflow(at->Offset, at->Size, &end) ||
                    (next != FPieces.end() && next->Offset < end);
@@ -150,7 +150,7 @@ void TRecordBook::AddPiece(const TPiece& piece) {
             FPiecesLength + PieceLength(piece.Offset, *after) - PieceLength(from, *after);
     if (FOverlap)
         return;
-    std::int64_t end;
+    std::int64_t end = 0;
     auto next = FMerged.upper_bound(piece.Offset);
     const auto before = next == FMerged.begin() ? FMerged.end() : std::prev(next);
     FOverlap = piece.Offset < 0 || __builtin_add_overflow(piece.Offset, piece.Size, &end) ||
