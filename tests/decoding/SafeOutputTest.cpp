@@ -1087,6 +1087,15 @@ TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
     RunText(dir, RosePart(3, ""), "2.txt");
     EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 900) + Fill(600));
     EXPECT_FALSE(FileExists(dir / "rose (2).jpg"));
+    EXPECT_EQ(RecordOn(dir / "rose.jpg")->Length, std::nullopt);
+    // A single section whose data is shorter: the record keeps the size declared and the length
+    // its data gave the file.
+    RunText(dir,
+            Replaced(YEncodeSection("nine.bin", "ninebytes", 9), "size=9 name", "size=20 name"),
+            "3.txt");
+    ASSERT_TRUE(RecordOn(dir / "nine.bin"));
+    EXPECT_EQ(RecordOn(dir / "nine.bin")->Size, 20);
+    EXPECT_EQ(RecordOn(dir / "nine.bin")->Length, 9);
 }
 
 TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
