@@ -1096,6 +1096,8 @@ TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
     ASSERT_TRUE(RecordOn(dir / "nine.bin"));
     EXPECT_EQ(RecordOn(dir / "nine.bin")->Size, 20);
     EXPECT_EQ(RecordOn(dir / "nine.bin")->Length, 9);
+    EXPECT_EQ(RecordOn(dir / "nine.bin")->Pieces,
+              (std::vector<TPiece>{{0, 9, CrcOf("ninebytes")}}));
 }
 
 TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
