@@ -116,22 +116,7 @@ bool PutPieces(std::string& out, const TRange& pieces, std::size_t count, TGet g
 TRecordBook::TRecordBook(const TFileRecord& record)
     : Size(record.Size), Length(record.Length), FileCrc(record.FileCrc), Total(record.Total) {
     for (const TPiece& piece : record.Pieces)
-        if (piece.Size > 0)
-            FPieces.insert(piece);
-    std::int64_t from = 0;
-    for (const TPiece& piece : FPieces) {
-        FPiecesLength += PieceLength(from, piece);
-        from = piece.Offset;
-    }
-    for (auto at = FPieces.begin(); !FOverlap && at != FPieces.end(); ++at) {
-        std::int64_t end = 0;
-        const auto next = std::next(at);
-        FOverlap = at->Offset < 0 || __builtin_add_overflow(at->Offset, at->Size, &end) ||
-                   (next != FPieces.end() && next->Offset < end);
-    }
-    if (!FOverlap)
-        for (const TPiece& piece : MergePieces(record.Pieces))
-            FMerged.emplace(piece.Offset, piece);
+        AddPiece(piece);
     for (const std::int64_t part : record.Parts)
         AddPart(part);
 }
