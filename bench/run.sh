@@ -3,7 +3,8 @@
 # throughput of encoded input (median of RUNS runs, cp, dd and the decoder taking turns) and peak
 # resident memory, for the corpus as one text file and as one text file per part, and beside cp
 # alone as one text file in smaller parts; then the kernels in memory beside the in-memory decodes
-# of sabyenc3 and of the npm package yencode (installed into a cache folder on first use). Not a test: nothing here passes or fails.
+# of sabyenc3 and of the npm package yencode (installed into a cache folder on first use). Not a
+# test: nothing here passes or fails.
 #   bash bench/run.sh [TOTAL_BYTES] [PART_BYTES] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

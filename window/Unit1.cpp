@@ -252,8 +252,8 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         ShowSectionName(name);
     };
     reports.ClearName = [this] { ClearSectionName(); };
-    // The files written, in order; the set finds a name again at once, where the list took as
-    // long as the list: a run of 20000 files spent 0.9 s in it.
+    // The files written, in order, and a set to find a name among them: searching the list took
+    // longer the more it held, 0.9 s in all for a run of 20000 files.
     QStringList written;
     QSet<QString> seen;
     reports.Checked = [&damaged, &written, &seen](const TCheck& check) {
