@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <optional>
@@ -174,7 +175,8 @@ struct TDecodeRun::TState {
     std::unique_ptr<TOutputWriter> Writer;
     // The last part's file, one the run keeps books on, left open while the writer finishes it,
     // so that the next part into the same file goes on without waiting, also from the next input;
-    // and that part's books, kept once its writes are done, with the input it came from.
+    // and the books of its parts the writer is still writing, in order, each kept once its writes
+    // are done, with the input it came from.
     struct TPending {
         TSectionStart Start;
         TSectionFacts Facts;
@@ -184,7 +186,7 @@ struct TDecodeRun::TState {
         std::shared_ptr<const TDataCrc> Crc;
     };
     std::optional<TOutputFile> Held;
-    std::optional<TPending> Pending;
+    std::deque<TPending> Pending;
     // The inputs begun so far, and whether the error that ended the run was the held part's from
     // an input before the one being read.
     std::uint64_t Inputs = 0;
@@ -220,9 +222,11 @@ struct TDecodeRun::TState {
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
-    // Keeps the books of the part before, once all that it handed to the writer is written;
-    // output is its file, still open.
-    void Settle(TOutputFile& output);
+    // Keeps the books of the parts before, in order, once all that each handed to the writer is
+    // written; output is their file, still open. Waits for all of them, for all but the last, or
+    // for none: then those not yet written, up to a few, wait for a later part's end.
+    enum class TSettle { All, AllButLast, Written };
+    void Settle(TOutputFile& output, TSettle which = TSettle::All);
     // Keeps the held file's part's books, as that part's end would have, and closes it.
     void Release();
     // Lets go of the held file before it is read as the input at path, which it may be.
@@ -491,26 +495,35 @@ std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& sta
     return std::nullopt;
 }
 
-void TDecodeRun::TState::Settle(TOutputFile& output) {
-    if (!Pending)
-        return;
-    TPending pending = std::move(*Pending);
-    Pending.reset();
-    try {
-        output.Sync(pending.Mark);
-    } catch (...) {
-        FailedBeforeInput = pending.Input != Inputs;
-        throw;
+void TDecodeRun::TState::Settle(TOutputFile& output, TSettle which) {
+    // The writer holds no more buffers than that, so these parts' records lag the file by little.
+    constexpr std::size_t MaxPending = 2 * TOutputWriter::Buffers;
+    while (!Pending.empty()) {
+        if (which == TSettle::AllButLast && Pending.size() == 1)
+            return;
+        if (which == TSettle::Written && Pending.size() <= MaxPending &&
+            !output.Synced(Pending.front().Mark))
+            return;
+        TPending pending = std::move(Pending.front());
+        Pending.pop_front();
+        try {
+            output.Sync(pending.Mark);
+        } catch (...) {
+            // Nothing handed over after a failed write was written, so the later parts go too.
+            Pending.clear();
+            FailedBeforeInput = pending.Input != Inputs;
+            throw;
+        }
+        pending.Facts.DataCrc = pending.Crc->Value();
+        TRunFile* file = KnownFile(output);
+        Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
+        Keep(pending.Start, pending.Facts, file, &output);
     }
-    pending.Facts.DataCrc = pending.Crc->Value();
-    TRunFile* file = KnownFile(output);
-    Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
-    Keep(pending.Start, pending.Facts, file, &output);
 }
 
 void TDecodeRun::TState::Release() {
     if (!Held) {
-        Pending.reset();
+        Pending.clear();
         return;
     }
     TOutputFile output = std::move(*Held);
@@ -637,8 +650,17 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, 
     // The input's last part stays with the writer while the next input begins, whose first part
     // mostly goes on in the same file; one from an input before, which this one did not take, has
     // its books now, before the caller hears that this one is done.
-    if (!another || !Pending || Pending->Input != Inputs)
+    if (!another || Pending.empty() || Pending.back().Input != Inputs) {
         Release();
+    } else {
+        // Only the last part goes on: when its write fails, nothing else of this input is lost.
+        try {
+            Settle(*Held, TSettle::AllButLast);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
@@ -675,10 +697,10 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         output.Sync();
         throw;
     }
-    Settle(output);
     // A part whose file is one the run keeps books on holds it for the next part, which mostly
     // goes to the same file.
     const bool hold = file && start.Header.IsPart && !stuffed;
+    Settle(output, hold ? TSettle::Written : TSettle::All);
     if (hold)
         output.HandOver();
     else
@@ -694,7 +716,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     facts.DataSize = output.DataSize();
     if (hold) {
         // Its CRC-32 once its writes are done: the writer may be checking its last piece.
-        Pending = TPending{start, facts, output.Mark(), InputName, Inputs, output.LaterDataCrc()};
+        Pending.push_back(
+            TPending{start, facts, output.Mark(), InputName, Inputs, output.LaterDataCrc()});
         Held.emplace(std::move(output));
         return facts.Trailer ? lines.Next(line) : more;
     }

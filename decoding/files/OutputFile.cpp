@@ -183,6 +183,10 @@ void TOutputFile::Sync(std::uint64_t mark) {
             Fail(error);
 }
 
+bool TOutputFile::Synced(std::uint64_t mark) const {
+    return !FWriter || FWriter->Writer->Done(mark);
+}
+
 int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
              TRanges* written, bool seek) {
     if (seek && FileCalls.Seek(handle, static_cast<off_t>(position), SEEK_SET) < 0)

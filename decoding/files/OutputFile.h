@@ -97,6 +97,8 @@ class TOutputFile {
     std::uint64_t Mark() const;
     // As Sync, for what had been handed over when Mark gave mark, even after a failure.
     void Sync(std::uint64_t mark);
+    // Whether Sync(mark) would return at once.
+    bool Synced(std::uint64_t mark) const;
     bool HasWriter() const { return FWriter != nullptr; }
 
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;

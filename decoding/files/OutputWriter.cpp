@@ -91,6 +91,11 @@ int TOutputWriter::Wait(std::uint64_t upTo) {
     return FError != 0 && FFailedAt <= upTo ? FError : 0;
 }
 
+bool TOutputWriter::Done(std::uint64_t upTo) {
+    auto hold = FHandoff.Hold();
+    return FDone >= upTo;
+}
+
 void TOutputWriter::Reset() {
     auto hold = FHandoff.Hold();
     FError = 0;

@@ -55,6 +55,8 @@ class TOutputWriter {
     // over; returns the first error among those, or 0.
     int Wait();
     int Wait(std::uint64_t upTo);
+    // Whether Wait(upTo) would return at once.
+    bool Done(std::uint64_t upTo);
     // Forgets the error, for the next file.
     void Reset();
 

@@ -21,13 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,12 +123,16 @@ struct TRoseOpens {
 };
 
 // While it lives, the failing-th write to rose.jpg, from 1, fails for want of room; 0 for none.
+// Late, it fails only after a tenth of a second, by when the run has handed over what followed.
 struct TFailingRoseWrite : TWatchedFile {
-    explicit TFailingRoseWrite(int failing) : TWatchedFile("rose.jpg") {
+    explicit TFailingRoseWrite(int failing, bool late = false) : TWatchedFile("rose.jpg") {
         Failing = failing;
         Writes = 0;
+        Late = late;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (fd == Handle && ++Writes == Failing) {
+                if (Late)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 errno = ENOSPC;
                 return -1;
             }
@@ -132,6 +140,36 @@ struct TFailingRoseWrite : TWatchedFile {
         };
     }
     static inline int Failing = 0, Writes = 0;
+    static inline bool Late = false;
+};
+
+// While it lives, the first write to rose.jpg waits until the run has begun Until sections, as
+// Begun counts them, or for a second; Reached says which came first.
+struct THeldRoseWrite : TWatchedFile {
+    explicit THeldRoseWrite(int until) : TWatchedFile("rose.jpg") {
+        Until = until;
+        Started = 0;
+        Held = true;
+        Reached = false;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle) {
+                std::unique_lock hold(Lock);
+                if (std::exchange(Held, false))
+                    Reached = Changed.wait_for(hold, std::chrono::seconds(1),
+                                               [] { return Started >= Until; });
+            }
+            return ::write(fd, data, size);
+        };
+    }
+    static void Begun() {
+        const std::lock_guard hold(Lock);
+        ++Started;
+        Changed.notify_all();
+    }
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
+    static inline int Until = 0, Started = 0;
+    static inline bool Held = false, Reached = false;
 };
 
 // Decodes text as the one input in.txt of dir.
@@ -649,6 +687,86 @@ TEST(SafeOutput, EndsWithAnInputsLastWriteInTheNextInput) {
         EXPECT_FALSE(std::filesystem::exists(dir / "other.bin"));
         EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
                     Data.substr(0, c.Written) + Fill(1500 - c.Written));
+    }
+}
+
+// A part before an input's last, whose write fails only once the input is all handed over, still
+// ends the run in its own input: the next input is not the one to decode again, and nothing of
+// this one was left unwritten behind the error.
+TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
+    TTempDir dir;
+    WriteFile(dir / "1.txt", RosePart(1) + RosePart(2));
+    WriteFile(dir / "2.txt", RosePart(3));
+    const TFailingRoseWrite output(1, true);
+    bool failedBefore = true;
+    std::string error = "no error";
+    TDecodeRun run;
+    try {
+        run.Decode(dir / "1.txt", true);
+    } catch (const EDecodeError& e) {
+        error = e.what();
+    }
+    failedBefore = run.FailedBeforeInput();
+    EXPECT_EQ(error, "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+    EXPECT_FALSE(failedBefore);
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Fill(1500));
+}
+
+// A part's end goes on while the writer still writes the parts before: their checks and records
+// follow once their bytes are on the file, in order, and no more than a few wait at a time, even
+// for parts that hand the writer nothing.
+TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
+    TPostStyle empty;
+    empty.Part = 2;
+    empty.Begin = 301;
+    empty.Total = 5;
+    std::string empties;
+    for (int k = 0; k < 30; ++k)
+        empties += YEncodePost("rose.jpg", "", 1500, empty);
+    const struct {
+        const char* What;
+        std::string Text;
+        int Until; // the sections begun that release the first write
+        bool Reached;
+        std::vector<int> Parts; // the part of each check, in order
+        std::string Left;
+    } cases[] = {
+        {"three parts go on while the first is written",
+         RosePart(1) + RosePart(2) + RosePart(3) + RosePart(4) + RosePart(5),
+         4,
+         true,
+         {1, 2, 3, 4, 5},
+         Data},
+        {"empty parts wait once a dozen are behind", RosePart(1) + empties, 20, false,
+         [] {
+             std::vector<int> parts(31, 2);
+             parts[0] = 1;
+             return parts;
+         }(),
+         Data.substr(0, 300) + Fill(1200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.Text);
+        std::vector<std::string> lines;
+        TDecodeReports reports;
+        reports.ShowName = [](const std::string&) { THeldRoseWrite::Begun(); };
+        reports.Checked = [&lines](const TCheck& check) { lines.push_back(DescribeCheck(check)); };
+        const THeldRoseWrite output(c.Until);
+        TDecodeRun run(reports);
+        run.Decode(dir / "in.txt");
+        run.Finish();
+        EXPECT_EQ(THeldRoseWrite::Reached, c.Reached);
+        ASSERT_GE(lines.size(), c.Parts.size());
+        for (std::size_t k = 0; k < c.Parts.size(); ++k)
+            EXPECT_EQ(lines[k], "rose.jpg, part " + std::to_string(c.Parts[k]) + ": ok");
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == c.Left);
+        if (HasUserAttributes(dir.Path())) {
+            ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+            EXPECT_EQ(RecordOn(dir / "rose.jpg")->Parts,
+                      std::set<std::int64_t>(c.Parts.begin(), c.Parts.end()));
+        }
     }
 }
 
