@@ -123,16 +123,20 @@ struct TRoseOpens {
 };
 
 // While it lives, the failing-th write to rose.jpg, from 1, fails for want of room; 0 for none.
-// Late, it fails only after a tenth of a second, by when the run has handed over what followed.
+// Late, each write up to that one first takes a twentieth of a second, by when the run has handed
+// over what followed.
 struct TFailingRoseWrite : TWatchedFile {
     explicit TFailingRoseWrite(int failing, bool late = false) : TWatchedFile("rose.jpg") {
         Failing = failing;
         Writes = 0;
         Late = late;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle && ++Writes == Failing) {
-                if (Late)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (fd != Handle)
+                return ::write(fd, data, size);
+            ++Writes;
+            if (Late && Writes <= Failing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (Writes == Failing) {
                 errno = ENOSPC;
                 return -1;
             }
@@ -690,26 +694,54 @@ TEST(SafeOutput, EndsWithAnInputsLastWriteInTheNextInput) {
     }
 }
 
-// A part before an input's last, whose write fails only once the input is all handed over, still
-// ends the run in its own input: the next input is not the one to decode again, and nothing of
-// this one was left unwritten behind the error.
+// A part whose write fails only once the parts after it are handed over ends the run in its own
+// input, even with another to follow: the next input is not the one to decode again, and nothing
+// of this one was left unwritten behind the error. The parts written before it keep their books.
 TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
-    TTempDir dir;
-    WriteFile(dir / "1.txt", RosePart(1) + RosePart(2));
-    WriteFile(dir / "2.txt", RosePart(3));
-    const TFailingRoseWrite output(1, true);
-    bool failedBefore = true;
-    std::string error = "no error";
-    TDecodeRun run;
-    try {
-        run.Decode(dir / "1.txt", true);
-    } catch (const EDecodeError& e) {
-        error = e.what();
+    const struct {
+        const char* What;
+        std::string Text;
+        int Failing; // which write of rose.jpg fails, from 1
+        std::vector<std::string> Lines;
+        std::size_t Written;
+        std::set<std::int64_t> Parts; // in the record
+    } cases[] = {
+        {"the first of two", RosePart(1) + RosePart(2), 1, {}, 0, {}},
+        {"the second of three",
+         RosePart(1) + RosePart(2) + RosePart(3),
+         2,
+         {"rose.jpg, part 1: ok"},
+         300,
+         {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        WriteFile(dir / "1.txt", c.Text);
+        WriteFile(dir / "2.txt", RosePart(5));
+        const TFailingRoseWrite output(c.Failing, true);
+        TSeen seen;
+        TDecodeReports reports;
+        reports.Checked = [&seen](const TCheck& check) {
+            seen.Lines.push_back(DescribeCheck(check));
+        };
+        std::string error = "no error";
+        TDecodeRun run(reports);
+        try {
+            run.Decode(dir / "1.txt", true);
+        } catch (const EDecodeError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+        EXPECT_FALSE(run.FailedBeforeInput());
+        EXPECT_EQ(seen.Lines, c.Lines);
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
+                    Data.substr(0, c.Written) + Fill(1500 - c.Written));
+        if (HasUserAttributes(dir.Path())) {
+            ASSERT_TRUE(RecordOn(dir / "rose.jpg"));
+            EXPECT_EQ(RecordOn(dir / "rose.jpg")->Parts, c.Parts);
+        }
     }
-    failedBefore = run.FailedBeforeInput();
-    EXPECT_EQ(error, "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
-    EXPECT_FALSE(failedBefore);
-    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Fill(1500));
 }
 
 // A part's end goes on while the writer still writes the parts before: their checks and records
