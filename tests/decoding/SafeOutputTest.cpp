@@ -755,6 +755,8 @@ TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
     std::string empties;
     for (int k = 0; k < 30; ++k)
         empties += YEncodePost("rose.jpg", "", 1500, empty);
+    std::vector<int> emptyChecks(31, 2);
+    emptyChecks[0] = 1;
     const struct {
         const char* What;
         std::string Text;
@@ -769,12 +771,10 @@ TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
          true,
          {1, 2, 3, 4, 5},
          Data},
-        {"empty parts wait once a dozen are behind", RosePart(1) + empties, 20, false,
-         [] {
-             std::vector<int> parts(31, 2);
-             parts[0] = 1;
-             return parts;
-         }(),
+        // The part and twelve empty ones wait, and the thirteenth begins: 14 sections.
+        {"a dozen empty parts go on", RosePart(1) + empties, 14, true, emptyChecks,
+         Data.substr(0, 300) + Fill(1200)},
+        {"the thirteenth's end waits", RosePart(1) + empties, 15, false, emptyChecks,
          Data.substr(0, 300) + Fill(1200)},
     };
     for (const auto& c : cases) {
