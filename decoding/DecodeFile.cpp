@@ -649,18 +649,12 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, 
     }
     // The input's last part stays with the writer while the next input begins, whose first part
     // mostly goes on in the same file; one from an input before, which this one did not take, has
-    // its books now, before the caller hears that this one is done.
-    if (!another || Pending.empty() || Pending.back().Input != Inputs) {
+    // its books now, before the caller hears that this one is done. The parts before the last have
+    // theirs now too: when the last one's write fails, nothing else of this input is lost.
+    if (!another || Pending.empty() || Pending.back().Input != Inputs)
         Release();
-    } else {
-        // Only the last part goes on: when its write fails, nothing else of this input is lost.
-        try {
-            Settle(*Held, TSettle::AllButLast);
-        } catch (...) {
-            Release();
-            throw;
-        }
-    }
+    else
+        Settle(*Held, TSettle::AllButLast);
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
