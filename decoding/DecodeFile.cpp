@@ -224,7 +224,7 @@ struct TDecodeRun::TState {
                                         const std::string& directory);
     // Keeps the books of the parts before, in order, once all that each handed to the writer is
     // written; output is their file, still open. Waits for all of them, for all but the last, or
-    // for none: then those not yet written, up to a few, wait for a later part's end.
+    // for none: then those not yet written, up to a dozen, wait for a later part's end.
     enum class TSettle { All, AllButLast, Written };
     void Settle(TOutputFile& output, TSettle which = TSettle::All);
     // Keeps the held file's part's books, as that part's end would have, and closes it.
@@ -496,7 +496,8 @@ std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& sta
 }
 
 void TDecodeRun::TState::Settle(TOutputFile& output, TSettle which) {
-    // The writer holds no more buffers than that, so these parts' records lag the file by little.
+    // More than the writer has buffers: beyond, only parts that handed it none, such as empty
+    // ones, could pile up while it writes, and their records would lag the file without end.
     constexpr std::size_t MaxPending = 2 * TOutputWriter::Buffers;
     while (!Pending.empty()) {
         if (which == TSettle::AllButLast && Pending.size() == 1)
