@@ -224,6 +224,12 @@ bool TOpenDialog::Execute() {
 
     FState = dialog.saveState();
     FDirectory = dialog.directory().absolutePath();
+    // A name typed with its folder leaves the dialog where it was; it reopens where the files are.
+    if (accepted && !dialog.Files().isEmpty()) {
+        const QString folder = QFileInfo(dialog.Files().first()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            FDirectory = folder;
+    }
     FGeometry = QRect(dialog.pos(), dialog.size());
     FReadOnly = dialog.ReadOnlyBox()->isChecked();
     if (QLineEdit* edit = dialog.FileNameEdit())

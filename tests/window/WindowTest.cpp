@@ -743,6 +743,52 @@ class TWindowTest : public QObject {
         QCOMPARE(FBoxes.size(), 0);
     }
 
+    void theDialogReopensInTheFolderOfTheFilesChosen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addRow("a file typed with its folder") << "sub/first.txt"
+                                                      << "sub" << QStringList{};
+        QTest::addRow("a missing file in a missing folder")
+            << "no such folder/first.txt"
+            << ""
+            << QStringList{"Cannot open file " + Path("no such folder/first.txt") +
+                               ": No such file or directory",
+                           "Cannot open file " + Path("reopened.txt") +
+                               ": No such file or directory"};
+    }
+
+    void theDialogReopensInTheFolderOfTheFilesChosen() {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, boxes);
+        QVERIFY(QDir(FDir.path()).mkpath("sub"));
+        Write("sub/first.txt", YEncodeSection("first.bin", "1", 1));
+        Write("sub/reopened.txt", YEncodeSection("reopened.bin", "2", 1));
+        CloseEveryBox();
+        WhenModal<TFileDialog>([this, typed](TFileDialog* dialog) {
+            dialog->setDirectory(FDir.path());
+            dialog->FileNameEdit()->setText(Path(typed));
+            QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+        });
+        ClickButton();
+        QString reopenedIn;
+        WhenModal<TFileDialog>([&reopenedIn](TFileDialog* dialog) {
+            reopenedIn = dialog->directory().absolutePath();
+            // A name typed alone is the folder's.
+            dialog->FileNameEdit()->setText("reopened.txt");
+            QTest::keyClick(dialog->FileNameEdit(), Qt::Key_Return);
+        });
+        ClickButton();
+        QCOMPARE(reopenedIn, QDir(Path(folder)).absolutePath());
+        QStringList shown;
+        for (const TBoxSeen& box : FBoxes)
+            shown << box.Text;
+        QCOMPARE(shown, boxes);
+        if (!folder.isEmpty())
+            QCOMPARE(Read("sub/reopened.bin"), std::string("2"));
+    }
+
     void theReadOnlyBoxKeepsItsState() {
         Write("read.txt", YEncodeSection("read.bin", "r", 1));
         // Ticked and cancelled, kept through a run, then cleared and cancelled.
