@@ -224,12 +224,10 @@ bool TOpenDialog::Execute() {
 
     FState = dialog.saveState();
     FDirectory = dialog.directory().absolutePath();
-    // A name typed with its folder leaves the dialog where it was; it reopens where the files are.
-    if (accepted && !dialog.Files().isEmpty()) {
-        const QString folder = QFileInfo(dialog.Files().first()).absolutePath();
-        if (QFileInfo(folder).isDir())
-            FDirectory = folder;
-    }
+    // A name typed with its folder leaves the dialog where it was; it reopens where the files are
+    // (a folder that is not there leaves it where it was).
+    if (accepted)
+        FDirectory = QFileInfo(dialog.Files().first()).absolutePath();
     FGeometry = QRect(dialog.pos(), dialog.size());
     FReadOnly = dialog.ReadOnlyBox()->isChecked();
     if (QLineEdit* edit = dialog.FileNameEdit())
