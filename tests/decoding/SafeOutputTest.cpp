@@ -720,20 +720,11 @@ TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
         WriteFile(dir / "1.txt", c.Text);
         WriteFile(dir / "2.txt", RosePart(5));
         const TFailingRoseWrite output(c.Failing, true);
-        TSeen seen;
-        TDecodeReports reports;
-        reports.Checked = [&seen](const TCheck& check) {
-            seen.Lines.push_back(DescribeCheck(check));
-        };
-        std::string error = "no error";
-        TDecodeRun run(reports);
-        try {
-            run.Decode(dir / "1.txt", true);
-        } catch (const EDecodeError& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error, "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
-        EXPECT_FALSE(run.FailedBeforeInput());
+        bool failedBefore = true;
+        const TSeen seen = RunInTurn({dir / "1.txt", dir / "2.txt"}, &failedBefore);
+        EXPECT_EQ(seen.Error,
+                  "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+        EXPECT_FALSE(failedBefore);
         EXPECT_EQ(seen.Lines, c.Lines);
         EXPECT_TRUE(ReadFile(dir / "rose.jpg") ==
                     Data.substr(0, c.Written) + Fill(1500 - c.Written));
@@ -745,7 +736,7 @@ TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
 }
 
 // A part's end goes on while the writer still writes the parts before: their checks and records
-// follow once their bytes are on the file, in order, and no more than a few wait at a time, even
+// follow once their bytes are on the file, in order, and no more than a dozen wait at a time, even
 // for parts that hand the writer nothing.
 TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
     TPostStyle empty;
