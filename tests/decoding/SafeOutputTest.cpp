@@ -176,6 +176,32 @@ struct THeldRoseWrite : TWatchedFile {
     static inline bool Held = false, Reached = false;
 };
 
+// While it lives, counts the writes to rose.jpg that have returned, for AfterWrites to wait on.
+struct TCountedRoseWrites : TWatchedFile {
+    TCountedRoseWrites() : TWatchedFile("rose.jpg") {
+        Returned = 0;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            const ssize_t written = ::write(fd, data, size);
+            if (fd == Handle) {
+                const std::lock_guard hold(Lock);
+                ++Returned;
+                Changed.notify_all();
+            }
+            return written;
+        };
+    }
+    // Waits until count writes have returned, and a little longer, for the writer to count them.
+    static void AfterWrites(int count) {
+        std::unique_lock hold(Lock);
+        Changed.wait_for(hold, std::chrono::seconds(5), [count] { return Returned >= count; });
+        hold.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
+    static inline int Returned = 0;
+};
+
 // Decodes text as the one input in.txt of dir.
 TSeen RunText(const TTempDir& dir, const std::string& text, const std::string& input = "in.txt") {
     WriteFile(dir / input, text);
@@ -791,6 +817,30 @@ TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
                       std::set<std::int64_t>(c.Parts.begin(), c.Parts.end()));
         }
     }
+}
+
+// A part's books are kept at the first part's end after its write: its record lags the file by no
+// more than the writer has in hand.
+TEST(SafeOutput, KeepsAPartsBooksAtTheFirstPartsEndAfterItsWrite) {
+    TTempDir dir;
+    WriteFile(dir / "in.txt", RosePart(1) + RosePart(2) + RosePart(3) + RosePart(4));
+    std::vector<std::string> events;
+    TDecodeReports reports;
+    reports.ShowName = [&events](const std::string&) {
+        const int begun = static_cast<int>(std::count_if(
+            events.begin(), events.end(), [](const std::string& e) { return e[0] == 'b'; }));
+        // Each part's one write, of the parts before this one.
+        TCountedRoseWrites::AfterWrites(begun);
+        events.push_back("begin " + std::to_string(begun + 1));
+    };
+    reports.Checked = [&events](const TCheck& check) {
+        events.push_back("check " + std::to_string(check.Part));
+    };
+    const TCountedRoseWrites output;
+    TDecodeRun run(reports);
+    run.Decode(dir / "in.txt");
+    EXPECT_EQ(events, (std::vector<std::string>{"begin 1", "begin 2", "check 1", "begin 3",
+                                                "check 2", "begin 4", "check 3", "check 4"}));
 }
 
 // What a descriptor gives is read only once the part before has its books: a pipe's bytes are still
