@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <utility>
 
@@ -34,6 +36,8 @@ TOutputWriter::TOutputWriter() {
         FFree.push_back(FAll.back().get());
     }
     FThread = std::thread([this] { Run(); });
+    // Named, so that top, gdb and the tests can tell it from the window's own thread.
+    pthread_setname_np(FThread.native_handle(), "quarlin-writer");
 }
 
 TOutputWriter::~TOutputWriter() {

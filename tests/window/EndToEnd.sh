@@ -31,6 +31,7 @@ cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    unthrottle_setup
 }
 trap cleanup EXIT
 
@@ -58,6 +59,76 @@ within() {
         sleep 0.1
     done
 }
+
+# The steps that need a run in progress hold the run's writer thread to a small share of a core,
+# through the kernel's cpu controller (cgroup v1), so that the run lasts as long as they need on a
+# machine of any speed while the window's thread stays free to answer. The group is this test's
+# own, made here and removed at the end; without one (not root, or no such controller), those steps
+# say so, and the test ends as skipped rather than passed.
+cpuMount=$(awk '$3 == "cgroup" && $4 ~ /(^|,)cpu(,|$)/ {print $2; exit}' /proc/mounts)
+slowGroup= freeGroup=
+if [ -n "$cpuMount" ] && [ -w "$cpuMount" ] && [ -e "$cpuMount/cpu.cfs_quota_us" ]; then
+    slowGroup=$cpuMount/quarlin-end-to-end-$$
+    freeGroup=$cpuMount$(awk -F: '$2 ~ /(^|,)cpu(,|$)/ {print $3; exit}' /proc/self/cgroup)
+    mkdir "$slowGroup" || slowGroup=
+fi
+skipped=()
+unthrottle_setup() {
+    [ -n "$slowGroup" ] && [ -d "$slowGroup" ] || return 0
+    local task
+    for task in $(cat "$slowGroup/tasks" 2>/dev/null); do
+        echo "$task" >"$freeGroup/tasks" 2>/dev/null || true
+    done
+    rmdir "$slowGroup" 2>/dev/null || true
+}
+# Whether the steps that need a run in progress can be taken; else says which one is left out.
+can_hold_a_run() {
+    [ -n "$slowGroup" ] && return 0
+    echo "SKIP: this step needs a cgroup v1 cpu controller it may write to (run as root)"
+    skipped+=("$1")
+    return 1
+}
+# A share of a core for the threads in the slow group: $1 microseconds in every $2.
+share() {
+    echo "$2" >"$slowGroup/cpu.cfs_period_us"
+    echo "$1" >"$slowGroup/cpu.cfs_quota_us"
+}
+unthrottle() { echo -1 >"$slowGroup/cpu.cfs_quota_us"; }
+# The writer nearly still, a thousandth of a core: the window's thread then waits for it up to a
+# second at a time, which is still soon enough to answer a key.
+hold() { share 1000 1000000; }
+# Starts the program on the files given, in the slow group from its first instruction, and once
+# the run's writer thread is there, gives every other thread back its whole core: the run then goes
+# at the pace of the writer's share.
+start_held() {
+    # Short turns at first, so that the window's thread, still held, cannot race through a file.
+    share 1000 20000
+    launcher=(sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$slowGroup")
+    start "$@"
+    launcher=()
+    within 20 writer_thread || fail "the run's writer thread did not start"
+    local task
+    for task in /proc/"$quarlin"/task/*; do
+        task=${task##*/}
+        [ "$task" = "$writer" ] || echo "$task" >"$freeGroup/tasks"
+    done
+    share 1000 100000
+}
+writer_thread() {
+    writer=$(grep -lx quarlin-writer /proc/"$quarlin"/task/*/comm 2>/dev/null | cut -d/ -f5)
+    [ -n "$writer" ]
+}
+# Whether the program is still reading the input $1, short of its end.
+reading() {
+    local fd size
+    size=$(stat -c %s "$1")
+    for fd in /proc/"$quarlin"/fd/*; do
+        [ "$(readlink "$fd")" = "$(realpath "$1")" ] || continue
+        [ "$(awk '/^pos:/ {print $2}' "/proc/$quarlin/fdinfo/${fd##*/}")" -lt "$size" ] && return 0
+    done
+    return 1
+}
+still_reading() { reading "$1" || fail "the run was over before $2"; }
 
 # An X server on a display number of its own choosing, 1024 x 768 as on a small laptop.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -368,28 +439,42 @@ quit_by_keys
 } >"$data/long.txt"
 article "$data/after-long.txt" after-long.bin
 
+# Whether the bar differs from the picture $1 now.
+bar_moved() {
+    bar "$work/bar-now.png"
+    ! same_picture "$1" "$work/bar-now.png"
+}
+
 step "a long run: the bar moves within its one file, and Esc asks whether to stop"
-start "$data/long.txt" "$data/after-long.txt"
-main_active
-# Several pictures of the bar a moment apart, while the one long section is decoded.
-for i in 1 2 3; do
-    sleep 0.3
-    bar "$work/long-bar-$i.png"
-done
-shot bar-within-one-file
-! same_picture "$work/long-bar-1.png" "$work/long-bar-3.png" || fail "the bar stood still in a long file"
-! same_picture "$work/idle-bar.png" "$work/long-bar-3.png" || fail "the bar stayed empty in a long file"
-xdotool key Escape
-box_opens
-shot stop-question
-close_box alt+y
-box_opens 60
-shot stopped-box
-close_box
-[ -s "$data/long.bin" ] || fail "the section being written was not finished"
-[ ! -e "$data/after-long.bin" ] || fail "the input after the stop was decoded"
-quit_by_keys
-rm -f "$data/long.bin"
+if can_hold_a_run "the bar within one file, and Esc"; then
+    start_held "$data/long.txt" "$data/after-long.txt"
+    main_active
+    # The bar, pictured as the one long section is decoded, moves on from where it was.
+    within 10 bar_moved "$work/idle-bar.png" || fail "the bar stayed empty in a long file"
+    bar "$work/long-bar-1.png"
+    within 10 bar_moved "$work/long-bar-1.png" || fail "the bar stood still in a long file"
+    still_reading "$data/long.txt" "the bar was seen to move"
+    shot bar-within-one-file
+    hold
+    still_reading "$data/long.txt" "Esc was pressed"
+    xdotool key Escape
+    box_opens
+    # The question holds the run where it was.
+    still_reading "$data/long.txt" "the stop question came"
+    shot stop-question
+    close_box alt+y
+    # What is left of the section being written goes at full speed.
+    unthrottle
+    box_opens 60
+    shot stopped-box
+    close_box
+    # Its bytes decode to "A"; what no section wrote would read 0xFF.
+    [ "$(tail -c 16 "$data/long.bin")" = AAAAAAAAAAAAAAAA ] ||
+        fail "the section being written was not finished"
+    [ ! -e "$data/after-long.bin" ] || fail "the input after the stop was decoded"
+    quit_by_keys
+    rm -f "$data/long.bin"
+fi
 
 step "a folder dropped from another program: its text files are decoded, and a notification says so"
 mkdir "$data/dropped"
@@ -499,16 +584,21 @@ else
 fi
 
 step "closing the window during a long run: the damage box comes on its own, then the program ends"
-start "$data/long.txt"
-sleep 0.5
-main_active
-xdotool key alt+F4
-within 5 no_window '^Quarlin v0.3$' || fail "the window did not close"
-box_opens 60
-shot damage-box-after-close
-no_window '^Quarlin v0.3$' || fail "the closed window came back with the box"
-xdotool key Return
-within 5 ended || fail "the program did not end after the box"
+if can_hold_a_run "closing the window during a run"; then
+    start_held "$data/long.txt"
+    hold
+    main_active
+    still_reading "$data/long.txt" "Alt+F4 was pressed"
+    xdotool key alt+F4
+    within 5 no_window '^Quarlin v0.3$' || fail "the window did not close"
+    still_reading "$data/long.txt" "the window had closed"
+    unthrottle
+    box_opens 60
+    shot damage-box-after-close
+    no_window '^Quarlin v0.3$' || fail "the closed window came back with the box"
+    xdotool key Return
+    within 5 ended || fail "the program did not end after the box"
+fi
 rm -f "$data/long.txt" "$data/long.bin"
 
 step "a missing file of a 2000-character path, given on the command line: its box fits the screen"
@@ -521,4 +611,8 @@ on_screen "$box"
 close_box
 quit_by_keys
 
+if [ ${#skipped[@]} -gt 0 ]; then
+    (IFS=,; echo "SKIP: left out for want of a cpu controller: ${skipped[*]}; the rest passed")
+    exit 77
+fi
 echo "All end-to-end checks passed; screenshots are in $work/shots"
