@@ -44,6 +44,16 @@ std::string CrcMismatchText(std::string_view what, std::uint32_t found, std::uin
     return std::string(what) + " is " + Hex(found) + ", the trailer says " + Hex(expected);
 }
 
+// "part 2 of 5", "parts 2, 3 and 4 of 5".
+std::string PartsText(const std::vector<std::int64_t>& missingParts, std::int64_t missingPartCount,
+                      std::int64_t total) {
+    std::vector<std::string> parts;
+    for (const std::int64_t part : missingParts)
+        parts.push_back(std::to_string(part));
+    return std::string(missingPartCount == 1 ? "part " : "parts ") +
+           ListText(parts, missingPartCount) + " of " + std::to_string(total);
+}
+
 // The text for the ranges [start, end) of a file of size bytes that no section wrote, and for the
 // part numbers that are missing when total is known: "bytes 641–1280 of 3200 are missing (part 2
 // of 5)".
@@ -61,13 +71,8 @@ std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>
     std::string text = (oneByte ? "byte " : "bytes ") +
                        ListText(ranges, static_cast<std::int64_t>(gaps.size())) + " of " +
                        Bytes(number, size) + (oneByte ? " is missing" : " are missing");
-    if (missingPartCount > 0) {
-        std::vector<std::string> parts;
-        for (const std::int64_t part : missingParts)
-            parts.push_back(std::to_string(part));
-        text += std::string(missingPartCount == 1 ? " (part " : " (parts ") +
-                ListText(parts, missingPartCount) + " of " + std::to_string(total) + ")";
-    }
+    if (missingPartCount > 0)
+        text += " (" + PartsText(missingParts, missingPartCount, total) + ")";
     return text;
 }
 
@@ -135,40 +140,95 @@ bool TrailerProvesData(const TSectionFacts& facts) {
            (facts.IsPart ? facts.Trailer->PartCrc : facts.Trailer->FileCrc).Value;
 }
 
+namespace {
+
+std::int64_t LargestPart(const TFileFacts& file) {
+    std::int64_t largest = file.LargestPart;
+    for (const TPiece& piece : file.Pieces)
+        largest = std::max(largest, piece.Size);
+    return largest;
+}
+
+} // namespace
+
+std::pair<std::vector<std::int64_t>, std::int64_t> MissingParts(const TFileFacts& file) {
+    std::vector<std::int64_t> listed;
+    std::int64_t count = 0;
+    if (file.Total && *file.Total > 0) {
+        count = *file.Total;
+        for (const std::int64_t part : file.Parts)
+            if (part >= 1 && part <= *file.Total)
+                --count;
+        for (std::int64_t part = 1; part <= *file.Total && listed.size() < ListedItems &&
+                                    static_cast<std::int64_t>(listed.size()) < count;
+             ++part)
+            if (!file.Parts.contains(part))
+                listed.push_back(part);
+    }
+    return {listed, count};
+}
+
+bool WrittenWhole(const TFileFacts& file) {
+    if (!file.Written.Gaps(file.Unreserved.value_or(file.Size)).empty())
+        return false;
+    const auto hold = PartsHold(file);
+    return !file.DeclaredSize || !hold || *file.DeclaredSize <= *hold ||
+           MissingParts(file).second == 0;
+}
+
+std::optional<std::int64_t> PartsHold(const TFileFacts& file) {
+    std::int64_t room;
+    if (!file.Total || *file.Total <= 0 || file.Parts.empty() ||
+        __builtin_mul_overflow(*file.Total, LargestPart(file), &room))
+        return std::nullopt;
+    return room;
+}
+
+std::int64_t PartCanHold(const TSectionHeader& header, const TPartLine& line, std::int64_t size) {
+    std::int64_t room;
+    if (!header.Total || !header.Part || !line.End.Value || *line.End.Value < line.Begin)
+        return size;
+    if (*header.Part == *header.Total)
+        return std::min(size, *line.End.Value);
+    if (__builtin_mul_overflow(*header.Total, *line.End.Value - line.Begin + 1, &room))
+        return size;
+    return std::min(size, room);
+}
+
 std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& number) {
     std::vector<std::string> problems;
-    if (file.DeclaredSize)
-        problems.push_back("size is " + Bytes(number, file.Size) + " bytes, the header says " +
-                           Bytes(number, *file.DeclaredSize));
-    if (file.Total && *file.Total > 0 && !file.Parts.empty() && !file.Pieces.empty()) {
-        std::int64_t largest = 0, room;
-        for (const TPiece& piece : file.Pieces)
-            largest = std::max(largest, piece.Size);
-        if (!__builtin_mul_overflow(*file.Total, largest, &room) && file.Size > room)
-            problems.push_back("size is " + Bytes(number, file.Size) + " bytes, more than " +
-                               std::to_string(*file.Total) + " parts of at most " +
-                               Bytes(number, largest) + " bytes hold");
-    }
-    const auto gaps = file.Written.Gaps(file.Size);
-    if (!gaps.empty()) {
-        std::vector<std::int64_t> missing;
-        std::int64_t missingCount = 0;
-        if (file.Total && *file.Total > 0) {
-            missingCount = *file.Total;
-            for (const std::int64_t part : file.Parts)
-                if (part >= 1 && part <= *file.Total)
-                    --missingCount;
-            for (std::int64_t part = 1; part <= *file.Total && missing.size() < ListedItems &&
-                                        static_cast<std::int64_t>(missing.size()) < missingCount;
-                 ++part)
-                if (!file.Parts.contains(part))
-                    missing.push_back(part);
+    // Parts that cannot hold size= end the file where their data does.
+    bool heldByParts = false;
+    if (file.DeclaredSize) {
+        std::string text = "size is " + Bytes(number, file.Size) + " bytes, the header says " +
+                           Bytes(number, *file.DeclaredSize);
+        if (const auto hold = PartsHold(file); hold && *file.DeclaredSize > *hold) {
+            heldByParts = true;
+            text += ", more than " + std::to_string(*file.Total) +
+                    (*file.Total == 1 ? " part" : " parts") + " of at most " +
+                    Bytes(number, LargestPart(file)) + " bytes hold";
         }
+        problems.push_back(text);
+    }
+    const auto [missing, missingCount] = MissingParts(file);
+    // What the disk had no room for is missing still.
+    const std::int64_t size = file.Unreserved.value_or(file.Size);
+    const auto gaps = file.Written.Gaps(size);
+    if (!gaps.empty()) {
         problems.push_back(
-            MissingText(gaps, file.Size, missing, missingCount, file.Total.value_or(0), number));
+            MissingText(gaps, size, missing, missingCount, file.Total.value_or(0), number));
+    } else if (heldByParts && missingCount > 0) {
+        // The missing parts' bytes lie past the file's end, where no size places them.
+        problems.push_back(PartsText(missing, missingCount, *file.Total) +
+                           (missingCount == 1 ? " is missing" : " are missing"));
     } else if (file.FileCrc && !file.Damaged) {
         if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
             problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
     }
+    if (file.Unreserved)
+        problems.push_back("the declared size of " + Bytes(number, size) +
+                           " bytes could not be reserved on the disk; the file holds the " +
+                           Bytes(number, file.Size) + (file.Size == 1 ? " byte" : " bytes") +
+                           " written");
     return problems;
 }

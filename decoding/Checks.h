@@ -51,11 +51,33 @@ struct TFileFacts {
     std::optional<std::uint32_t> FileCrc;
     std::optional<std::int64_t> Total;
     std::set<std::int64_t> Parts;
-    // The header's size=, when a single section that ended in its trailer gave the file another.
+    // The header's size=, when the data gave the file another: a single section that ended in its
+    // trailer, or parts that cannot hold it (see PartsHold).
     std::optional<std::int64_t> DeclaredSize;
+    // The largest part that a part line declared for a part cut off before its trailer, whose
+    // data cannot tell its size.
+    std::int64_t LargestPart = 0;
+    // The size the file was to have, when the disk could not hold its room: the file then ends
+    // with its data.
+    std::optional<std::int64_t> Unreserved;
     // A section of it failed its own check: the whole file's CRC would only say so again.
     bool Damaged = false;
 };
+
+// The most that the file's parts can hold, total= parts of the largest part's size, when its
+// headers give total=; a size= above that is the header's error, not missing data.
+std::optional<std::int64_t> PartsHold(const TFileFacts& file);
+
+// The part numbers up to total= that no section gave, the first few of them and how many.
+std::pair<std::vector<std::int64_t>, std::int64_t> MissingParts(const TFileFacts& file);
+
+// Whether every byte of the file is there: no range of its size, nor of the size the disk had no
+// room for, is missing, nor, where its parts cannot hold its size=, a part.
+bool WrittenWhole(const TFileFacts& file);
+
+// The most that a part's file can hold by its own lines: the last part ends where the file does,
+// and the others are as large as any; the declared size when they do not tell.
+std::int64_t PartCanHold(const TSectionHeader& header, const TPartLine& line, std::int64_t size);
 
 // The file's problems: a size that the data contradicts, the ranges no section wrote, with the
 // missing part numbers where total= is known, and once every byte is written the whole file's CRC,

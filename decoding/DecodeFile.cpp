@@ -393,7 +393,7 @@ TRunOutputs TDecodeRun::TState::Outputs() const {
             output.Pieces.push_back({static_cast<std::uint64_t>(piece.Offset),
                                      static_cast<std::uint64_t>(piece.Size), piece.Crc,
                                      !file->Failed.contains(piece)});
-        output.WhollyWritten = file->Facts.Written.Gaps(file->Facts.Size).empty();
+        output.WhollyWritten = WrittenWhole(file->Facts);
         output.Damaged = file->Facts.Damaged || !CheckFile(file->Facts).empty();
         outputs.Files.push_back(std::move(output));
     }
@@ -450,8 +450,10 @@ TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLi
                                            const std::string& directory) {
     TOutputRequest request;
     request.Size = start.Size;
-    // A single section carries all of its file within the input, whatever its size= claims.
-    request.Reserve = start.Header.IsPart ? start.Size : std::min(start.Size, InputSize);
+    // A single section carries all of its file within the input, and parts what their lines let
+    // them hold, whatever size= claims.
+    request.Reserve = start.Header.IsPart ? PartCanHold(start.Header, start.PartLine, start.Size)
+                                          : std::min(start.Size, InputSize);
     request.Input = lines.Identity();
     request.InputName = InputFile;
     request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
@@ -592,17 +594,38 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
     constexpr std::int64_t Piece = 8 << 20;
     std::exception_ptr first;
     for (const auto& file : Files) {
-        auto gaps = file->Facts.Written.Gaps(file->Facts.Size);
+        TFileFacts& facts = file->Facts;
+        auto gaps = facts.Written.Gaps(facts.Size);
         if (gaps.empty())
             continue;
         try {
             TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
+            const std::int64_t length = output.Length();
             if (!file->Created) {
                 // Only past what the file holds: the rest is an earlier run's, filled or written.
                 // A gap that ends before the file's length becomes empty.
-                const std::int64_t length = output.Length();
                 for (auto& gap : gaps)
                     gap.first = std::max(gap.first, length);
+            }
+            // The file ends with its data where its size cannot be had: a size= that its parts
+            // contradict, and one whose room the disk does not have. The gaps before that are
+            // still filled, once the disk holds them.
+            const auto cut = [&](auto& why) {
+                why = facts.Size;
+                facts.Size = length;
+                std::erase_if(gaps, [length](const auto& gap) { return gap.first >= length; });
+                for (auto& gap : gaps)
+                    gap.second = std::min(gap.second, length);
+                output.Truncate(length);
+                output.SaveRecord(file->Record());
+            };
+            if (const auto hold = PartsHold(facts); hold && facts.Size > *hold)
+                cut(facts.DeclaredSize);
+            if (!output.ReserveFill(gaps)) {
+                if (facts.Size > length)
+                    cut(facts.Unreserved);
+                if (!output.ReserveFill(gaps))
+                    gaps.clear();
             }
             for (const auto& [start, end] : gaps) {
                 output.Seek(start);
@@ -820,6 +843,9 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
             whole.Total = start.Header.Total;
         if (start.Header.Part)
             file->AddPart(*start.Header.Part);
+        const TField<std::int64_t>& end = facts.PartLine.End;
+        if (!facts.Trailer && end.Value && *end.Value >= facts.PartLine.Begin)
+            whole.LargestPart = std::max(whole.LargestPart, *end.Value - facts.PartLine.Begin + 1);
     }
     TCheck check{FileName(path), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};

@@ -1,6 +1,7 @@
 #include "decoding/files/FileCalls.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ int OpenFile(const char* path, int flags, mode_t mode) {
 
 } // namespace
 
-const TFileCalls SystemFileCalls = {OpenFile,    ::read,  ::write,     ::lseek,     ::ftruncate,
-                                    ::fallocate, ::close, ::fgetxattr, ::fsetxattr, ::fremovexattr};
+const TFileCalls SystemFileCalls = {OpenFile,    ::read,         ::write,   ::lseek,
+                                    ::ftruncate, ::fallocate,    ::close,   ::fgetxattr,
+                                    ::fsetxattr, ::fremovexattr, ::fstatvfs};
 
 TFileCalls FileCalls = SystemFileCalls;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -18,6 +19,8 @@ struct TFileCalls {
     ssize_t (*GetAttribute)(int fd, const char* name, void* value, std::size_t size);
     int (*SetAttribute)(int fd, const char* name, const void* value, std::size_t size, int flags);
     int (*RemoveAttribute)(int fd, const char* name);
+    // fstatvfs, for the room left where a file system cannot reserve any.
+    int (*FileSystemStat)(int fd, struct statvfs* info);
 };
 
 extern TFileCalls FileCalls;

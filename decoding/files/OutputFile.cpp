@@ -293,6 +293,33 @@ void Allocate(int handle, const std::string& path, std::int64_t position, std::i
 
 } // namespace
 
+bool TOutputFile::ReserveFill(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+    Drain();
+    std::int64_t need = 0;
+    for (const auto& [start, end] : ranges) {
+        if (end <= start)
+            continue;
+        if (FileCalls.Allocate(FHandle.Get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(start),
+                               static_cast<off_t>(end - start)) == 0)
+            continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+            // Some file systems keep what they found before they ran out, past the file's end.
+            Truncate(Length());
+            return false;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            throw WriteError(FPath, errno);
+        need += end - start;
+    }
+    if (need == 0)
+        return true;
+    struct statvfs room {};
+    if (FileCalls.FileSystemStat(FHandle.Get(), &room) != 0)
+        throw WriteError(FPath, errno);
+    return need / static_cast<std::int64_t>(room.f_frsize) <=
+           static_cast<std::int64_t>(room.f_bavail);
+}
+
 void TOutputFile::Fill(unsigned char value, std::int64_t count) {
     if (count <= 0)
         return;

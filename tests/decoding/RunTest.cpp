@@ -356,10 +356,11 @@ TEST(Run, ReportsTheOtherFilesAndTheFirstErrorWhenFilesCannotBeCompleted) {
 TEST(Run, ReportsAFillThatCannotReachTheDisk) {
     const struct {
         const char* What;
-        void (*Fail)(); // replaces one call, from the end of the section on
-        std::string Reason;
+        void (*Fail)();     // replaces one call, from the end of the section on
+        std::string Reason; // empty: no error, and the file's line instead
         std::string Left;
     } cases[] = {
+        // A disk that filled up during the run: the data stays, and the run goes on.
         {"no room for the fill",
          [] {
              FileCalls.Allocate = [](int, int, off_t, off_t) {
@@ -367,7 +368,63 @@ TEST(Run, ReportsAFillThatCannotReachTheDisk) {
                  return -1;
              };
          },
-         "No space left on device", Data.substr(0, 10)},
+         "", Data.substr(0, 10)},
+        {"over the quota",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = EDQUOT;
+                 return -1;
+             };
+         },
+         "", Data.substr(0, 10)},
+        {"no reserving, and less room free than the fill",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = EOPNOTSUPP;
+                 return -1;
+             };
+             FileCalls.FileSystemStat = [](int fd, struct statvfs* info) {
+                 const int result = ::fstatvfs(fd, info);
+                 info->f_frsize = 1;
+                 info->f_bavail = 9;
+                 return result;
+             };
+         },
+         "", Data.substr(0, 10)},
+        {"no reserving, and just the room free for the fill",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = EOPNOTSUPP;
+                 return -1;
+             };
+             FileCalls.FileSystemStat = [](int fd, struct statvfs* info) {
+                 const int result = ::fstatvfs(fd, info);
+                 info->f_frsize = 1;
+                 info->f_bavail = 10;
+                 return result;
+             };
+         },
+         "-", Data.substr(0, 10) + Fill(10)},
+        {"the room free cannot be told",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = ENOSYS;
+                 return -1;
+             };
+             FileCalls.FileSystemStat = [](int, struct statvfs*) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10)},
+        {"reserving fails otherwise",
+         [] {
+             FileCalls.Allocate = [](int, int, off_t, off_t) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Input/output error", Data.substr(0, 10)},
         {"the fill's write fails",
          [] {
              FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
@@ -391,8 +448,14 @@ TEST(Run, ReportsAFillThatCannotReachTheDisk) {
         WriteFile(dir / "in.txt", PartOf("m", 0, 10, 1, 20));
         TFileCallsGuard restore;
         std::string error = "no error";
+        std::vector<std::string> files;
+        TDecodeReports reports;
+        reports.Checked = [&files](const TCheck& check) {
+            if (check.WholeFile)
+                files.push_back(DescribeCheck(check));
+        };
         try {
-            TDecodeRun run;
+            TDecodeRun run(reports);
             run.Decode(dir / "in.txt");
             c.Fail();
             run.Finish();
@@ -400,7 +463,21 @@ TEST(Run, ReportsAFillThatCannotReachTheDisk) {
             error = e.what();
         }
         FileCalls = SystemFileCalls;
-        EXPECT_EQ(error, "Cannot write file " + (dir / "m") + ": " + c.Reason) << c.What;
+        if (c.Reason.empty()) {
+            EXPECT_EQ(error, "no error") << c.What;
+            EXPECT_EQ(files,
+                      std::vector<std::string>{
+                          "m: bytes 11–20 of 20 are missing; the declared size of 20 bytes "
+                          "could not be reserved on the disk; the file holds the 10 bytes "
+                          "written"})
+                << c.What;
+        } else if (c.Reason == "-") {
+            EXPECT_EQ(error, "no error") << c.What;
+            EXPECT_EQ(files, std::vector<std::string>{"m: bytes 11–20 of 20 are missing"})
+                << c.What;
+        } else {
+            EXPECT_EQ(error, "Cannot write file " + (dir / "m") + ": " + c.Reason) << c.What;
+        }
         EXPECT_TRUE(ReadFile(dir / "m") == c.Left) << c.What;
     }
 }

@@ -308,7 +308,7 @@ TEST(SafeOutput, WritesOnlyIntoFilesThatAreItsOwn) {
          OtherSize,
          part2,
          true,
-         Data.substr(0, 300) + Fill(1700),
+         Data.substr(0, 300) + Fill(1100),
          Fill(300) + Data.substr(300, 300) + Fill(900),
          {"in.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg, part 2: ok",
           "rose (2).jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"}},
@@ -350,7 +350,7 @@ TEST(SafeOutput, WritesOnlyIntoFilesThatAreItsOwn) {
             break;
         case OtherSize:
             ASSERT_EQ(
-                RunText(dir, Replaced(RosePart(1, ""), "size=1500", "size=2000"), "earlier.txt")
+                RunText(dir, Replaced(RosePart(1, ""), "size=1500", "size=1400"), "earlier.txt")
                     .Error,
                 "no error");
             break;
@@ -1074,12 +1074,60 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          "Cannot write file {dir}/rose.jpg: File too large",
          "-",
          {}},
+        // The parts' own lines say how much they can hold: the claim is neither reserved nor
+        // filled.
         {"a part's size more than its parts hold",
          Replaced(RosePart(1, ""), "size=1500", "size=5000"),
          "no error",
-         Data.substr(0, 300) + Fill(4700),
-         {"rose.jpg: size is 5000 bytes, more than 5 parts of at most 300 bytes hold; bytes "
-          "301–5000 of 5000 are missing (parts 2, 3, 4 and 5 of 5)"}},
+         Data.substr(0, 300),
+         {"rose.jpg: size is 300 bytes, the header says 5000, more than 5 parts of at most 300 "
+          "bytes hold; parts 2, 3, 4 and 5 of 5 are missing"}},
+        {"every part of a size no disk holds",
+         Replaced(RosePart(1, "") + RosePart(2, "") + RosePart(3, "") + RosePart(4, "") +
+                      RosePart(5, ""),
+                  "size=1500", "size=900000000000"),
+         "no error",
+         Data,
+         {"rose.jpg: size is 1500 bytes, the header says 900000000000, more than 5 parts of at "
+          "most 300 bytes hold"}},
+        {"the last part alone, of a size past its end",
+         Replaced(RosePart(5, ""), "size=1500", "size=5000000000"),
+         "no error",
+         Fill(1200) + Data.substr(1200),
+         {"rose.jpg: size is 1500 bytes, the header says 5000000000, more than 5 parts of at "
+          "most 300 bytes hold; bytes 1–1200 of 1500 are missing (parts 1, 2, 3 and 4 of 5)"}},
+        // A part cut off says nothing of the size of the parts: its part line does.
+        {"the first part cut off",
+         "=ybegin part=1 total=5 line=128 size=1500 name=rose.jpg\r\n=ypart begin=1 end=300\r\n" +
+             YEncodeLines(Data.substr(0, 100)),
+         "no error",
+         Data.substr(0, 100) + Fill(1400),
+         {"rose.jpg, part 1, from in.txt: the trailer is missing: the article is cut off; it ends "
+          "at byte 100, the part line says 300",
+          "rose.jpg: bytes 101–1500 of 1500 are missing (parts 2, 3, 4 and 5 of 5)"}},
+        // A fill is reserved before a byte of it is written, and left out when it cannot be.
+        {"cut off, with a terabyte declared",
+         "=ybegin line=128 size=1099511627776 name=rose.jpg\r\n" + YEncodeLines(nine),
+         "no error",
+         nine,
+         {"rose.jpg, from in.txt: the trailer is missing: the article is cut off",
+          "rose.jpg: bytes 10–1099511627776 of 1099511627776 are missing; the declared size of "
+          "1099511627776 bytes could not be reserved on the disk; the file holds the 9 bytes "
+          "written"}},
+        {"a terabyte's header as the input's last line",
+         "x\n=ybegin line=128 size=1099511627776 name=rose.jpg",
+         "no error",
+         "",
+         {"rose.jpg, from in.txt: the trailer is missing: the article is cut off",
+          "rose.jpg: bytes 1–1099511627776 of 1099511627776 are missing; the declared size of "
+          "1099511627776 bytes could not be reserved on the disk; the file holds the 0 bytes "
+          "written"}},
+        {"cut off, its fill within the disk's room",
+         "=ybegin line=128 size=300000 name=rose.jpg\r\n" + YEncodeLines(nine),
+         "no error",
+         nine + Fill(300000 - 9),
+         {"rose.jpg, from in.txt: the trailer is missing: the article is cut off",
+          "rose.jpg: bytes 10–300000 of 300000 are missing"}},
         {"total=0 says nothing of the size",
          Replaced(RosePart(1, ""), "total=5", "total=0"),
          "no error",
