@@ -77,10 +77,8 @@ std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>
 }
 
 // The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
-// nothing left out or written twice; pieces that are the same piece decoded again count once.
-std::optional<std::uint32_t> WholeCrc(std::vector<TPiece> pieces, std::int64_t size) {
-    std::sort(pieces.begin(), pieces.end());
-    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+// nothing left out or written twice.
+std::optional<std::uint32_t> WholeCrc(const std::set<TPiece>& pieces, std::int64_t size) {
     std::uint32_t crc = 0;
     std::int64_t at = 0;
     for (const TPiece& piece : pieces) {

@@ -45,9 +45,9 @@ struct TFileFacts {
     // Where each section of the run wrote, [start, end), in the order they came; Written holds
     // their union.
     std::vector<std::pair<std::int64_t, std::int64_t>> Extents;
-    // The parts' pieces, and what their lines said of the whole: a trailer's crc32=, a header's
-    // total=, the part numbers seen.
-    std::vector<TPiece> Pieces;
+    // The sections' pieces on disk now, and what their lines said of the whole: a trailer's crc32=,
+    // a header's total=, the part numbers seen.
+    std::set<TPiece> Pieces;
     std::optional<std::uint32_t> FileCrc;
     std::optional<std::int64_t> Total;
     std::set<std::int64_t> Parts;

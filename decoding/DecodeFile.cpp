@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -95,14 +96,58 @@ struct TRunFile {
     // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
     // all in the record, so nothing of it is filled again.
     bool Created = true;
-    // The pieces of sections that failed their own checks.
-    std::set<TPiece> Failed;
+    // The pieces on disk of sections that failed their own checks, each with its input's name.
+    std::map<TPiece, std::string> Failed;
+    // Where the pieces lie, and where pieces their trailers proved lie, which no other has written
+    // over since: a copy of those bytes is only checked, so that a damaged one never replaces them.
+    TRanges Data, Sound;
     // The record put on the file after each section, kept beside the facts it is made of.
     TRecordBook Book;
 
-    void AddPiece(const TPiece& piece) {
-        Facts.Pieces.push_back(piece);
-        Book.AddPiece(piece);
+    // The bytes of piece are on disk now, from input, proven by its trailer or failed, or neither,
+    // and the pieces it covers whole are gone. Gives what it replaced that was not the same: the
+    // input of a failed copy, "" for another.
+    std::optional<std::string> AddPiece(const TPiece& piece, bool proven, bool failed,
+                                        const std::string& input) {
+        std::optional<std::string> replaced;
+        const std::int64_t end = piece.Offset + piece.Size;
+        for (auto at = Facts.Pieces.lower_bound({piece.Offset, 0, 0});
+             at != Facts.Pieces.end() && at->Offset < end;) {
+            if (at->Offset + at->Size > end || *at == piece) {
+                ++at;
+                continue;
+            }
+            // One its trailer proved held what this one holds, unless this one fails.
+            const auto failed = Failed.find(*at);
+            if (failed != Failed.end()) {
+                replaced = failed->second;
+                Failed.erase(failed);
+            } else if (!replaced && !Sound.Covers(at->Offset, at->Offset + at->Size)) {
+                replaced = "";
+            }
+            at = Facts.Pieces.erase(at);
+        }
+        Facts.Pieces.insert(piece);
+        Data.Add(piece.Offset, end);
+        if (proven)
+            Sound.Add(piece.Offset, end);
+        else
+            Sound.Remove(piece.Offset, end);
+        if (failed)
+            Failed[piece] = input;
+        Facts.Damaged = !Failed.empty();
+        if (!replaced) {
+            Book.AddPiece(piece);
+            return replaced;
+        }
+        // Rare: the book is made again without the pieces that went.
+        TRecordBook book;
+        for (const TPiece& kept : Facts.Pieces)
+            book.AddPiece(kept);
+        for (const std::int64_t part : Facts.Parts)
+            book.AddPart(part);
+        Book = std::move(book);
+        return replaced;
     }
     void AddPart(std::int64_t part) {
         Facts.Parts.insert(part);
@@ -114,6 +159,7 @@ struct TRunFile {
         Book.Length = Facts.Size != Declared ? std::optional(Facts.Size) : std::nullopt;
         Book.FileCrc = Facts.FileCrc;
         Book.Total = Facts.Total;
+        Book.Verified = Sound.Spans();
         return Book;
     }
 };
@@ -206,19 +252,50 @@ struct TDecodeRun::TState {
     bool DecodeSection(TLineReader& lines, std::string_view& line, const std::string& directory);
     // The section's data, up to its trailer or, where that was lost, to the next header or the
     // input's end: leaves the line that ended it in line, and returns false at the input's end.
-    // Sets stuffed to where the first data line that begins with ".." starts in the input.
+    // Sets stuffed to where the first data line that begins with ".." starts in the input; such a
+    // line loses that "." when dots says so.
     bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
-                    std::optional<std::int64_t>& stuffed);
-    // Where the section fails its checks, and its lines from data on hold one that begins with
-    // ".." at stuffed, decodes them again with that "." taken off; when its trailer then proves the
-    // section whole, writes that form over the first in output, a file of size bytes, and gives its
-    // facts. Returns whether it did.
+                    std::optional<std::int64_t>& stuffed, TDots dots);
+    // Which form a section's lines that begin with ".." are first written in: as they stand,
+    // unless the file holds data at or past begin that the longer form could write over.
+    TDots FirstForm(const TRunFile* file, std::int64_t begin) const;
+    // Where the section, written as they stand, fails its checks, and its lines from data on hold
+    // one that begins with ".." at stuffed, decodes them again with that "." taken off; when its
+    // trailer then proves the section whole, writes that form over the first in output and gives
+    // its facts. Returns whether it did.
     bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
+                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file);
+    // Where the section, written with those dots taken off, is not proven by its trailer, writes
+    // its lines as they stand instead, unless that form is not proven either and would write over
+    // data of others in output, a file of size bytes. Returns whether the form written first
+    // stays, proven.
+    bool Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
                  const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                 TRunFile* file);
-    // The run's books and checks, once the section from input is written to the file at path.
+                 const TRunFile* file);
+    // Writes form's bytes from its Before on, over what output, a file the run keeps books on or
+    // one it writes into, holds at begin; decodes the lines from stuffed on again where its tail
+    // was not kept.
+    void Rewrite(const TLineReader& lines, std::int64_t stuffed, const TOutputFile& output,
+                 std::int64_t begin, const TUnstuffed& form, TDots dots);
+    // What became of a copy of a section whose bytes the file already held sound.
+    enum class TCopy { Written, Same, Kept };
+    // Settles such a copy, checked without writing it: one its trailer proves, as its lines stand
+    // or with their dots taken off, is written unless the file holds those very bytes; one it
+    // does not prove is not written. Sets unstuffed when the dots were taken off.
+    TCopy SettleCopy(const TLineReader& lines, std::int64_t data,
+                     const std::optional<std::int64_t>& stuffed, const TOutputFile& output,
+                     TSectionFacts& facts, const TRunFile& file, bool& unstuffed);
+    // Whether the file holds sound bytes over all the range the section's lines declare.
+    bool HoldsSound(const TRunFile& file, const TSectionStart& start) const;
+    // Whether a part still being written lies in [start, end), or reaches past start when end is
+    // not given.
+    bool PendingMeets(std::int64_t start,
+                      std::int64_t end = std::numeric_limits<std::int64_t>::max()) const;
+    // The run's books and checks, once the section from input is written to the file at path, or
+    // settled as copy says.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
-                TRunFile* file, bool unstuffed, const std::string& input);
+                TRunFile* file, bool unstuffed, const std::string& input,
+                TCopy copy = TCopy::Written);
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
@@ -432,7 +509,11 @@ TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t siz
         file.Facts.Size = record->Length.value_or(record->Size);
         for (const TPiece& piece : record->Pieces)
             file.Facts.Written.Add(piece.Offset, piece.Offset + piece.Size);
-        file.Facts.Pieces = record->Pieces;
+        file.Facts.Pieces.insert(record->Pieces.begin(), record->Pieces.end());
+        for (const TPiece& piece : record->Pieces)
+            file.Data.Add(piece.Offset, piece.Offset + piece.Size);
+        for (const auto& [start, end] : record->Verified)
+            file.Sound.Add(start, end);
         file.Facts.FileCrc = record->FileCrc;
         file.Facts.Total = record->Total;
         file.Facts.Parts = record->Parts;
@@ -568,7 +649,6 @@ void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& f
     TFileFacts& whole = file->Facts;
     bool cut = false;
     if (!facts.IsPart) {
-        file->AddPiece({0, facts.DataSize, facts.DataCrc});
         if (facts.Trailer && facts.Trailer->FileCrc.Value && !whole.FileCrc)
             whole.FileCrc = facts.Trailer->FileCrc.Value;
         // Ended in its trailer, it carried the whole file.
@@ -699,16 +779,24 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     TRunFile* file = held ? KnownFile(output) : FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
-    output.Seek(start.PartLine.Begin - 1);
+    const std::int64_t begin = start.PartLine.Begin - 1;
+    // A part still being written over the same bytes counts as written, before they are compared.
+    if (file && PendingMeets(begin, begin + std::max<std::int64_t>(start.Size, 1)))
+        Settle(output);
+    const bool copy = file && HoldsSound(*file, start);
+    output.Seek(begin);
     if (!Writer)
         Writer = std::make_unique<TOutputWriter>();
     if (!output.HasWriter())
         output.UseWriter(Writer.get());
+    if (copy)
+        output.Discard();
     const std::int64_t data = lines.Offset();
+    const TDots dots = copy ? TDots::Kept : FirstForm(file, begin);
     std::optional<std::int64_t> stuffed;
     bool more = false;
     try {
-        more = DecodeData(lines, output, line, stuffed);
+        more = DecodeData(lines, output, line, stuffed, dots);
     } catch (...) {
         // The part before, and a write that failed before this error, came first.
         Settle(output);
@@ -717,7 +805,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     }
     // A part whose file is one the run keeps books on holds it for the next part, which mostly
     // goes to the same file.
-    const bool hold = file && start.Header.IsPart && !stuffed;
+    const bool hold = file && start.Header.IsPart && !stuffed && !copy;
     Settle(output, hold ? TSettle::Written : TSettle::All);
     if (hold)
         output.HandOver();
@@ -740,16 +828,52 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         return facts.Trailer ? lines.Next(line) : more;
     }
     facts.DataCrc = output.DataCrc();
-    const bool unstuffed =
-        stuffed && Unstuff(lines, data, *stuffed, output, start.Size, facts, file);
-    Record(start, facts, output.Path(), file, unstuffed, InputName);
-    Keep(start, facts, file);
+    bool unstuffed = false;
+    TCopy settled = TCopy::Written;
+    if (copy)
+        settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed);
+    else if (stuffed && dots == TDots::Kept)
+        unstuffed = Unstuff(lines, data, *stuffed, output, facts, file);
+    else if (stuffed)
+        unstuffed = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
+    Record(start, facts, output.Path(), file, unstuffed, InputName, settled);
+    if (settled == TCopy::Written)
+        Keep(start, facts, file);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
 }
 
+TDots TDecodeRun::TState::FirstForm(const TRunFile* file, std::int64_t begin) const {
+    // The longer form runs past the shorter's end, over what another section or an earlier run
+    // wrote there; the shorter never does. Where nothing lies there, the form as it stands, which
+    // most posts prove, is written once.
+    return !file || !file->Created || file->Data.End() > begin || PendingMeets(begin)
+               ? TDots::Undone
+               : TDots::Kept;
+}
+
+bool TDecodeRun::TState::PendingMeets(std::int64_t start, std::int64_t end) const {
+    return std::any_of(Pending.begin(), Pending.end(), [&](const TPending& pending) {
+        const std::int64_t at = pending.Start.PartLine.Begin - 1;
+        return at < end && at + pending.Facts.DataSize > start;
+    });
+}
+
+bool TDecodeRun::TState::HoldsSound(const TRunFile& file, const TSectionStart& start) const {
+    const std::int64_t begin = start.PartLine.Begin - 1;
+    std::int64_t size = start.Size;
+    if (start.Header.IsPart) {
+        const TField<std::int64_t>& end = start.PartLine.End;
+        if (!end.Value || *end.Value < start.PartLine.Begin)
+            return false;
+        size = *end.Value - begin;
+    }
+    std::int64_t stop;
+    return !__builtin_add_overflow(begin, size, &stop) && file.Sound.Covers(begin, stop);
+}
+
 bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
-                                    std::optional<std::int64_t>& stuffed) {
+                                    std::optional<std::int64_t>& stuffed, TDots dots) {
     for (;;) {
         // The kernels leave every line that begins with ".." to this path.
         DecodeDataLines(lines, output);
@@ -759,15 +883,18 @@ bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std
             return false;
         if (IsHeader(line) || IsTrailer(line))
             return true;
-        if (!stuffed && line.starts_with(StuffedMark))
-            stuffed = at;
+        if (line.starts_with(StuffedMark)) {
+            if (!stuffed)
+                stuffed = at;
+            if (dots == TDots::Undone)
+                line.remove_prefix(1);
+        }
         DecodeLine(line, output);
     }
 }
 
 bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                                 TRunFile* file) {
+                                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file) {
     // Only a trailer that the first form fails and that has both the size and the CRC-32 can prove
     // the other.
     if (!TrailerProvesData(facts) || CheckSection(facts).empty())
@@ -776,29 +903,96 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     TLineReader again = lines.At(data);
     if (!(again.Identity() == lines.Identity()))
         return false;
-    const TUnstuffed form = MeasureUnstuffed(again, stuffed, facts.DataSize, pulse);
+    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Undone, pulse);
     TSectionFacts unstuffed = facts;
     unstuffed.DataSize = form.Size;
     unstuffed.DataCrc = form.Crc;
     if (!CheckSection(unstuffed).empty())
         return false;
     // Every line that lost its "." gave one byte less, so the first form wrote past this one's
-    // end. Past the file's size those bytes are nobody's. Before it, only in a file the run created
-    // does it know whether another section wrote there: if one did, its bytes are gone, and the
-    // first form stays with its problems.
+    // end, where nothing lay (see FirstForm): those bytes count as never written, and the file no
+    // longer runs past its data.
     const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = begin + form.Size, firstEnd = begin + facts.DataSize;
-    if (!file && end < size)
+    const std::int64_t end = begin + form.Size;
+    Rewrite(lines, stuffed, output, begin, form, TDots::Undone);
+    TRanges written;
+    for (const auto& [start, stop] : file->Facts.Extents)
+        written.Add(start, stop);
+    written.Add(begin, end);
+    file->Facts.Written = written;
+    if (begin + facts.DataSize > end)
+        CutFile(output.Path(), output.Identity(), std::max(end, written.End()));
+    facts = unstuffed;
+    return true;
+}
+
+bool TDecodeRun::TState::Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
+                                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                                 const TRunFile* file) {
+    if (TrailerProvesData(facts) && CheckSection(facts).empty())
+        return true;
+    const std::function<void()> pulse = [this] { Pulse(); };
+    TLineReader again = lines.At(data);
+    if (!(again.Identity() == lines.Identity()))
         return false;
-    std::int64_t keep = std::max(end, file ? std::int64_t{0} : size);
-    if (file)
-        for (const auto& [start, stop] : file->Facts.Extents) {
-            if (start == stop)
-                continue;
-            if (start < firstEnd && stop > end)
-                return false;
-            keep = std::max(keep, stop);
+    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Kept, pulse);
+    TSectionFacts kept = facts;
+    kept.DataSize = form.Size;
+    kept.DataCrc = form.Crc;
+    // Unproven, the lines as they stand are what the section gives, unless the bytes they give
+    // past the shorter form's end would replace another section's, or (in a file without books)
+    // what the file held before.
+    const std::int64_t begin = facts.PartLine.Begin - 1;
+    const std::int64_t end = begin + facts.DataSize;
+    const bool over =
+        file ? file->Data.Meets(end, begin + form.Size) || PendingMeets(end) : end < size;
+    if (!CheckSection(kept).empty() && over)
+        return false;
+    Rewrite(lines, stuffed, output, begin, form, TDots::Kept);
+    facts = kept;
+    return false;
+}
+
+TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
+    const TLineReader& lines, std::int64_t data, const std::optional<std::int64_t>& stuffed,
+    const TOutputFile& output, TSectionFacts& facts, const TRunFile& file, bool& unstuffed) {
+    const auto proven = [](const TSectionFacts& form) {
+        return TrailerProvesData(form) && CheckSection(form).empty();
+    };
+    TDots dots = TDots::Kept;
+    if (!proven(facts) && stuffed) {
+        TLineReader again = lines.At(data);
+        if (!(again.Identity() == lines.Identity()))
+            return TCopy::Kept;
+        const TUnstuffed form =
+            MeasureForm(again, *stuffed, facts.DataSize, TDots::Undone, [this] { Pulse(); });
+        TSectionFacts undone = facts;
+        undone.DataSize = form.Size;
+        undone.DataCrc = form.Crc;
+        if (proven(undone)) {
+            facts = undone;
+            dots = TDots::Undone;
         }
+    }
+    if (!proven(facts))
+        return TCopy::Kept;
+    unstuffed = dots == TDots::Undone;
+    const std::int64_t begin = facts.PartLine.Begin - 1;
+    if (file.Facts.Pieces.contains({begin, facts.DataSize, facts.DataCrc}))
+        return TCopy::Same;
+    TLineReader again = lines.At(data);
+    if (!(again.Identity() == lines.Identity()))
+        return TCopy::Kept;
+    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
+    rewrite.Seek(begin);
+    WriteForm(again, rewrite, dots, [this] { Pulse(); });
+    rewrite.Close();
+    return TCopy::Written;
+}
+
+void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
+                                 const TOutputFile& output, std::int64_t begin,
+                                 const TUnstuffed& form, TDots dots) {
     TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
     rewrite.Seek(begin + form.Before);
     if (form.Kept) {
@@ -809,34 +1003,30 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
         }
     } else {
         TLineReader tail = lines.At(stuffed);
-        WriteUnstuffed(tail, rewrite, pulse);
+        WriteForm(tail, rewrite, dots, [this] { Pulse(); });
     }
     rewrite.Close();
-    // The bytes past the end are as if never written: in a file the run created, its end fills
-    // them unless a later section writes there; and the file no longer runs past where anything
-    // was written.
-    if (file) {
-        TRanges written;
-        for (const auto& [start, stop] : file->Facts.Extents)
-            written.Add(start, stop);
-        written.Add(begin, end);
-        file->Facts.Written = written;
-    }
-    if (firstEnd > keep)
-        CutFile(output.Path(), output.Identity(), keep);
-    facts = unstuffed;
-    return true;
 }
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
                                 const std::string& path, TRunFile* file, bool unstuffed,
-                                const std::string& input) {
-    if (file)
-        file->Facts.Extents.emplace_back(facts.PartLine.Begin - 1,
-                                         facts.PartLine.Begin - 1 + facts.DataSize);
-    if (file && facts.IsPart) {
+                                const std::string& input, TCopy copy) {
+    TCheck check{FileName(path), start.Header.Part.value_or(0), false,
+                 CheckSection(facts, Reports.Number)};
+    check.Input = input;
+    const bool sound = check.Problems.empty();
+    const std::int64_t begin = facts.PartLine.Begin - 1;
+    if (file && copy == TCopy::Written) {
+        file->Facts.Extents.emplace_back(begin, begin + facts.DataSize);
+        const auto replaced = file->AddPiece({begin, facts.DataSize, facts.DataCrc},
+                                             sound && TrailerProvesData(facts), !sound, input);
+        if (replaced && sound)
+            check.Notes.push_back(replaced->empty() ? "it replaces another copy the file held"
+                                                    : "it replaces the damaged copy from " +
+                                                          ShortenInput(*replaced));
+    }
+    if (file && facts.IsPart && copy == TCopy::Written) {
         TFileFacts& whole = file->Facts;
-        file->AddPiece({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
         if (facts.Trailer && !whole.FileCrc)
             whole.FileCrc = facts.Trailer->FileCrc.Value;
         if (!whole.Total)
@@ -847,15 +1037,10 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         if (!facts.Trailer && end.Value && *end.Value >= facts.PartLine.Begin)
             whole.LargestPart = std::max(whole.LargestPart, *end.Value - facts.PartLine.Begin + 1);
     }
-    TCheck check{FileName(path), start.Header.Part.value_or(0), false,
-                 CheckSection(facts, Reports.Number)};
-    check.Input = input;
-    if (file && !check.Problems.empty()) {
-        file->Facts.Damaged = true;
-        file->Failed.insert({facts.PartLine.Begin - 1, facts.DataSize, facts.DataCrc});
-    }
-    if (!file && !check.Problems.empty())
+    if (!file && !sound)
         UntrackedDamage = true;
+    if (copy == TCopy::Kept)
+        check.Notes.push_back("not written: the file holds a sound copy of these bytes");
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
         check.Notes.push_back("NNTP dot-stuffing was undone (raw capture)");
     if (Reports.Checked)

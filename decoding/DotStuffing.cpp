@@ -19,10 +19,11 @@ namespace {
 
 // Reads the data lines from the reader's position on as the run's data step does: fast takes the
 // lines the kernels take, and each line it leaves goes to take with its input offset, its first
-// "." taken off where it begins with "..", up to the section's trailer, the next header or the
-// input's end.
+// "." taken off where it begins with ".." and dots says so, up to the section's trailer, the next
+// header or the input's end.
 template <class TFast, class TTake>
-void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast fast, TTake take) {
+void ReadForm(TLineReader& lines, TDots dots, const std::function<void()>& pulse, TFast fast,
+              TTake take) {
     std::string_view line;
     for (;;) {
         fast();
@@ -30,7 +31,7 @@ void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast
         const std::int64_t at = lines.Offset();
         if (!lines.Next(line) || IsHeader(line) || IsTrailer(line))
             return;
-        if (line.starts_with(StuffedMark))
+        if (dots == TDots::Undone && line.starts_with(StuffedMark))
             line.remove_prefix(1);
         take(line, at);
     }
@@ -38,12 +39,12 @@ void ReadUnstuffed(TLineReader& lines, const std::function<void()>& pulse, TFast
 
 } // namespace
 
-TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t firstSize,
-                            const std::function<void()>& pulse) {
+TUnstuffed MeasureForm(TLineReader& lines, std::int64_t first, std::int64_t most, TDots dots,
+                       const std::function<void()>& pulse) {
     TUnstuffed form;
-    form.Kept = firstSize <= MaxKeptSection;
+    form.Kept = most <= MaxKeptSection;
     if (form.Kept)
-        form.Tail.reserve(static_cast<std::size_t>(firstSize));
+        form.Tail.reserve(static_cast<std::size_t>(most));
     std::vector<unsigned char> decoded(TOutputFile::MaxReserve);
     bool inTail = false;
     const auto add = [&](std::size_t count) {
@@ -81,13 +82,14 @@ TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t
             add(count);
         } while (!line.empty());
     };
-    ReadUnstuffed(lines, pulse, fast, take);
+    ReadForm(lines, dots, pulse, fast, take);
     return form;
 }
 
-void WriteUnstuffed(TLineReader& lines, TOutputFile& output, const std::function<void()>& pulse) {
-    ReadUnstuffed(
-        lines, pulse, [&] { DecodeDataLines(lines, output); },
+void WriteForm(TLineReader& lines, TOutputFile& output, TDots dots,
+               const std::function<void()>& pulse) {
+    ReadForm(
+        lines, dots, pulse, [&] { DecodeDataLines(lines, output); },
         [&](std::string_view line, std::int64_t) { DecodeLine(line, output); });
 }
 

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
-// What the data lines give with the first "." of each line that begins with ".." taken off.
+// The two readings of a data line that begins with "..": as it stands, or with its first "."
+// taken off, as NNTP put it there.
+enum class TDots { Kept, Undone };
+
+// What the data lines give in one of those forms.
 struct TUnstuffed {
     std::int64_t Size = 0;
     std::uint32_t Crc = 0;
@@ -28,15 +32,16 @@ struct TUnstuffed {
 inline constexpr std::int64_t MaxKeptSection = 64 << 20;
 
 // Decodes the data lines from the reader's position up to the section's trailer, the next header
-// or the input's end, in that form, without writing them. first is the input offset of the first
-// line that begins with ".."; firstSize is what the original rules gave, which the new form's
-// bytes stay below: they are kept when it is at most MaxKeptSection.
-TUnstuffed MeasureUnstuffed(TLineReader& lines, std::int64_t first, std::int64_t firstSize,
-                            const std::function<void()>& pulse);
+// or the input's end, in the form dots gives, without writing them. first is the input offset of
+// the first line that begins with ".."; most is at least the bytes of that form, which are kept
+// when it is at most MaxKeptSection.
+TUnstuffed MeasureForm(TLineReader& lines, std::int64_t first, std::int64_t most, TDots dots,
+                       const std::function<void()>& pulse);
 
-// Decodes the same lines, from the reader's position on, into output at its position; for a tail
-// that was not kept.
-void WriteUnstuffed(TLineReader& lines, TOutputFile& output, const std::function<void()>& pulse);
+// Decodes the same lines in that form, from the reader's position on, into output at its
+// position; for a tail that was not kept.
+void WriteForm(TLineReader& lines, TOutputFile& output, TDots dots,
+               const std::function<void()>& pulse);
 
 // Cuts the file at path, which must still be the one identified, to length bytes. Throws
 // EWriteError when it cannot.

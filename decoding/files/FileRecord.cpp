@@ -10,7 +10,13 @@
 namespace {
 
 constexpr unsigned char Version = 1;
-enum : unsigned char { HasLength = 1, HasFileCrc = 2, HasTotal = 4, KnownFlags = 7 };
+enum : unsigned char {
+    HasLength = 1,
+    HasFileCrc = 2,
+    HasTotal = 4,
+    HasVerified = 8,
+    KnownFlags = 15
+};
 
 void PutNumber(std::string& out, std::uint64_t value) {
     while (value >= 0x80) {
@@ -114,7 +120,8 @@ bool PutPieces(std::string& out, const TRange& pieces, std::size_t count, TGet g
 } // namespace
 
 TRecordBook::TRecordBook(const TFileRecord& record)
-    : Size(record.Size), Length(record.Length), FileCrc(record.FileCrc), Total(record.Total) {
+    : Size(record.Size), Length(record.Length), FileCrc(record.FileCrc), Total(record.Total),
+      Verified(record.Verified) {
     for (const TPiece& piece : record.Pieces)
         AddPiece(piece);
     for (const std::int64_t part : record.Parts)
@@ -186,10 +193,12 @@ void TRecordBook::AddPart(std::int64_t part) {
     FRuns.emplace_hint(next, part, length);
 }
 
-std::optional<std::string> TRecordBook::Encode(bool merged, std::size_t limit) const {
+std::optional<std::string> TRecordBook::Encode(bool merged, std::size_t limit,
+                                               bool verified) const {
+    verified = verified && !Verified.empty();
     std::string out(1, static_cast<char>(Version));
     out += static_cast<char>((Length ? HasLength : 0) | (FileCrc ? HasFileCrc : 0) |
-                             (Total ? HasTotal : 0));
+                             (Total ? HasTotal : 0) | (verified ? HasVerified : 0));
     PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(Size, 0)));
     if (Length)
         PutNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(*Length, 0)));
@@ -225,6 +234,18 @@ std::optional<std::string> TRecordBook::Encode(bool merged, std::size_t limit) c
         if (out.size() > limit)
             return std::nullopt;
     }
+    // The verified ranges: the gap since the last one's end, then the range's length.
+    if (verified) {
+        PutNumber(out, Verified.size());
+        std::int64_t last = 0;
+        for (const auto& [start, stop] : Verified) {
+            PutNumber(out, static_cast<std::uint64_t>(start - last));
+            PutNumber(out, static_cast<std::uint64_t>(stop - start));
+            last = stop;
+            if (out.size() > limit)
+                return std::nullopt;
+        }
+    }
     if (out.size() > limit)
         return std::nullopt;
     return out;
@@ -233,7 +254,10 @@ std::optional<std::string> TRecordBook::Encode(bool merged, std::size_t limit) c
 std::optional<std::string> TRecordBook::Fit(std::size_t limit) const {
     if (std::optional<std::string> whole = Encode(false, limit))
         return whole;
-    return Encode(true, limit);
+    if (std::optional<std::string> merged = Encode(true, limit))
+        return merged;
+    // Without them a copy is written as any section is.
+    return Encode(true, limit, false);
 }
 
 std::string EncodeRecord(const TFileRecord& record) {
@@ -293,6 +317,20 @@ std::optional<TFileRecord> DecodeRecord(std::string_view bytes) {
             return std::nullopt;
         for (std::int64_t part = first; part < end; ++part)
             record.Parts.insert(record.Parts.end(), part);
+    }
+    if (flags & HasVerified) {
+        if (!in.Number(count) || count == 0 || count > static_cast<std::int64_t>(bytes.size()))
+            return std::nullopt;
+        std::int64_t last = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::int64_t gap, length, start;
+            if (!in.Number(gap) || !in.Number(length) || length == 0 ||
+                (i > 0 && gap == 0) || // ranges that meet are one range
+                __builtin_add_overflow(last, gap, &start) ||
+                __builtin_add_overflow(start, length, &last))
+                return std::nullopt;
+            record.Verified.emplace_back(start, last);
+        }
     }
     if (!in.AtEnd())
         return std::nullopt;

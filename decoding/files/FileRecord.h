@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One section's bytes in its output file, with their checksum.
@@ -32,6 +33,9 @@ struct TFileRecord {
     // In order, none empty, none twice.
     std::vector<TPiece> Pieces;
     std::set<std::int64_t> Parts;
+    // The byte ranges [start, end) whose sections' trailers proved them, in order, apart: a copy
+    // that fails its checks is not written over them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Verified;
 
     bool operator==(const TFileRecord&) const = default;
 };
@@ -50,8 +54,8 @@ std::string EncodeRecord(const TFileRecord& record);
 std::optional<TFileRecord> DecodeRecord(std::string_view bytes);
 // Pieces that meet, one ending where the next begins, as one piece with their combined CRC.
 std::vector<TPiece> MergePieces(std::vector<TPiece> pieces);
-// The stored form in at most limit bytes, the pieces merged where it would be longer; nothing
-// when even that does not fit.
+// The stored form in at most limit bytes, the pieces merged where it would be longer, and then
+// without the verified ranges; nothing when even that does not fit.
 std::optional<std::string> FitRecord(const TFileRecord& record, std::size_t limit = MaxRecordBytes);
 
 // A record built a section at a time, as a run keeps it. A change costs the time of a look-up,
@@ -66,13 +70,17 @@ class TRecordBook {
     std::optional<std::int64_t> Length;
     std::optional<std::uint32_t> FileCrc;
     std::optional<std::int64_t> Total;
+    // As the record's.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Verified;
 
     void AddPiece(const TPiece& piece);
     void AddPart(std::int64_t part);
     // The stored form, as EncodeRecord gives it for the record held, with the pieces merged
-    // (MergePieces) or not; nothing when it would be longer than limit.
-    std::optional<std::string>
-    Encode(bool merged, std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+    // (MergePieces) or not, and with the verified ranges or without; nothing when it would be
+    // longer than limit.
+    std::optional<std::string> Encode(bool merged,
+                                      std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                                      bool verified = true) const;
     // What FitRecord gives for the record held.
     std::optional<std::string> Fit(std::size_t limit = MaxRecordBytes) const;
 

@@ -108,6 +108,36 @@ void TRanges::Add(std::int64_t start, std::int64_t end) {
     FRanges[start] = end;
 }
 
+void TRanges::Remove(std::int64_t start, std::int64_t end) {
+    if (start >= end)
+        return;
+    auto next = FRanges.upper_bound(start);
+    if (next != FRanges.begin() && std::prev(next)->second > start) {
+        const auto before = std::prev(next);
+        const std::int64_t stop = before->second;
+        before->second = start;
+        if (before->first == start)
+            FRanges.erase(before);
+        if (stop > end)
+            FRanges[end] = stop;
+    }
+    while (next != FRanges.end() && next->first < end) {
+        if (next->second > end)
+            FRanges[end] = next->second;
+        next = FRanges.erase(next);
+    }
+}
+
+bool TRanges::Covers(std::int64_t start, std::int64_t end) const {
+    const auto next = FRanges.upper_bound(start);
+    return start < end && next != FRanges.begin() && std::prev(next)->second >= end;
+}
+
+bool TRanges::Meets(std::int64_t start, std::int64_t end) const {
+    const auto next = FRanges.lower_bound(end);
+    return start < end && next != FRanges.begin() && std::prev(next)->second > start;
+}
+
 std::vector<std::pair<std::int64_t, std::int64_t>> TRanges::Gaps(std::int64_t size) const {
     std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
     std::int64_t at = 0;
@@ -228,6 +258,13 @@ void TOutputFile::Flush(bool aligned) {
     }
     const std::size_t out = used - rest;
     FDataSize += static_cast<std::int64_t>(out);
+    if (FDiscard) {
+        FDataCrc->Add(FBuffer, out);
+        std::memmove(FBuffer, FBuffer + out, rest);
+        FUsed = rest;
+        FPosition += static_cast<std::int64_t>(out);
+        return;
+    }
     if (!FWriter) {
         FDataCrc->Add(FBuffer, out);
         WriteOut(FBuffer, out, FWritten);

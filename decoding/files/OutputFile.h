@@ -21,8 +21,18 @@
 class TRanges {
   public:
     void Add(std::int64_t start, std::int64_t end);
+    // Takes [start, end) out of the ranges.
+    void Remove(std::int64_t start, std::int64_t end);
+    // Whether one range holds all of [start, end), which is not empty.
+    bool Covers(std::int64_t start, std::int64_t end) const;
+    // Whether any range holds a byte of [start, end).
+    bool Meets(std::int64_t start, std::int64_t end) const;
     // The pieces of [0, size) that no range covers, in order.
     std::vector<std::pair<std::int64_t, std::int64_t>> Gaps(std::int64_t size) const;
+    // The ranges, in order.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Spans() const {
+        return {FRanges.begin(), FRanges.end()};
+    }
     // Where the last range ends, 0 when there is none.
     std::int64_t End() const { return FRanges.empty() ? 0 : std::prev(FRanges.end())->second; }
 
@@ -100,6 +110,9 @@ class TOutputFile {
     // Whether Sync(mark) would return at once.
     bool Synced(std::uint64_t mark) const;
     bool HasWriter() const { return FWriter != nullptr; }
+    // From here on, what is committed is counted and checked, but not written: a copy of bytes
+    // that may already be in the file is compared before it may replace them.
+    void Discard() { FDiscard = true; }
 
     // Room at the current position for size bytes, at most MaxReserve, to be written in place;
     // Commit says how many of them became the file's.
@@ -176,6 +189,7 @@ class TOutputFile {
     unsigned char* FBuffer; // the own buffer, or the writer's being filled
     std::size_t FUsed = 0;
     bool FFailed = false;
+    bool FDiscard = false;
     TFileId FIdentity;
     bool FCreated = false;
     std::int64_t FPosition = 0; // where the buffer's bytes go

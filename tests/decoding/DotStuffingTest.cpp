@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,15 +144,16 @@ TEST(DotStuffing, TakesTheDotsOffWhereTheTrailerProvesItAndNowhereElse) {
          {{"parts.bin", part1 + Fill(640)}},
          {"parts.bin, part 1: ok" + Undone,
           "parts.bin: bytes 641–1280 of 1280 are missing (part 2 of 2)"}},
-        // Part 1's first form wrote over part 2's first byte, which the run cannot give back: that
-        // part stays as the original rules decode it, and the file is damaged.
+        // With part 2 already there, part 1 is written without its dots from the first, which never
+        // reaches past its end.
         {"the part after it already written",
          {part2Text + part1Text},
-         {{"parts.bin", part1Stuffed + part2.substr(1)}},
-         {"parts.bin, part 2: ok" + Undone,
-          "parts.bin, part 1, from in0.txt: size is 641 bytes, the trailer says 640; CRC-32 is " +
-              Crc32Hex(part1Stuffed) + ", the trailer says " + Crc32Hex(part1) +
-              "; it ends at byte 641, the part line says 640"}},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 2: ok" + Undone, "parts.bin, part 1: ok"}},
+        {"the part after it already written, in another input",
+         {part2Text, part1Text},
+         {{"parts.bin", whole}},
+         {"parts.bin, part 2: ok" + Undone, "parts.bin, part 1: ok"}},
         // Its CRC-32 was computed on the bytes with the dots, so those are the poster's.
         {"a trailer that proves the stuffed form",
          {Replaced(Replaced(singleText, trailerSize,
@@ -247,19 +249,20 @@ TEST(DotStuffing, InAFileOfAnEarlierRunUndoesWhatItsRecordShowsNoOtherPartWrote)
         std::vector<std::string> checks;
         std::string bytes;
     } cases[] = {
-        // Its record says nothing of the first form's last byte, which the fill then gives back.
+        // Written without its dots from the first, a part never reaches past its end: what the
+        // earlier run left there stays as it was.
         {"a part before the end",
          Capture("old.bin", first, 600, 1, 1),
          600,
          {"old.bin, part 1: ok; NNTP dot-stuffing was undone (raw capture)",
           "old.bin: bytes 301–600 of 600 are missing"},
-         first + Fill(300)},
+         first + std::string(700, 'o')},
         {"the last part",
          Capture("old.bin", second, 600, 2, 301),
          600,
          {"old.bin, part 2: ok; NNTP dot-stuffing was undone (raw capture)",
           "old.bin: bytes 1–300 of 600 are missing"},
-         std::string(300, 'o') + second},
+         std::string(300, 'o') + second + std::string(400, 'o')},
         {"a single section",
          Capture("old.bin", first, 300),
          300,
@@ -283,6 +286,112 @@ TEST(DotStuffing, InAFileOfAnEarlierRunUndoesWhatItsRecordShowsNoOtherPartWrote)
         ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error") << c.what;
         EXPECT_EQ(checks, c.checks) << c.what;
         EXPECT_TRUE(ReadFile(dir / "old.bin") == c.bytes) << c.what;
+    }
+}
+
+// A post of raw captures decoded over several runs: each run's dots come off without touching
+// what the runs before wrote, and the file is checked whole from what all of them wrote.
+TEST(DotStuffing, KeepsWhatEachRunWroteAcrossRuns) {
+    // Six parts of 640 bytes, each with its third line stuffed.
+    const std::string whole = DottedData(6 * 640, 8, {2, 7, 12, 17, 22, 27});
+    const auto part = [&whole](int k) {
+        TPostStyle style;
+        style.Part = k;
+        style.Begin = (k - 1) * 640 + 1;
+        style.Total = 6;
+        style.FileCrc = Crc32Hex(whole);
+        style.RawCapture = true;
+        return YEncodePost("raw.bin", whole.substr(static_cast<std::size_t>(k - 1) * 640, 640),
+                           std::ssize(whole), style);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> runs;
+    } cases[] = {
+        {"the later parts first", {{4, 5, 6}, {1, 2, 3}}},
+        {"the earlier parts first", {{1, 2, 3}, {4, 5, 6}}},
+        {"one part again after the whole post", {{1, 2, 3, 4, 5, 6}, {3}}},
+        {"the first part again", {{1, 2, 3, 4, 5, 6}, {1}}},
+        {"every part again, backwards", {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::vector<std::string> problems;
+        for (std::size_t run = 0; run < c.runs.size(); ++run) {
+            std::string text;
+            for (const int k : c.runs[run])
+                text += part(k);
+            const std::string input = dir / ("run" + std::to_string(run) + ".txt");
+            WriteFile(input, text);
+            problems.clear();
+            TDecodeReports reports;
+            reports.Checked = [&](const TCheck& check) {
+                if (!check.Problems.empty())
+                    problems.push_back(DescribeCheck(check));
+            };
+            ASSERT_EQ(DecodeRunErrorOf({input}, reports), "no error") << c.what;
+        }
+        EXPECT_EQ(problems, std::vector<std::string>{}) << c.what;
+        EXPECT_TRUE(ReadFile(dir / "raw.bin") == whole) << c.what;
+    }
+}
+
+// A capture whose trailer proves neither form is written as its lines stand, unless those bytes,
+// longer by its stuffed lines, would replace another section's or what a file without books held.
+TEST(DotStuffing, NeverWritesAnUnprovenFormOverOthersBytes) {
+    // Part 1 of 640 bytes, its third line stuffed, with a CRC-32 that fits neither form; part 2
+    // is the one byte after it, where part 1 as it stands ends.
+    const std::string whole = DottedData(641, 11, {2});
+    const std::string part1 = whole.substr(0, 640);
+    TPostStyle style;
+    style.Part = 1;
+    style.Total = 2;
+    style.Crc = "01234567";
+    style.RawCapture = true;
+    const std::string part1Text = YEncodePost("raw.bin", part1, 641, style);
+    const std::string part2Text = YEncodeSection("raw.bin", whole.substr(640), 641, 2, 641);
+    const std::string stuffed = StuffedForm(part1, {2});
+    const std::string asTheyStand =
+        "raw.bin, part 1, from in.txt: size is 641 bytes, the trailer says 640; CRC-32 is " +
+        Crc32Hex(stuffed) +
+        ", the trailer says 01234567; it ends at byte 641, the part line says 640";
+    const std::string undone = "raw.bin, part 1, from in.txt: CRC-32 is " + Crc32Hex(part1) +
+                               ", the trailer says 01234567";
+    const struct {
+        const char* what;
+        std::string text;
+        bool attributes;
+        std::vector<std::string> checks;
+        std::string bytes;
+    } cases[] = {
+        // Part 2 comes after part 1's first form and writes its byte again.
+        {"part 2 after it",
+         part1Text + part2Text,
+         true,
+         {asTheyStand, "raw.bin, part 2: ok"},
+         stuffed.substr(0, 640) + whole.substr(640)},
+        {"part 2 before it", part2Text + part1Text, true, {"raw.bin, part 2: ok", undone}, whole},
+        // The file was there before the run, of the size part 1 declares, and has no books: what
+        // it holds past the shorter form is nobody's to write over.
+        {"a file without books", part1Text, false, {undone}, part1 + std::string(1, 'o')},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "in.txt", c.text);
+        std::optional<TNoAttributes> none;
+        if (!c.attributes) {
+            none.emplace();
+            WriteFile(dir / "raw.bin", std::string(641, 'o'));
+        }
+        std::vector<std::string> checks;
+        TDecodeReports reports;
+        reports.Checked = [&](const TCheck& check) {
+            if (!check.WholeFile)
+                checks.push_back(DescribeCheck(check));
+        };
+        ASSERT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error") << c.what;
+        EXPECT_EQ(checks, c.checks) << c.what;
+        EXPECT_TRUE(ReadFile(dir / "raw.bin") == c.bytes) << c.what;
     }
 }
 

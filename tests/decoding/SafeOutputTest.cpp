@@ -459,6 +459,98 @@ TEST(SafeOutput, ChecksAFileFinishedOverSeveralRunsAsAWhole) {
     }
 }
 
+// Part k's 300 bytes, with the one in the middle changed.
+std::string DamagedRoseData(int k) {
+    std::string data = Data.substr(static_cast<std::size_t>(k - 1) * 300, 300);
+    data[150] = static_cast<char>(data[150] ^ 0x55);
+    return data;
+}
+
+// Part k of rose.jpg as RosePart gives it, but with that byte changed: its trailer still gives the
+// CRC-32 of the right bytes.
+std::string DamagedRosePart(int k) {
+    const std::string data = DamagedRoseData(k);
+    TPostStyle style;
+    style.Part = k;
+    style.Begin = (k - 1) * 300 + 1;
+    style.Total = 5;
+    style.FileCrc = Crc32Hex(Data);
+    style.Crc = Crc32Hex(Data.substr(static_cast<std::size_t>(k - 1) * 300, 300));
+    return YEncodePost("rose.jpg", data, 1500, style);
+}
+
+// A second copy of a part, from another server or an article saved twice: the file keeps the copy
+// its trailer proves, and its verdict is that of what it holds.
+TEST(SafeOutput, KeepsTheSoundCopyOfAPartGivenTwice) {
+    const std::string all = RosePart(1) + RosePart(2) + RosePart(3) + RosePart(4) + RosePart(5);
+    const std::string bad = DamagedRosePart(2);
+    const std::string badLine = "rose.jpg, part 2, from {input}: CRC-32 is " +
+                                Crc32Hex(DamagedRoseData(2)) + ", the trailer says " +
+                                Crc32Hex(Data.substr(300, 300));
+    const std::string notWritten = "; not written: the file holds a sound copy of these bytes";
+    const struct {
+        const char* What;
+        std::vector<std::string> Runs;  // the text of each run's one input
+        std::vector<std::string> Lines; // the last run's, but those that say ok alone
+        bool Kept;  // whether the file ends with the damaged copy of part 2, or else the sound one
+        bool Whole; // whether the file ends with every part
+        int Writes = -1; // to rose.jpg in the last run, when counted
+    } cases[] = {
+        {"a damaged copy in a later run", {all, bad}, {badLine + notWritten}, false, true, 0},
+        {"a damaged copy later in the same run", {all + bad}, {badLine + notWritten}, false, true},
+        {"a damaged copy first in the same run",
+         {bad + all},
+         {badLine, "rose.jpg, part 2: ok; it replaces the damaged copy from {input}"},
+         false,
+         true},
+        {"a sound copy after a damaged one's run",
+         {bad, RosePart(2)},
+         {"rose.jpg, part 2: ok; it replaces another copy the file held",
+          "rose.jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"},
+         false,
+         false},
+        {"the same sound copy again, written once", {all, RosePart(2)}, {}, false, true, 0},
+        {"a damaged copy over a damaged one",
+         {bad, bad},
+         {badLine,
+          "rose.jpg: bytes 1–300 and 601–1500 of 1500 are missing (parts 1, 3, 4 and 5 of 5)"},
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+        TSeen seen;
+        for (std::size_t run = 0; run < c.Runs.size(); ++run) {
+            const std::string input = "run" + std::to_string(run) + ".txt";
+            std::optional<TCountedRoseWrites> writes;
+            if (run + 1 == c.Runs.size())
+                writes.emplace();
+            seen = RunText(dir, c.Runs[run], input);
+            ASSERT_EQ(seen.Error, "no error") << c.What;
+            if (run + 1 == c.Runs.size() && c.Writes >= 0) {
+                EXPECT_EQ(TCountedRoseWrites::Returned, c.Writes) << c.What;
+            }
+        }
+        std::vector<std::string> lines;
+        for (const std::string& line : seen.Lines)
+            if (!line.ends_with(": ok"))
+                lines.push_back(line);
+        std::vector<std::string> expected;
+        for (const std::string& line : c.Lines)
+            expected.push_back(
+                Replaced(line, "{input}", "run" + std::to_string(c.Runs.size() - 1) + ".txt"));
+        EXPECT_EQ(lines, expected) << c.What;
+        const std::string held = ReadFile(dir / "rose.jpg");
+        ASSERT_EQ(held.size(), Data.size()) << c.What;
+        EXPECT_TRUE(held.substr(300, 300) == (c.Kept ? DamagedRoseData(2) : Data.substr(300, 300)))
+            << c.What;
+        if (c.Whole) {
+            EXPECT_TRUE(held == Data) << c.What;
+        }
+    }
+}
+
 TEST(SafeOutput, ChecksTheWholeFileOfSeveralRunsFromTheirRecordedChecksums) {
     TTempDir dir;
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
@@ -1347,6 +1439,7 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     full.Total = 5;
     full.Pieces = {{0, 300, 1}, {0, 600, 2}, {900, 300, 3}};
     full.Parts = {1, 2, 4, 5};
+    full.Verified = {{0, 600}, {900, 1200}};
     const std::string bytes = EncodeRecord(full);
     EXPECT_EQ(DecodeRecord(bytes), full);
     EXPECT_EQ(DecodeRecord(EncodeRecord(TFileRecord{})), TFileRecord{});
@@ -1363,13 +1456,26 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
                                std::size_t count = 1) {
         return std::string(small).replace(at, count, replacement);
     };
+    // The same with the verified ranges after the parts: one, from 2 after 0, of 3 bytes.
+    const auto verified = [&with](std::string_view ranges) {
+        return with(1, "\x08") + std::string(ranges);
+    };
+    ASSERT_TRUE(DecodeRecord(verified("\x01\x02\x03")));
+    EXPECT_EQ(DecodeRecord(verified("\x01\x02\x03"))->Verified,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 5}}));
     const struct {
         const char* What;
         std::string Bytes;
     } refused[] = {
         {"nothing", ""},
         {"another version", with(0, "\x02")},
-        {"an unknown flag", with(1, "\x08")},
+        {"an unknown flag", with(1, "\x10")},
+        {"verified ranges said and not there", with(1, "\x08")},
+        {"no verified ranges", verified(std::string(1, '\0'))},
+        {"an empty verified range", verified(std::string("\x01\x02\x00", 3))},
+        {"verified ranges that meet", verified(std::string("\x02\x02\x03\x00\x01", 5))},
+        {"a verified range past the largest position",
+         verified("\x01\x02\xff\xff\xff\xff\xff\xff\xff\xff\x7f")},
         {"a byte more", small + '\0'},
         {"a byte less", small.substr(0, small.size() - 1)},
         {"cut inside a checksum", small.substr(0, 9)},
@@ -1421,6 +1527,20 @@ TEST(SafeOutput, FitsARecordInto4000Bytes) {
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->Pieces.size(), 1u);
     EXPECT_EQ(merged->Pieces, MergePieces(record(1LL << 35).Pieces));
+    // Verified ranges that do not fit even then are left out: a copy is then written as any.
+    TFileRecord apart;
+    for (int k = 0; k < 5000; ++k) {
+        apart.Pieces.push_back({k * 10, 10, static_cast<std::uint32_t>(k)});
+        if (k % 2 == 0)
+            apart.Verified.emplace_back(k * 10, k * 10 + 10);
+    }
+    const std::optional<TFileRecord> without = DecodeRecord(FitRecord(apart).value());
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->Pieces, MergePieces(apart.Pieces));
+    EXPECT_TRUE(without->Verified.empty());
+    // Those that fit beside the merged pieces stay.
+    apart.Verified.resize(100);
+    EXPECT_EQ(DecodeRecord(FitRecord(apart).value())->Verified, apart.Verified);
 }
 
 TEST(SafeOutput, KeepsARecordAPieceAtATimeAsItWouldTheWhole) {
