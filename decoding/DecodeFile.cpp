@@ -164,6 +164,13 @@ struct TRunFile {
     }
 };
 
+// start + size, or the largest position where that has none.
+std::int64_t EndOf(std::int64_t start, std::int64_t size) {
+    std::int64_t end;
+    return __builtin_add_overflow(start, size, &end) ? std::numeric_limits<std::int64_t>::max()
+                                                      : end;
+}
+
 std::int64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
@@ -781,7 +788,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         output.TrackWrites(&file->Facts.Written);
     const std::int64_t begin = start.PartLine.Begin - 1;
     // A part still being written over the same bytes counts as written, before they are compared.
-    if (file && PendingMeets(begin, begin + std::max<std::int64_t>(start.Size, 1)))
+    if (file && PendingMeets(begin, EndOf(begin, std::max<std::int64_t>(start.Size, 1))))
         Settle(output);
     const bool copy = file && HoldsSound(*file, start);
     output.Seek(begin);
@@ -855,7 +862,7 @@ TDots TDecodeRun::TState::FirstForm(const TRunFile* file, std::int64_t begin) co
 bool TDecodeRun::TState::PendingMeets(std::int64_t start, std::int64_t end) const {
     return std::any_of(Pending.begin(), Pending.end(), [&](const TPending& pending) {
         const std::int64_t at = pending.Start.PartLine.Begin - 1;
-        return at < end && at + pending.Facts.DataSize > start;
+        return at < end && EndOf(at, pending.Facts.DataSize) > start;
     });
 }
 
@@ -868,8 +875,7 @@ bool TDecodeRun::TState::HoldsSound(const TRunFile& file, const TSectionStart& s
             return false;
         size = *end.Value - begin;
     }
-    std::int64_t stop;
-    return !__builtin_add_overflow(begin, size, &stop) && file.Sound.Covers(begin, stop);
+    return file.Sound.Covers(begin, EndOf(begin, size));
 }
 
 bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
@@ -943,9 +949,9 @@ bool TDecodeRun::TState::Restuff(const TLineReader& lines, std::int64_t data, st
     // past the shorter form's end would replace another section's, or (in a file without books)
     // what the file held before.
     const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = begin + facts.DataSize;
+    const std::int64_t end = EndOf(begin, facts.DataSize);
     const bool over =
-        file ? file->Data.Meets(end, begin + form.Size) || PendingMeets(end) : end < size;
+        file ? file->Data.Meets(end, EndOf(begin, form.Size)) || PendingMeets(end) : end < size;
     if (!CheckSection(kept).empty() && over)
         return false;
     Rewrite(lines, stuffed, output, begin, form, TDots::Kept);
