@@ -168,7 +168,7 @@ struct TRunFile {
 std::int64_t EndOf(std::int64_t start, std::int64_t size) {
     std::int64_t end;
     return __builtin_add_overflow(start, size, &end) ? std::numeric_limits<std::int64_t>::max()
-                                                      : end;
+                                                     : end;
 }
 
 std::int64_t SizeOf(const std::string& path) {
@@ -216,7 +216,7 @@ struct TDecodeRun::TState {
     // Where the run's files go instead of each input's folder, as a directory ending in "/";
     // empty for the input's own.
     std::string OutputFolder;
-    // The notes already given, each once.
+    // The notes already given, each once for its file.
     std::set<std::string> Noted;
     // The folders the run wrote into, each once, and whether a section with problems went into a
     // file it keeps no books on; for the recovery sets.
@@ -551,11 +551,15 @@ TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLi
 }
 
 void TDecodeRun::TState::Note(const TOutputFile& output) {
-    if (!output.Notes().empty() && Reports.Checked) {
-        TCheck note{InputName, 0, false, {}, output.Notes(), true};
-        if (Noted.insert(DescribeCheck(note)).second)
-            Reports.Checked(note);
-    }
+    if (output.Notes().empty() || !Reports.Checked)
+        return;
+    // Once for each file, however many inputs bring it parts: named by the first.
+    std::string said =
+        std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
+    for (const std::string& text : output.Notes())
+        said += "\n" + text;
+    if (Noted.insert(said).second)
+        Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
 }
 
 std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,

@@ -412,6 +412,18 @@ TEST(SafeOutput, TakesTheFirstFreeNumberedNameAndJoinsItLater) {
                               "rose (4).jpg, part 3: ok", "rose (4).jpg, part 4: ok",
                               "rose (4).jpg, part 5: ok"}));
     EXPECT_TRUE(ReadFile(dir / "rose (4).jpg") == Data);
+    // Said once for the file in a run, however many inputs bring its parts.
+    const std::string again = dir / "again";
+    mkdir(again.c_str(), 0755);
+    WriteFile(again + "/rose.jpg", "theirs");
+    for (int k = 1; k <= 3; ++k)
+        WriteFile(again + "/" + std::to_string(k) + ".txt", RosePart(k));
+    EXPECT_EQ(
+        RunAll({again + "/1.txt", again + "/2.txt", again + "/3.txt"}).Lines,
+        (std::vector<std::string>{
+            "1.txt: rose.jpg already exists; written as rose (2).jpg", "rose (2).jpg, part 1: ok",
+            "rose (2).jpg, part 2: ok", "rose (2).jpg, part 3: ok",
+            "rose (2).jpg: bytes 901–1500 of 1500 are missing (parts 4 and 5 of 5)"}));
 }
 
 TEST(SafeOutput, ChecksAFileFinishedOverSeveralRunsAsAWhole) {
