@@ -4,13 +4,14 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ constexpr const char* Usage =
     "  -h, --help     print this help\n"
     "      --version  print the version\n"
     "  --             take every argument after it as a FILE\n"
+    "Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and\n"
+    "long ones shortened while no other begins the same way (--out=DIR).\n"
     "\n"
     "Exit status: 0 when every section checked out or carried nothing to check, or its file was\n"
     "verified or repaired by its recovery set; 1 when data is damaged or missing; 2 when a FILE\n"
@@ -135,42 +138,59 @@ int main(int argc, char** argv) {
     const TStream out{stdout}, err{stderr};
     bool quiet = false, repair = false;
     std::optional<std::string> outputFolder;
-    std::vector<std::string> files;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (options && argument[0] == '-' && argument[1] != '\0') {
-            if (std::strcmp(argument, "--") == 0) {
-                options = false;
-            } else if (std::strcmp(argument, "-q") == 0 || std::strcmp(argument, "--quiet") == 0) {
-                quiet = true;
-            } else if (std::strcmp(argument, "-o") == 0 ||
-                       std::strcmp(argument, "--output-dir") == 0) {
-                if (i + 1 == argc) {
-                    err.Line(std::string("quarlin-decode: option ") + argument + " needs a folder");
-                    std::fputs(Usage, stderr);
-                    return Failed;
-                }
-                outputFolder = argv[++i];
-            } else if (std::strncmp(argument, "--output-dir=", 13) == 0) {
-                outputFolder = argument + 13;
-            } else if (std::strcmp(argument, "--repair") == 0) {
-                repair = true;
-            } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-                std::fputs(Usage, stdout);
-                return AfterOutput(AllWell);
-            } else if (std::strcmp(argument, "--version") == 0) {
-                std::fputs("quarlin-decode " QUARLIN_VERSION "\n", stdout);
-                return AfterOutput(AllWell);
-            } else {
-                err.Line(std::string("quarlin-decode: unknown option ") + argument);
-                std::fputs(Usage, stderr);
-                return Failed;
-            }
-        } else {
-            files.emplace_back(argument);
+    // Parsed as cp and gzip parse theirs: short options joined (-qo DIR) or with their argument
+    // attached (-oDIR), long ones shortened while unambiguous, and options among the FILEs.
+    enum { RepairOption = 256, VersionOption };
+    const option longOptions[] = {{"quiet", no_argument, nullptr, 'q'},
+                                  {"output-dir", required_argument, nullptr, 'o'},
+                                  {"repair", no_argument, nullptr, RepairOption},
+                                  {"help", no_argument, nullptr, 'h'},
+                                  {"version", no_argument, nullptr, VersionOption},
+                                  {}};
+    opterr = 0;
+    for (int code; (code = getopt_long(argc, argv, ":qo:h", longOptions, nullptr)) != -1;) {
+        switch (code) {
+        case 'q':
+            quiet = true;
+            break;
+        case 'o':
+            outputFolder = optarg;
+            break;
+        case RepairOption:
+            repair = true;
+            break;
+        case 'h':
+            std::fputs(Usage, stdout);
+            return AfterOutput(AllWell);
+        case VersionOption:
+            std::fputs("quarlin-decode " QUARLIN_VERSION "\n", stdout);
+            return AfterOutput(AllWell);
+        case ':':
+            // The argument getopt_long has just passed is the option's own: -o ends its cluster.
+            err.Line(
+                std::string("quarlin-decode: option ") +
+                (std::string_view(argv[optind - 1]).starts_with("--") ? "--output-dir" : "-o") +
+                " needs a folder");
+            std::fputs(Usage, stderr);
+            return Failed;
+        default: {
+            // optopt is 0 for a long option that is unknown or ambiguous, the option's code for a
+            // long one given a value it takes none of, and else an unknown short option's letter.
+            const auto given = std::find_if(std::begin(longOptions), std::end(longOptions),
+                                            [](const option& o) { return o.val == optopt; });
+            if (optopt == 0)
+                err.Line(std::string("quarlin-decode: unknown option ") + argv[optind - 1]);
+            else if (given != std::end(longOptions))
+                err.Line(std::string("quarlin-decode: option --") + given->name +
+                         " takes no value");
+            else
+                err.Line(std::string("quarlin-decode: unknown option -") + char(optopt));
+            std::fputs(Usage, stderr);
+            return Failed;
+        }
         }
     }
+    const std::vector<std::string> files(argv + optind, argv + argc);
     if (files.empty()) {
         std::fputs(Usage, stderr);
         return Failed;
