@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -825,5 +827,114 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         if (c.status == 0) {
             EXPECT_TRUE(ReadFile(dir / "a.bin") == data) << c.what;
         }
+    }
+}
+
+TEST(QuarlinDecode, ExitsWithTheWorstThatAnyOfItsChecksFound) {
+    // One damaged section, file or set anywhere in the run decides the status, wherever it comes.
+    // The first data character changed: on the line after the header, or after the part line.
+    const auto damaged = [](std::string text) {
+        const std::size_t lastHeader =
+            text.find("=ypart") == std::string::npos ? 0 : text.find("=ypart");
+        char& first = text[text.find('\n', lastHeader) + 1];
+        first = first == 'A' ? 'B' : 'A';
+        return text;
+    };
+    const std::string movie = RandomBytes(1000, 6);
+    const auto part = [&](int number) {
+        return YEncodeSection("movie.bin", movie.substr((number - 1) * 500, 500), 1000, number,
+                              (number - 1) * 500 + 1);
+    };
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
+        {"bad.txt", damaged(YEncodeSection("bad.bin", "flipped", 7))},
+        {"part1.txt", part(1)},
+        {"part2.txt", part(2)},
+        {"bad-part1.txt", damaged(part(1))},
+        {"bad-part2.txt", damaged(part(2))},
+        {"text.txt", "no sections here\n"},
+        {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+    };
+    // Folders a and b each hold a recovery set of one file of 10 slices with 3 recovery slices,
+    // and posts of the file in five parts: whole, without part 2 (it can be repaired) and without
+    // parts 1 and 2 (it cannot).
+    const bool sets = std::system("par2 -V >/dev/null 2>&1") == 0;
+    for (const std::string folder : {"a", "b"}) {
+        if (!sets)
+            break;
+        TTempDir made;
+        const std::string name = folder + ".bin", data = RandomBytes(40960, folder == "a" ? 7 : 8);
+        WriteFile(made / name, data);
+        ASSERT_EQ(std::system(("cd '" + made.Path() +
+                               "' && par2 create -q -q -s4096 -c3 set.par2 " + name + " >/dev/null")
+                                  .c_str()),
+                  0);
+        for (const std::string& file : FilesIn(made.Path()))
+            if (file != name)
+                inputs.emplace_back(folder + "/" + file, ReadFile(made / file));
+        const auto post = [&](std::vector<int> skip) {
+            std::string text;
+            for (int k = 1; k <= 5; ++k)
+                if (std::find(skip.begin(), skip.end(), k) == skip.end())
+                    text += YEncodeSection(name, data.substr((k - 1) * 8192, 8192), 40960, k,
+                                           (k - 1) * 8192 + 1);
+            return text;
+        };
+        inputs.emplace_back(folder + "/whole.txt", post({}));
+        inputs.emplace_back(folder + "/gap.txt", post({2}));
+        inputs.emplace_back(folder + "/beyond.txt", post({1, 2}));
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        bool needsSets = false;
+    } cases[] = {
+        {{"good.txt"}, 0},
+        {{"bad.txt"}, 1},
+        {{"bad.txt", "good.txt"}, 1},
+        {{"good.txt", "bad.txt"}, 1},
+        {{"good.txt", "bad.txt", "good.txt"}, 1},
+        {{"part1.txt", "part2.txt"}, 0},
+        {{"bad-part1.txt", "part2.txt"}, 1},
+        {{"part1.txt", "bad-part2.txt"}, 1},
+        {{"part1.txt"}, 1}, // part 2 missing
+        {{"part1.txt", "good.txt"}, 1},
+        {{"missing.txt", "good.txt"}, 2},
+        {{"good.txt", "missing.txt"}, 2},
+        {{"bad.txt", "broken.txt", "good.txt"}, 2},
+        {{"text.txt"}, 0},
+        {{"bad.txt", "text.txt"}, 1},
+        {{"text.txt", "bad.txt"}, 1},
+        {{"a/whole.txt"}, 0, true},
+        {{"a/whole.txt", "b/whole.txt"}, 0, true},
+        {{"bad.txt", "a/whole.txt"}, 1, true},
+        {{"a/whole.txt", "bad.txt"}, 1, true},
+        {{"a/gap.txt"}, 1, true},
+        {{"a/gap.txt", "b/whole.txt"}, 1, true},
+        {{"b/whole.txt", "a/gap.txt"}, 1, true},
+        {{"--repair", "a/gap.txt"}, 0, true},
+        {{"--repair", "a/gap.txt", "b/gap.txt"}, 0, true},
+        {{"--repair", "a/gap.txt", "good.txt"}, 0, true},
+        {{"--repair", "a/gap.txt", "b/beyond.txt"}, 1, true},
+        {{"--repair", "b/beyond.txt", "a/gap.txt"}, 1, true},
+        {{"--repair", "a/gap.txt", "bad.txt"}, 1, true},
+        {{"--repair", "bad.txt", "a/gap.txt"}, 1, true},
+        {{"--repair", "a/beyond.txt"}, 1, true},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const std::string& argument : c.arguments)
+            what += " " + argument;
+        if (c.needsSets && !sets) {
+            std::cout << "par2 is not installed: skipped" << what << "\n";
+            continue;
+        }
+        TTempDir dir;
+        ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
+        const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+        EXPECT_EQ(result.Status, c.status) << what << ":\n" << result.Out << result.Err;
     }
 }
