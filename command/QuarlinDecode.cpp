@@ -70,16 +70,14 @@ std::string Escaped(std::string_view text) {
     return shown;
 }
 
-// One of the program's output streams. A terminal gets control characters escaped; a pipe or a
-// file gets the bytes as they are.
+// One of the program's output streams. Control characters are escaped on a terminal or not: a pipe
+// into grep or tee hands them on to one all the same.
 struct TStream {
     std::FILE* File;
-    bool Terminal = isatty(fileno(File)) == 1;
 
     void Line(std::string_view text) const {
-        const std::string shown = Terminal ? Escaped(text) : std::string(text);
+        const std::string shown = Escaped(text) + '\n';
         std::fwrite(shown.data(), 1, shown.size(), File);
-        std::fputc('\n', File);
     }
 };
 

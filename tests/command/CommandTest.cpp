@@ -165,7 +165,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
                ", the trailer says " + Crc32Hex("flipped") + "\n";
     };
     const std::string badLine = damage("bad.txt");
-    // Control characters, in a name and in a field's value, reach a file as they are.
+    // Control characters, in a name and in a field's value, are escaped in a file too.
     const std::string controlName = "a\x1b]0;PWNED\x07\x1b[2Jb\t\x7f\xc2\x9b.bin";
     TPostStyle rawCapture;
     rawCapture.RawCapture = true;
@@ -456,8 +456,9 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
         {"control characters",
          {"control.txt", "control-size.txt"},
          2,
-         controlName + ": ok\n",
-         "quarlin-decode: '\x1b[2J\x7f' is not a valid integer value (size= in control-size.txt, line 1)\n"s},
+         "a\\x1b]0;PWNED\\x07\\x1b[2Jb\\x09\\x7f\\x9b.bin: ok\n",
+         "quarlin-decode: '\\x1b[2J\\x7f' is not a valid integer value (size= in control-size.txt, "
+         "line 1)\n"},
         {"help", {"--help"}, 0, usage, ""},
         {"version", {"--version"}, 0, "quarlin-decode " QUARLIN_VERSION "\n", ""},
         {"version before a file",
@@ -545,7 +546,7 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
     }
 }
 
-TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
+TEST(QuarlinDecode, EscapesControlCharactersOnATerminalAndInAPipe) {
     TTempDir dir;
     // C0 and DEL, C1 in UTF-8 (C2 80 to C2 9F), and around them what stays: space, "~", C2 A0
     // (a no-break space) and "é".
@@ -557,17 +558,15 @@ TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
     WriteFile(dir / "title.txt", YEncodeSection(name, "t", 1));
     // Valid UTF-8, so that the message keeps its C1 character as it is (see DesktopName).
     WriteFile(dir / "size.txt", "=ybegin size=\x1b[2J\xc2\x9bx name=s.bin\r\n"s);
-    const std::string nameLine = name + ": ok\n", shownNameLine = shownName + ": ok\n";
-    const std::string sizeError =
-        "quarlin-decode: '\x1b[2J\xc2\x9bx' is not a valid integer value (size= in size.txt, line 1)\n"s;
+    const std::string shownNameLine = shownName + ": ok\n";
     const std::string shownSizeError = "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer "
                                        "value (size= in size.txt, line 1)\n";
     const std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n";
-    enum TOn { Out = 1, Err = 2, Both = 3 };
+    enum TOn { Neither = 0, Out = 1, Err = 2, Both = 3 };
     const struct {
         const char* what;
         std::vector<std::string> arguments;
-        TOn onTerminal; // the other stream goes to a pipe
+        TOn onTerminal; // what is not on it goes to a pipe
         int status;
         std::string terminal, pipe;
     } cases[] = {
@@ -578,13 +577,20 @@ TEST(QuarlinDecode, EscapesControlCharactersOnlyForATerminal) {
          2,
          shownNameLine + shownSizeError,
          ""},
-        {"an error", {"title.txt", "size.txt"}, Err, 2, shownSizeError, nameLine},
+        // grep or tee may hand the pipe's bytes on to a terminal.
+        {"an error", {"title.txt", "size.txt"}, Err, 2, shownSizeError, shownNameLine},
         {"a name with the error to a pipe",
          {"title.txt", "size.txt"},
          Out,
          2,
          shownNameLine,
-         sizeError},
+         shownSizeError},
+        {"a name and an error to a pipe",
+         {"title.txt", "size.txt"},
+         Neither,
+         2,
+         "",
+         shownNameLine + shownSizeError},
         {"an unknown option",
          {"--\x1b[2J\xc2"},
          Err,
