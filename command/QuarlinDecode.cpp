@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,11 +216,16 @@ int main(int argc, char** argv) {
         if (!quiet || !check.Problems.empty() || !check.Notes.empty())
             out.Line(DescribeCheck(check));
     };
+    // An error said once is not said again: a full disk fails each later part of a file alike,
+    // one input after another, as cp says each file's error once.
+    std::set<std::string> said;
     const auto report = [&](const std::exception& error) {
+        failed = true;
+        if (!said.insert(error.what()).second)
+            return;
         // The lines before the error come first where both streams go to one file.
         std::fflush(stdout);
         err.Line(std::string("quarlin-decode: ") + error.what());
-        failed = true;
     };
     // An error ends the run it happens in, so the inputs after it are decoded as a new run.
     std::unique_ptr<TDecodeRun> run;

@@ -682,6 +682,36 @@ TEST(QuarlinDecode, DecodesTheInputAfterOneWhoseLastWriteFailsAsANewRun) {
     EXPECT_EQ(ReadFile(dir / "other.bin"), "other");
 }
 
+TEST(QuarlinDecode, SaysAnErrorThatComesAgainOnce) {
+    // The disk takes 500 bytes of a file: movie.bin's parts 3 to 5 fail alike, each input after
+    // the first of them in a new run, and big.bin, which cannot be had at all, fails in its own
+    // words. other.bin still fits.
+    TTempDir dir;
+    const std::string data = RandomBytes(1000, 9);
+    std::vector<std::string> arguments;
+    for (int part = 1; part <= 5; ++part) {
+        const std::string name = std::to_string(part) + ".txt";
+        WriteFile(dir / name, YEncodeSection("movie.bin", data.substr((part - 1) * 200, 200), 1000,
+                                             part, (part - 1) * 200 + 1));
+        arguments.push_back(name);
+    }
+    WriteFile(dir / "big.txt", YEncodeSection("big.bin", RandomBytes(2000, 10), 2000));
+    WriteFile(dir / "other.txt", YEncodeSection("other.bin", "other", 5));
+    arguments.insert(arguments.end() - 1, "big.txt");
+    arguments.push_back("other.txt");
+    const std::string seen = RunInChild([&] {
+        const rlimit limit{500, 500};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
+            return std::string("cannot set up");
+        const TCommandResult result = RunDecoder(dir.Path(), arguments);
+        return std::to_string(result.Status) + "\n" + result.Out + result.Err;
+    });
+    EXPECT_EQ(seen, "2\nmovie.bin, part 1: ok\nmovie.bin, part 2: ok\nother.bin: ok\n"
+                    "quarlin-decode: Cannot write file movie.bin: File too large\n"
+                    "quarlin-decode: Cannot write file big.bin: File too large\n");
+    EXPECT_EQ(ReadFile(dir / "other.bin"), "other");
+}
+
 TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
     // movie.bin is replaced by someone else's file before the run ends: it is not filled, and the
     // error says so. The decoder's lines, more than its output buffer holds, go to a full pipe,
