@@ -71,14 +71,21 @@ std::string Escaped(std::string_view text) {
     return shown;
 }
 
+// Whether the reader of an output went away (head, a pager that was closed): the program then
+// ends as cat does, quietly by SIGPIPE, but only once the run's files are whole.
+bool ReaderGone = false;
+
 // One of the program's output streams. Control characters are escaped on a terminal or not: a pipe
 // into grep or tee hands them on to one all the same.
 struct TStream {
     std::FILE* File;
 
     void Line(std::string_view text) const {
+        if (ReaderGone)
+            return;
         const std::string shown = Escaped(text) + '\n';
-        std::fwrite(shown.data(), 1, shown.size(), File);
+        if (std::fwrite(shown.data(), 1, shown.size(), File) != shown.size() && errno == EPIPE)
+            ReaderGone = true;
     }
 };
 
@@ -100,7 +107,9 @@ std::optional<int> DescriptorOf(const std::string& file) {
 
 // status, unless the standard output could not be written: then the run failed, whatever it found.
 int AfterOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const bool flushed = std::fflush(stdout) == 0;
+    ReaderGone = ReaderGone || (!flushed && errno == EPIPE);
+    if (!ReaderGone && (!flushed || std::ferror(stdout))) {
         std::fputs("quarlin-decode: cannot write to the standard output\n", stderr);
         return Failed;
     }
@@ -128,12 +137,8 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
         }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // A reader that went away (a closed pager, head) is an output that cannot be written, reported
-    // as such, instead of a silent end by SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
+// The program, but for its end when a reader went away.
+int Run(int argc, char** argv) {
     const TStream out{stdout}, err{stderr};
     bool quiet = false, repair = false;
     std::optional<std::string> outputFolder;
@@ -211,10 +216,14 @@ int main(int argc, char** argv) {
     int sections = 0; // of the input being decoded
     TDecodeReports reports;
     reports.ShowName = [&](const std::string&) { ++sections; };
+    // An error ends the run it happens in, so the inputs after it are decoded as a new run.
+    std::unique_ptr<TDecodeRun> run;
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
         if (!quiet || !check.Problems.empty() || !check.Notes.empty())
             out.Line(DescribeCheck(check));
+        if (ReaderGone && run)
+            run->Stop();
     };
     // An error said once is not said again: a full disk fails each later part of a file alike,
     // one input after another, as cp says each file's error once.
@@ -224,13 +233,12 @@ int main(int argc, char** argv) {
         if (!said.insert(error.what()).second)
             return;
         // The lines before the error come first where both streams go to one file.
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 && errno == EPIPE)
+            ReaderGone = true;
         err.Line(std::string("quarlin-decode: ") + error.what());
     };
-    // An error ends the run it happens in, so the inputs after it are decoded as a new run.
-    std::unique_ptr<TDecodeRun> run;
     std::vector<std::unique_ptr<TDecodeRun>> ended;
-    for (std::size_t k = 0; k < files.size(); ++k) {
+    for (std::size_t k = 0; k < files.size() && !ReaderGone; ++k) {
         const std::string& file = files[k];
         if (!run) {
             run = std::make_unique<TDecodeRun>(reports);
@@ -267,11 +275,13 @@ int main(int argc, char** argv) {
     // Every run's recovery sets once all are done, so that a set finds the files of later runs.
     bool remains = false;
     for (const auto& done : ended) {
+        if (ReaderGone)
+            break;
         try {
             const TRecoveryReport checked = done->CheckRecovery();
             PrintRecovery(out, checked, quiet);
             bool left = checked.DamageRemains;
-            if (repair && checked.CanRepair) {
+            if (repair && checked.CanRepair && !ReaderGone) {
                 const TRecoveryReport repaired = done->Repair();
                 // Only what the repair changed: the files it was to mend.
                 PrintRecovery(out, repaired, quiet, [&](std::size_t set, std::size_t file) {
@@ -287,4 +297,18 @@ int main(int argc, char** argv) {
         }
     }
     return AfterOutput(failed ? Failed : remains ? Damaged : AllWell);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A write to a reader that went away fails instead of ending the program at once, so that the
+    // run can stop where it is and complete its files first.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = Run(argc, argv);
+    if (ReaderGone) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    return status;
 }

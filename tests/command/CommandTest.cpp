@@ -63,12 +63,15 @@ pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& ar
     return child;
 }
 
-// Its exit status, or -1 when a signal ended it.
+// Its exit status, or 128 and the signal's number when a signal ended it, as a shell gives them.
 int WaitFor(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// The status of a program that a reader's going away ended, as it ends cat.
+constexpr int EndedBySigpipe = 128 + SIGPIPE;
 
 int RunDecoderOn(const std::string& folder, const std::vector<std::string>& arguments, int out,
                  int err, const std::optional<std::string>& in = std::nullopt) {
@@ -526,10 +529,11 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
         {"help to a full disk", {"--help"}, false, 2, cannotWrite},
         {"version to a full disk", {"--version"}, false, 2, cannotWrite},
         {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
-        // A reader that went away: the failed write is reported, not a silent SIGPIPE.
-        {"a closed pipe", {"good.txt"}, true, 2, cannotWrite},
-        {"help to a closed pipe", {"--help"}, true, 2, cannotWrite},
-        {"version to a closed pipe", {"--version"}, true, 2, cannotWrite},
+        // A reader that went away ends it without a word, as it ends cat.
+        {"a closed pipe", {"good.txt"}, true, EndedBySigpipe, ""},
+        {"help to a closed pipe", {"--help"}, true, EndedBySigpipe, ""},
+        {"version to a closed pipe", {"--version"}, true, EndedBySigpipe, ""},
+        {"nothing to write to a closed pipe", {"--quiet", "good.txt"}, true, 0, ""},
     };
     for (const auto& c : cases) {
         int pipeEnds[2];
@@ -543,6 +547,50 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
                                         CreateFile(err).Fd);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(ReadFile(err), c.err) << c.what;
+    }
+}
+
+TEST(QuarlinDecode, StopsWithItsFilesWholeWhenItsReaderGoesAway) {
+    // The output goes to a pipe that nobody reads. 1.txt has part 1 of movie.bin, then more lines
+    // than an output buffer holds: the run stops once a write of them fails, and completes
+    // movie.bin. good.txt's line waits in the buffer until the error after it is to be said.
+    TTempDir dir;
+    const std::string data = RandomBytes(1000, 11);
+    std::string input = YEncodeSection("movie.bin", data.substr(0, 600), 1000, 1, 1);
+    const std::string lastName = "1999" + std::string(100, 'n') + ".bin";
+    for (int i = 0; i < 2000; ++i)
+        input += YEncodeSection(std::to_string(i) + std::string(100, 'n') + ".bin", "x", 1);
+    WriteFile(dir / "1.txt", input);
+    WriteFile(dir / "good.txt", YEncodeSection("good.bin", "all is well", 11));
+    WriteFile(dir / "broken.txt", "=ybegin size=x name=broken.bin\r\n");
+    WriteFile(dir / "later.txt", YEncodeSection("later.bin", "later", 5));
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> notWritten;
+        bool movie = false; // movie.bin is written, and completed
+    } cases[] = {
+        {"a section's line", {"1.txt", "later.txt"}, {lastName, "later.bin"}, true},
+        {"the lines before an error", {"good.txt", "broken.txt", "later.txt"}, {"later.bin"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string name : {"movie.bin", "later.bin", lastName.c_str()})
+            unlink((dir / name).c_str());
+        int pipeEnds[2];
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        close(pipeEnds[0]);
+        const THandle pipeIn(pipeEnds[1]);
+        TTempDir streams;
+        const std::string err = streams / "err";
+        EXPECT_EQ(RunDecoderOn(dir.Path(), c.arguments, pipeIn.Fd, CreateFile(err).Fd),
+                  EndedBySigpipe)
+            << c.what;
+        EXPECT_EQ(ReadFile(err), "") << c.what;
+        for (const std::string& name : c.notWritten)
+            EXPECT_FALSE(FileExists(dir / name)) << c.what << ": " << name;
+        if (c.movie) {
+            EXPECT_TRUE(ReadFile(dir / "movie.bin") == data.substr(0, 600) + Fill(400)) << c.what;
+        }
     }
 }
 
