@@ -43,6 +43,7 @@ constexpr const char* Usage =
     "  -h, --help     print this help\n"
     "      --version  print the version\n"
     "  --             take every argument after it as a FILE\n"
+    "\n"
     "Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and\n"
     "long ones shortened while no other begins the same way (--out=DIR).\n"
     "\n"
