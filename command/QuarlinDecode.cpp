@@ -282,7 +282,7 @@ int Run(int argc, char** argv) {
             const TRecoveryReport checked = done->CheckRecovery();
             PrintRecovery(out, checked, quiet);
             bool left = checked.DamageRemains;
-            if (repair && checked.CanRepair && !ReaderGone) {
+            if (repair && checked.CanRepair) {
                 const TRecoveryReport repaired = done->Repair();
                 // Only what the repair changed: the files it was to mend.
                 PrintRecovery(out, repaired, quiet, [&](std::size_t set, std::size_t file) {

@@ -529,6 +529,12 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
         {"help to a full disk", {"--help"}, false, 2, cannotWrite},
         {"version to a full disk", {"--version"}, false, 2, cannotWrite},
         {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
+        // The error still said, where the lines before it could not be written.
+        {"an error after lines to a full disk",
+         {"good.txt", "missing.txt"},
+         false,
+         2,
+         "quarlin-decode: Cannot open file missing.txt: No such file or directory\n" + cannotWrite},
         // A reader that went away ends it without a word, as it ends cat.
         {"a closed pipe", {"good.txt"}, true, EndedBySigpipe, ""},
         {"help to a closed pipe", {"--help"}, true, EndedBySigpipe, ""},
@@ -554,28 +560,51 @@ TEST(QuarlinDecode, StopsWithItsFilesWholeWhenItsReaderGoesAway) {
     // The output goes to a pipe that nobody reads. 1.txt has part 1 of movie.bin, then more lines
     // than an output buffer holds: the run stops once a write of them fails, and completes
     // movie.bin. good.txt's line waits in the buffer until the error after it is to be said.
-    TTempDir dir;
     const std::string data = RandomBytes(1000, 11);
     std::string input = YEncodeSection("movie.bin", data.substr(0, 600), 1000, 1, 1);
     const std::string lastName = "1999" + std::string(100, 'n') + ".bin";
     for (int i = 0; i < 2000; ++i)
         input += YEncodeSection(std::to_string(i) + std::string(100, 'n') + ".bin", "x", 1);
-    WriteFile(dir / "1.txt", input);
-    WriteFile(dir / "good.txt", YEncodeSection("good.bin", "all is well", 11));
-    WriteFile(dir / "broken.txt", "=ybegin size=x name=broken.bin\r\n");
-    WriteFile(dir / "later.txt", YEncodeSection("later.bin", "later", 5));
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"1.txt", input},
+        {"good.txt", YEncodeSection("good.bin", "all is well", 11)},
+        {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
+        {"later.txt", YEncodeSection("later.bin", "later", 5)},
+    };
+    // A post of a.bin under another name, beside a.bin's recovery set, which would rename it.
+    const bool sets = std::system("par2 -V >/dev/null 2>&1") == 0;
+    if (sets) {
+        TTempDir made;
+        const std::string a = RandomBytes(8192, 12);
+        WriteFile(made / "a.bin", a);
+        ASSERT_EQ(std::system(("cd '" + made.Path() +
+                               "' && par2 create -q -q -s4096 -c1 set.par2 a.bin >/dev/null")
+                                  .c_str()),
+                  0);
+        for (const std::string& file : FilesIn(made.Path()))
+            if (file != "a.bin")
+                inputs.emplace_back(file, ReadFile(made / file));
+        inputs.emplace_back("renamed.txt", YEncodeSection("x7f3k.dat", a, 8192));
+    }
     const struct {
         const char* what;
         std::vector<std::string> arguments;
         std::vector<std::string> notWritten;
         bool movie = false; // movie.bin is written, and completed
+        bool needsSets = false;
     } cases[] = {
         {"a section's line", {"1.txt", "later.txt"}, {lastName, "later.bin"}, true},
         {"the lines before an error", {"good.txt", "broken.txt", "later.txt"}, {"later.bin"}},
+        {"no recovery set checked", {"renamed.txt", "1.txt"}, {"a.bin"}, true, true},
     };
     for (const auto& c : cases) {
-        for (const std::string name : {"movie.bin", "later.bin", lastName.c_str()})
-            unlink((dir / name).c_str());
+        if (c.needsSets && !sets) {
+            std::cout << "par2 is not installed: skipped " << c.what << "\n";
+            continue;
+        }
+        TTempDir dir;
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
         int pipeEnds[2];
         ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
         close(pipeEnds[0]);
