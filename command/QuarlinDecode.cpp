@@ -152,7 +152,7 @@ int Run(int argc, char** argv) {
                                   {"help", no_argument, nullptr, 'h'},
                                   {"version", no_argument, nullptr, VersionOption},
                                   {}};
-    opterr = 0;
+    // The leading ":" keeps getopt_long's own messages back, for the program's.
     for (int code; (code = getopt_long(argc, argv, ":qo:h", longOptions, nullptr)) != -1;) {
         switch (code) {
         case 'q':
