@@ -517,6 +517,11 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
 TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
     TTempDir dir;
     WriteFile(dir / "good.txt", YEncodeSection("good.bin", "all is well", 11));
+    // More lines than an output buffer holds, so that writes fail while the run goes on.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += YEncodeSection(std::to_string(i) + std::string(100, 'n') + ".bin", "x", 1);
+    WriteFile(dir / "many.txt", many);
     const std::string cannotWrite = "quarlin-decode: cannot write to the standard output\n";
     const struct {
         const char* what;
@@ -529,6 +534,8 @@ TEST(QuarlinDecode, FailsWhenItCannotWriteItsOutput) {
         {"help to a full disk", {"--help"}, false, 2, cannotWrite},
         {"version to a full disk", {"--version"}, false, 2, cannotWrite},
         {"nothing to write", {"--quiet", "good.txt"}, false, 0, ""},
+        // Not a reader that went away: the run goes on, and says so at its end.
+        {"many lines to a full disk", {"many.txt", "good.txt"}, false, 2, cannotWrite},
         // The error still said, where the lines before it could not be written.
         {"an error after lines to a full disk",
          {"good.txt", "missing.txt"},
