@@ -282,6 +282,42 @@ QString OnSmallScreen(const QString& row) {
     return result;
 }
 
+// The box's button that asks for a repair, if it has one.
+QAbstractButton* MendButton(QMessageBox* box) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == "&Reparar")
+            return button;
+    return nullptr;
+}
+
+// A post of data, 60000 bytes in three parts of 20000 under name, beside the recovery set of
+// movie.bin that par2 makes of it in slices of 4000 bytes with recovery slices of its own: the
+// inputs of the parts given, in folder. None when par2 fails.
+std::vector<std::string> PostWithRecoverySet(const QString& folder, const std::string& data,
+                                             const QString& name, const QList<int>& parts,
+                                             int recovery) {
+    QTemporaryDir made;
+    WriteFile((made.path() + "/movie.bin").toStdString(), data);
+    QProcess par2;
+    par2.setWorkingDirectory(made.path());
+    par2.start("par2", {"create", "-q", "-q", "-s4000", QString("-c%1").arg(recovery), "-n1",
+                        "movie.par2", "movie.bin"});
+    if (!par2.waitForFinished(30000) || par2.exitCode() != 0)
+        return {};
+    for (const QString& file : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
+        if (!QFile::copy(made.filePath(file), folder + '/' + file))
+            return {};
+    std::vector<std::string> inputs;
+    for (const int k : parts) {
+        const QString input = folder + QString("/movie.part%1.ntx").arg(k);
+        WriteFile(input.toStdString(),
+                  YEncodeSection(name.toStdString(), data.substr((k - 1) * 20000, 20000), 60000, k,
+                                 (k - 1) * 20000 + 1));
+        inputs.push_back(QFile::encodeName(input).toStdString());
+    }
+    return inputs;
+}
+
 } // namespace
 
 namespace QTest {
@@ -1755,25 +1791,12 @@ class TWindowTest : public QObject {
         QFETCH(bool, whole);
         if (QStandardPaths::findExecutable("par2").isEmpty())
             QSKIP("par2 is missing; bash scripts/setup.sh installs it");
-        QTemporaryDir dir, made;
+        QTemporaryDir dir;
         after.replace("{dir}", dir.path());
         const std::string data = RandomBytes(60000, 41);
-        WriteFile((made.path() + "/movie.bin").toStdString(), data);
-        QProcess par2;
-        par2.setWorkingDirectory(made.path());
-        par2.start("par2",
-                   {"create", "-q", "-q", "-s4000", "-c8", "-n1", "movie.par2", "movie.bin"});
-        QVERIFY(par2.waitForFinished(30000) && par2.exitCode() == 0);
-        for (const QString& file : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
-            QVERIFY(QFile::copy(made.filePath(file), dir.filePath(file)));
-        std::vector<std::string> inputs;
-        for (const int k : parts) {
-            const QString input = dir.filePath(QString("movie.part%1.ntx").arg(k));
-            WriteFile(input.toStdString(),
-                      YEncodeSection(name.toStdString(), data.substr((k - 1) * 20000, 20000), 60000,
-                                     k, (k - 1) * 20000 + 1));
-            inputs.push_back(QFile::encodeName(input).toStdString());
-        }
+        const std::vector<std::string> inputs =
+            PostWithRecoverySet(dir.path(), data, name, parts, 8);
+        QVERIFY(!inputs.empty());
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // The damage box, answered; then the box that says what the repair did.
@@ -1784,10 +1807,7 @@ class TWindowTest : public QObject {
         AnswerEach<QMessageBox>(answering, [&](QMessageBox* shown) {
             boxes << TBoxSeen();
             Record(boxes.last(), shown);
-            QAbstractButton* mend = nullptr;
-            for (QAbstractButton* button : shown->buttons())
-                if (button->text() == "&Reparar")
-                    mend = button;
+            QAbstractButton* mend = MendButton(shown);
             offered << (mend != nullptr);
             if (answer.startsWith("Reparar") && mend) {
                 if (answer.endsWith("refused"))
@@ -1838,6 +1858,61 @@ class TWindowTest : public QObject {
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->ProgressBar1->value(), 0);
         QCOMPARE(Form1->Label1->text(), QString());
+    }
+
+    void repararIsOfferedOnlyWhereTheSetsCanMendTheDamage_data() {
+        QTest::addColumn<int>("recovery"); // the set's recovery slices
+        QTest::addColumn<QList<int>>("parts");
+        QTest::addColumn<bool>("outside"); // a damaged file that no set names comes too
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("offered");
+        const QString missing = "movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
+                                "movie.bin: 5 of 15 slices damaged, ";
+        QTest::newRow("the set can mend it")
+            << 8 << QList<int>{1, 3} << false
+            << missing + "8 recovery slices found: can be repaired" << true;
+        QTest::newRow("too few recovery slices")
+            << 2 << QList<int>{1, 3} << false
+            << missing + "2 recovery slices found: needs 3 more recovery slices" << false;
+        QTest::newRow("damage outside any set")
+            << 8 << QList<int>{1, 2, 3} << true
+            << "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001\n"
+               "movie.bin: verified by its recovery set"
+            << false;
+    }
+    void repararIsOfferedOnlyWhereTheSetsCanMendTheDamage() {
+        QFETCH(int, recovery);
+        QFETCH(QList<int>, parts);
+        QFETCH(bool, outside);
+        QFETCH(QString, damage);
+        QFETCH(bool, offered);
+        if (QStandardPaths::findExecutable("par2").isEmpty())
+            QSKIP("par2 is missing; bash scripts/setup.sh installs it");
+        QTemporaryDir dir;
+        std::vector<std::string> inputs =
+            PostWithRecoverySet(dir.path(), RandomBytes(60000, 41), "movie.bin", parts, recovery);
+        QVERIFY(!inputs.empty());
+        if (outside) {
+            TPostStyle wrongCrc;
+            wrongCrc.Crc = "00000001";
+            const QString other = dir.filePath("other.ntx");
+            WriteFile(other.toStdString(), YEncodePost("other.bin", "d", 1, wrongCrc));
+            inputs.insert(inputs.begin(), QFile::encodeName(other).toStdString());
+        }
+        const QLocale locale;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStringList texts;
+        QList<bool> mendable;
+        QTimer answering;
+        AnswerEach<QMessageBox>(answering, [&](QMessageBox* shown) {
+            texts << shown->text();
+            mendable << (MendButton(shown) != nullptr);
+            shown->button(QMessageBox::Ok)->click();
+        });
+        Form1->DecodeFiles(inputs);
+        QLocale::setDefault(locale);
+        QCOMPARE(texts, QStringList{damage});
+        QCOMPARE(mendable, QList<bool>{offered});
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
