@@ -775,7 +775,10 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, 
 
 bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& line,
                                        const std::string& directory) {
-    const TSectionStart start = ReadSectionStart(line, lines, [this](const std::string& name) {
+    const TSectionStart start = ReadSectionStart(line, lines, [&](const std::string& name) {
+        // The name lets the caller handle its events and puts the next pulse off, so the start
+        // tells how far the input is read: parts shorter than the interval would never move a bar.
+        Pulse.Progress(lines.Offset());
         if (Reports.ShowName) {
             Reports.ShowName(name);
             Pulse.Restart();

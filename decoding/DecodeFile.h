@@ -52,7 +52,8 @@ struct TDecodeReports {
     // handle its events meanwhile.
     std::function<void()> Pulse;
     // How far the run has read into the input it decodes, of the input's size: before each pulse
-    // while it reads, and once at the input's start and end, so that a bar can move within a file.
+    // while it reads, as each section starts (before its name), and once at the input's start and
+    // end, so that a bar can move within a file.
     std::function<void(std::int64_t read, std::int64_t size)> Progress;
     // How a number in a check's text is written, such as with the locale's thousands separator;
     // plain digits when left empty.

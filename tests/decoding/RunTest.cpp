@@ -593,6 +593,34 @@ TEST(Run, TellsHowFarItHasReadWithinEachInput) {
     EXPECT_GE(within.size(), 3u);
 }
 
+TEST(Run, TellsHowFarItHasReadAsEachPartOfAnInputStarts) {
+    // Thirty parts of 100 bytes in one input, each decoded in far less than a pulse's interval,
+    // as a long post's parts are: each part's start says where the input stands, before its name.
+    TTempDir dir;
+    std::string input;
+    std::vector<std::string> expected;
+    for (int part = 1; part <= 30; ++part) {
+        const std::string section = PartOf("m", (part - 1) * 100, 100, part);
+        expected.push_back(std::to_string(input.size() + section.find("\r\n") + 2));
+        input += section;
+    }
+    for (std::string& read : expected)
+        read += " of " + std::to_string(input.size());
+    WriteFile(dir / "parts.txt", input);
+    std::vector<std::string> events;
+    TDecodeReports reports;
+    reports.ShowName = [&](const std::string& name) { events.push_back("show " + name); };
+    reports.Progress = [&](std::int64_t read, std::int64_t size) {
+        events.push_back(std::to_string(read) + " of " + std::to_string(size));
+    };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "parts.txt"}, reports), "no error");
+    std::vector<std::string> beforeNames;
+    for (std::size_t i = 1; i < events.size(); ++i)
+        if (events[i] == "show m")
+            beforeNames.push_back(events[i - 1]);
+    EXPECT_EQ(beforeNames, expected);
+}
+
 TEST(Run, StopsOnceTheSectionBeingWrittenIsAndEndsAsAtTheEnd) {
     TTempDir dir;
     WriteFile(dir / "a.txt", PartOf("m", 0, 1000, 1) + YEncodeSection("b.bin", "bb", 2));

@@ -282,6 +282,17 @@ QString OnSmallScreen(const QString& row) {
     return result;
 }
 
+// Where the header line of the first section at or after from ends in text: how far the run has
+// read into it as that section's name shows.
+std::size_t HeaderEnd(const std::string& text, std::size_t from = 0) {
+    return text.find("\r\n", text.find("=ybegin", from)) + 2;
+}
+
+// Where the bar stands for read bytes of total.
+int Share(std::size_t read, std::size_t total) {
+    return static_cast<int>(read * 100 / total);
+}
+
 // The box's button that asks for a repair, if it has one.
 QAbstractButton* MendButton(QMessageBox* box) {
     for (QAbstractButton* button : box->buttons())
@@ -599,14 +610,18 @@ class TWindowTest : public QObject {
     }
 
     void oneFile() {
-        Write("one.txt", YEncodeSection("one.bin", "data", 4));
+        const std::string text = YEncodeSection("one.bin", "data", 4);
+        Write("one.txt", text);
         ChooseFiles(FDir.path(), {"one.txt"});
         StartSampling();
         ClickButton();
         StopSampling();
         QCOMPARE(Read("one.bin"), std::string("data"));
-        // Then full, as the recovery sets beside it are looked for.
-        QCOMPARE(FStates, (QList<TRunState>{{"one.bin", 0, 100, false}, {"", 100, 100, true}}));
+        // Past its header as its name shows, then full, as the recovery sets beside it are looked
+        // for.
+        QCOMPARE(FStates,
+                 (QList<TRunState>{{"one.bin", Share(HeaderEnd(text), text.size()), 100, false},
+                                   {"", 100, 100, true}}));
         QVERIFY(Form1->Button1->isEnabled());
         QCOMPARE(Form1->Label1->text(), QString());
         // The idle bar is empty and still: 0..0 would be Qt's endless busy animation.
@@ -616,22 +631,27 @@ class TWindowTest : public QObject {
     }
 
     void threeFilesMoveTheBarAndShowEachSection() {
-        Write("a.txt", YEncodeSection("a1.bin", "1", 1) + YEncodeSection("a2.bin", "2", 1));
-        Write("b.txt", "no section here\r\n" + YEncodeSection("b.bin", "2", 1));
-        Write("c.txt", YEncodeSection("c.bin", "3", 1));
+        const std::string a1 = YEncodeSection("a1.bin", "1", 1),
+                          a = a1 + YEncodeSection("a2.bin", "2", 1),
+                          b = "no section here\r\n" + YEncodeSection("b.bin", "2", 1),
+                          c = YEncodeSection("c.bin", "3", 1);
+        Write("a.txt", a);
+        Write("b.txt", b);
+        Write("c.txt", c);
         ChooseFiles(FDir.path(), {"a.txt", "b.txt", "c.txt"});
         StartSampling();
         ClickButton();
         StopSampling();
         // Each name is shown before its output is written, and cleared once it is done; the bar
-        // stands at the share of the bytes read.
-        const qint64 a = QFileInfo(Path("a.txt")).size(), b = QFileInfo(Path("b.txt")).size(),
-                     total = a + b + QFileInfo(Path("c.txt")).size();
-        QCOMPARE(FStates, (QList<TRunState>{{"a1.bin", 0, 100, false},
-                                            {"a2.bin", 0, 100, false},
-                                            {"b.bin", int(a * 100 / total), 100, false},
-                                            {"c.bin", int((a + b) * 100 / total), 100, false},
-                                            {"", 100, 100, true}}));
+        // stands at the share of the bytes read, past the section's header.
+        const std::size_t total = a.size() + b.size() + c.size();
+        QCOMPARE(FStates,
+                 (QList<TRunState>{
+                     {"a1.bin", Share(HeaderEnd(a), total), 100, false},
+                     {"a2.bin", Share(HeaderEnd(a, a1.size()), total), 100, false},
+                     {"b.bin", Share(a.size() + HeaderEnd(b), total), 100, false},
+                     {"c.bin", Share(a.size() + b.size() + HeaderEnd(c), total), 100, false},
+                     {"", 100, 100, true}}));
         QCOMPARE(Read("a1.bin") + Read("a2.bin") + Read("b.bin") + Read("c.bin"),
                  std::string("1223"));
         QCOMPARE(Form1->ProgressBar1->value(), 0);
@@ -1608,6 +1628,37 @@ class TWindowTest : public QObject {
                  qPrintable(QString::number(values.size())));
         QCOMPARE(Form1->ProgressBar1->value(), 0);
         QVERIFY(BarIsStill(Form1->ProgressBar1));
+    }
+
+    void theBarMovesThroughOneTextFileOfManyParts() {
+        // Forty parts in one input, each decoded in far less time than the run's pulses are apart,
+        // as a long post's parts are on any machine: the bar steps as each part starts.
+        const std::string data = RandomBytes(40 * 1000, 8);
+        std::string text;
+        std::vector<std::size_t> starts;
+        for (int part = 1; part <= 40; ++part) {
+            starts.push_back(text.size());
+            text += YEncodeSection("many.bin", data.substr((part - 1) * 1000, 1000), data.size(),
+                                   part, (part - 1) * 1000 + 1);
+        }
+        Write("many.txt", text);
+        ChooseFiles(FDir.path(), {"many.txt"});
+        StartSampling();
+        ClickButton();
+        StopSampling();
+        QVERIFY(Read("many.bin") == data);
+        QList<int> shown;
+        for (const TRunState& state : FStates)
+            if (state.Label == "many.bin")
+                shown << state.Position;
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        // Every part's start among them; a slow moment may add a pulse's step between two.
+        for (const std::size_t start : starts) {
+            const int expected = Share(HeaderEnd(text, start), text.size());
+            QVERIFY2(shown.contains(expected),
+                     qPrintable(QString("%1 not among %2 steps").arg(expected).arg(shown.size())));
+        }
+        QCOMPARE(FStates.last(), (TRunState{"", 100, 100, true}));
     }
 
     void escapeAsksWhetherToStop_data() {
