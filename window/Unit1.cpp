@@ -442,8 +442,12 @@ bool TForm1::Tells(const TRecoveryReport& recovery) {
 bool TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before,
                         const TRecoveryReport* recovery) {
     QStringList lines = before;
-    for (const TCheck& check : checks)
-        lines << QString::fromStdString(DescribeCheck(check));
+    // The whole files first: past the box's lines, a file mostly missing would hide behind the
+    // lines of its parts.
+    for (const bool whole : {true, false})
+        for (const TCheck& check : checks)
+            if (check.WholeFile == whole)
+                lines << QString::fromStdString(DescribeCheck(check));
     // What the sets say of every file they hold, once there is something to say.
     if (recovery && (!lines.isEmpty() || Tells(*recovery)))
         for (const std::string& line : recovery->Lines())

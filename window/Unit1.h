@@ -49,9 +49,10 @@ class TForm1 : public QWidget {
     void ShowSectionName(const std::string& name);
     void ClearSectionName();
     void Pulse();
-    // The box that lists what the run found damaged or missing, after the lines before, and what
-    // the recovery sets say of their files when there is something to say; nothing when all is
-    // well. With a "Reparar" button when the sets can mend their files: whether it was chosen.
+    // The box that lists what the run found damaged or missing, after the lines before and with
+    // the whole files' lines ahead of the sections', and what the recovery sets say of their files
+    // when there is something to say; nothing when all is well. With a "Reparar" button when the
+    // sets can mend their files: whether it was chosen.
     bool ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {},
                     const TRecoveryReport* recovery = nullptr);
     // Repairs the run's recovery sets, the bar following, and says what was repaired in a box.

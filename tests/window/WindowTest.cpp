@@ -1527,6 +1527,43 @@ class TWindowTest : public QObject {
                                          .arg(damaged));
     }
 
+    void theBoxGivesTheWholeFilesBeforeTheirParts() {
+        // Twenty-four parts of thirty with the wrong CRC-32, and the last six missing; beside it
+        // another file without its second part.
+        const std::string data = RandomBytes(3000, 9);
+        std::string text;
+        QStringList parts;
+        for (int part = 1; part <= 24; ++part) {
+            TPostStyle style;
+            style.Part = part;
+            style.Begin = (part - 1) * 100 + 1;
+            style.Total = 30;
+            style.Crc = "00000001";
+            const std::string bytes = data.substr((part - 1) * 100, 100);
+            text += YEncodePost("big.bin", bytes, 3000, style);
+            parts << QString(
+                         "big.bin, part %1, from big.txt: CRC-32 is %2, the trailer says 00000001")
+                         .arg(part)
+                         .arg(QString::fromStdString(Crc32Hex(bytes)));
+        }
+        Write("big.txt", text);
+        TPostStyle half;
+        half.Part = 1;
+        half.Total = 2;
+        Write("small.txt", YEncodePost("small.bin", "s", 2, half));
+        const QLocale locale;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        CloseEveryBox();
+        Form1->DecodeFiles({Path("big.txt").toStdString(), Path("small.txt").toStdString()});
+        QLocale::setDefault(locale);
+        const QStringList whole{"big.bin: bytes 2,401–3,000 of 3,000 are missing (parts 25, 26, "
+                                "27, 28, 29 and 30 of 30)",
+                                "small.bin: byte 2 of 2 is missing (part 2 of 2)"};
+        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FBoxes[0].Text.split('\n'), whole + parts.mid(0, 18) + QStringList{"and 6 more"});
+        QCOMPARE(FBoxes[0].Details.split('\n'), whole + parts);
+    }
+
     void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
         QTest::addColumn<QList<QByteArray>>("inputs");
         QTest::addColumn<QStringList>("boxes");
