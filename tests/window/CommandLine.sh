@@ -78,12 +78,21 @@ section reverse.bin >-reverse
 section dash.bin >-
 "$program" -reverse plain.ntx -- --help -reverse - >"$work/out" 2>"$work/err" </dev/null &
 pid=$!
+# Whether the program's main thread waits in its event loop, which it does only when nothing is
+# left to do: once the files are written, that is after the run and all it left to the loop, such
+# as a quit. Where the kernel does not say where a thread waits, the wait runs to its end.
+waiting() {
+    case "$(cat /proc/$pid/wchan 2>/dev/null)" in
+    *poll*) return 0 ;;
+    *) return 1 ;;
+    esac
+}
 for _ in $(seq 300); do
     all=1
     for name in plain help reverse dash; do
         [ "$(cat $name.bin 2>/dev/null)" = HH ] || all=0
     done
-    [ $all -eq 1 ] && break
+    [ $all -eq 1 ] && waiting && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
 done
