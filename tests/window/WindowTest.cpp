@@ -12,12 +12,12 @@
 #include <QCompleter>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +356,20 @@ class TNotifications : public QObject {
     QList<TSent> Sent;
 
     static QDBusConnection Bus() { return QDBusConnection(QStringLiteral("service")); }
+    // Waits until whatever the window sent has come: a notification of the test's own, sent after
+    // it on the window's connection, comes after it. Whether it came.
+    bool HeardTheWindow() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+            "org.freedesktop.Notifications", "Notify");
+        call << QString("test") << uint(0) << QString() << QString("heard") << QString()
+             << QStringList() << QVariantMap() << 0;
+        QDBusConnection::sessionBus().asyncCall(call);
+        if (!QTest::qWaitFor([this] { return !Sent.isEmpty() && Sent.last().App == "test"; }))
+            return false;
+        Sent.removeLast();
+        return true;
+    }
     void Choose(uint id, const QString& action) {
         QDBusMessage signal = QDBusMessage::createSignal(
             "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
@@ -369,6 +383,16 @@ class TNotifications : public QObject {
         Sent << TSent{app, summary, actions};
         return static_cast<uint>(Sent.size());
     }
+};
+
+// The actions that the service says were chosen, as the window's connection hears them.
+class TActionsHeard : public QObject {
+    Q_OBJECT
+
+  public:
+    QStringList Actions;
+  public slots:
+    void Heard(uint, const QString& action) { Actions << action; }
 };
 
 // Where QDesktopServices would open a folder.
@@ -416,6 +440,10 @@ class TWindowTest : public QObject {
     void StopSampling() { delete std::exchange(FSampler, nullptr); }
 
     void ClickButton() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
+
+    // The call that starts a run returns once the run is over and its boxes have been shown; what
+    // it left to the event loop is handled here, where a box that must not come would show.
+    static void HandlePosted() { QCoreApplication::processEvents(); }
 
     // Closes every box as it comes, recording each, until the test ends.
     QList<TBoxSeen> FBoxes;
@@ -665,14 +693,15 @@ class TWindowTest : public QObject {
         Write("2.txt", "=ybegin line=128 size=x name=broken.bin\r\n");
         Write("3.txt", YEncodeSection("third.bin", "3", 1));
         ChooseFiles(FDir.path(), {"1.txt", "2.txt", "3.txt"});
-        TBoxSeen box;
-        CloseNextBox(box);
+        // Every box closed, so that a second one, which must not come, is counted.
+        CloseEveryBox();
         ClickButton();
-        QTest::qWait(100); // time for a second box, which must not come
-        QCOMPARE(box.Count, 1);
-        QCOMPARE(box.Title, QString("Quarlin"));
-        QCOMPARE(box.Text, QString("'x' is not a valid integer value (size= in 2.txt, line 1)"));
-        QCOMPARE(box.Icon, QMessageBox::Critical);
+        HandlePosted();
+        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FBoxes[0].Title, QString("Quarlin"));
+        QCOMPARE(FBoxes[0].Text,
+                 QString("'x' is not a valid integer value (size= in 2.txt, line 1)"));
+        QCOMPARE(FBoxes[0].Icon, QMessageBox::Critical);
         QCOMPARE(Read("first.bin"), std::string("1"));
         QVERIFY(!QFile::exists(Path("third.bin")));
         QVERIFY(Form1->Button1->isEnabled());
@@ -722,7 +751,8 @@ class TWindowTest : public QObject {
         });
         watcher->start(0);
         ClickButton();
-        QTest::qWait(300); // Alt+D clicks a moment later, if at all
+        // An Alt+D that was taken holds the button down until it clicks, a moment later.
+        QTRY_VERIFY(!Form1->Button1->isDown());
         delete watcher;
         QCOMPARE(attempts, 2);
         QCOMPARE(secondDialogs, 0);
@@ -928,7 +958,7 @@ class TWindowTest : public QObject {
         });
         CloseEveryBox();
         ClickButton();
-        QTest::qWait(50); // time for a box that must not come
+        HandlePosted();
         QVERIFY(offWhenEmpty);
         QCOMPARE(folderChosen && folderLetGo, folderClicked);
         QCOMPARE(onWhenTyped, enabled);
@@ -987,7 +1017,7 @@ class TWindowTest : public QObject {
         });
         CloseEveryBox();
         ClickButton();
-        QTest::qWait(50);
+        HandlePosted();
         QVERIFY(listed);
         QCOMPARE(FBoxes.size(), 0);
         QCOMPARE(open, !entered.isEmpty());
@@ -1616,7 +1646,7 @@ class TWindowTest : public QObject {
         CloseEveryBox();
         ChooseFiles(dir.path(), names);
         ClickButton();
-        QTest::qWait(100); // time for a box that must not come
+        HandlePosted();
         QStringList shown;
         for (const TBoxSeen& box : FBoxes) {
             shown << QString(box.Icon == QMessageBox::Warning ? "W " : "C ") + box.Text;
@@ -1726,20 +1756,19 @@ class TWindowTest : public QObject {
         // The locale's thousands separator in the box's counts of bytes.
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::Catalan, QLocale::Spain));
-        // Esc during the section: once to stop, and to go on, once more after the first No.
-        int pressed = 0;
+        // Esc during the section until it has asked: once to stop, and to go on, once more after
+        // the first No. A press while the window still takes an answer asks nothing, so it is
+        // pressed again.
+        QString question;
+        int questions = 0;
         QTimer escape;
         connect(&escape, &QTimer::timeout, this, [&] {
-            if (Form1->Label1->text() == "held.bin" && pressed < (stop ? 1 : 2) &&
-                !QApplication::activeModalWidget()) {
-                ++pressed;
+            if (Form1->Label1->text() == "held.bin" && questions < (stop ? 1 : 2) &&
+                !QApplication::activeModalWidget())
                 QTest::keyClick(Form1, Qt::Key_Escape);
-            }
         });
         escape.start(10);
         // The question, answered; then any box after it, closed.
-        QString question;
-        int questions = 0;
         TBoxSeen box;
         QTimer answer;
         AnswerEach<QMessageBox>(answer, [&](QMessageBox* shown) {
@@ -1756,7 +1785,7 @@ class TWindowTest : public QObject {
         ClickButton();
         // Idle again, Esc asks nothing.
         QTest::keyClick(Form1, Qt::Key_Escape);
-        QTest::qWait(100); // time for a box, which must come only after a stop
+        HandlePosted();
         QLocale::setDefault(locale);
         QCOMPARE(question, QString("Stop decoding? The section being written is finished first, "
                                    "and the files are completed as they stand."));
@@ -1818,7 +1847,7 @@ class TWindowTest : public QObject {
         });
         Form1->DecodeFiles({QFile::encodeName(refused.path() + "/r1.txt").toStdString(),
                             QFile::encodeName(refused.path() + "/r2.txt").toStdString()});
-        QTest::qWait(100);
+        HandlePosted();
         // Asked once: the folder chosen takes the rest of the run.
         QCOMPARE(questions, QStringList{"The folder " + refused.path() +
                                         " cannot take new files: Permission denied.\nChoose "
@@ -1920,7 +1949,7 @@ class TWindowTest : public QObject {
         });
         during.start(0);
         Form1->DecodeFiles(inputs);
-        QTest::qWait(100);
+        HandlePosted();
         refusing.reset();
         QLocale::setDefault(locale);
         QCOMPARE(boxes.size(), after.isEmpty() ? 1 : 2);
@@ -2012,16 +2041,13 @@ class TWindowTest : public QObject {
         TSlowFiles slow("closing.txt");
         // The program would end once the run is over; the suite goes on instead.
         QApplication::setQuitOnLastWindowClosed(false);
-        // Closed well into the section, where only the pulse lets the window see the click.
+        // Closed once the bar has moved within the section: only the pulse moves it there, and lets
+        // the window see the click.
         bool closedDuringTheSection = false;
-        QElapsedTimer inSection;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (Form1->Label1->text() != "closing.bin" || !Form1->isVisible())
-                return;
-            if (!inSection.isValid())
-                inSection.start();
-            else if (inSection.elapsed() > 150) {
+            if (Form1->Label1->text() == "closing.bin" && Form1->ProgressBar1->value() > 0 &&
+                Form1->isVisible()) {
                 Form1->close();
                 closedDuringTheSection = !Form1->isVisible();
             }
@@ -2089,12 +2115,10 @@ class TWindowTest : public QObject {
             paths.push_back(Path(name).toStdString());
         Form1->DecodeFiles(paths);
         qputenv("HOME", home);
-        if (summary.isEmpty()) {
-            QTest::qWait(200);
-            QCOMPARE(Notifications->Sent.size(), 0);
+        QVERIFY(Notifications->HeardTheWindow());
+        QCOMPARE(Notifications->Sent.size(), summary.isEmpty() ? 0 : 1);
+        if (summary.isEmpty())
             return;
-        }
-        QTRY_COMPARE(Notifications->Sent.size(), 1);
         QCOMPARE(Notifications->Sent[0].App, QString("Quarlin"));
         QCOMPARE(Notifications->Sent[0].Summary, summary);
         QVERIFY(Notifications->Sent[0].Actions.contains("open-folder"));
@@ -2103,8 +2127,15 @@ class TWindowTest : public QObject {
         QDesktopServices::setUrlHandler("file", &opened, "Open");
         Notifications->Choose(1, "open-folder");
         QTRY_COMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(FDir.path())});
+        // Any other action does nothing; the window has had it once an action chosen after it has
+        // come to the window's connection.
+        TActionsHeard heard;
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+            "org.freedesktop.Notifications", "ActionInvoked", &heard, SLOT(Heard(uint, QString))));
         Notifications->Choose(1, "something-else");
-        QTest::qWait(50);
+        Notifications->Choose(0, "after it");
+        QTRY_VERIFY(heard.Actions.contains("after it"));
         QCOMPARE(opened.Urls.size(), 1);
         QDesktopServices::unsetUrlHandler("file");
     }
@@ -2180,7 +2211,7 @@ class TWindowTest : public QObject {
         // Busy from the drop on, before the run itself starts: nothing else may start meanwhile.
         QCOMPARE(seen.BusyAfter, taken);
         QTRY_VERIFY(Form1->Idle());
-        QTest::qWait(20);
+        HandlePosted();
         StopSampling();
         QStringList labels;
         for (const TRunState& state : FStates)
@@ -2240,7 +2271,8 @@ class TWindowTest : public QObject {
         });
         dropper->start(0);
         ClickButton();
-        QTest::qWait(50);
+        // A drop that was taken would start its run from there.
+        HandlePosted();
         delete dropper;
         QCOMPARE(drops > 0, true);
         QVERIFY(!seen.Entered);
