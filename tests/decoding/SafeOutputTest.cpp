@@ -1553,6 +1553,15 @@ TEST(SafeOutput, FitsARecordInto4000Bytes) {
     // Those that fit beside the merged pieces stay.
     apart.Verified.resize(100);
     EXPECT_EQ(DecodeRecord(FitRecord(apart).value())->Verified, apart.Verified);
+    // A record of 4000 bytes with them fits as it is.
+    TFileRecord exact;
+    exact.Pieces = {{0, 1, 0}};
+    while (EncodeRecord(exact).size() < 3999)
+        exact.Verified.emplace_back(3 * exact.Verified.size(), 3 * exact.Verified.size() + 1);
+    // A size one byte longer to store makes it 4000.
+    exact.Size = EncodeRecord(exact).size() == 3999 ? 128 : 0;
+    ASSERT_EQ(EncodeRecord(exact).size(), 4000u);
+    EXPECT_EQ(FitRecord(exact), EncodeRecord(exact));
 }
 
 TEST(SafeOutput, KeepsARecordAPieceAtATimeAsItWouldTheWhole) {
