@@ -707,6 +707,7 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
                 std::erase_if(gaps, [length](const auto& gap) { return gap.first >= length; });
                 for (auto& gap : gaps)
                     gap.second = std::min(gap.second, length);
+                // Also gives back what a refused reservation took past the end.
                 output.Truncate(length);
                 output.SaveRecord(file->Record());
             };

@@ -339,11 +339,8 @@ bool TOutputFile::ReserveFill(const std::vector<std::pair<std::int64_t, std::int
         if (FileCalls.Allocate(FHandle.Get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(start),
                                static_cast<off_t>(end - start)) == 0)
             continue;
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-            // Some file systems keep what they found before they ran out, past the file's end.
-            Truncate(Length());
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
             return false;
-        }
         if (errno != EOPNOTSUPP && errno != ENOSYS)
             throw WriteError(FPath, errno);
         need += end - start;

@@ -125,7 +125,8 @@ class TOutputFile {
     void Fill(unsigned char value, std::int64_t count);
     // Reserves the room of the ranges [start, end) on the disk, for fills to come: false when the
     // disk cannot hold them all (no room, a quota, a file too large) or, where the file system
-    // cannot reserve, when it has less room free. What a refusal took is given back.
+    // cannot reserve, when it has less room free. Some file systems keep what a refusal took past
+    // the file's end, until the file is cut there.
     bool ReserveFill(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges);
     // Sets the position from the start of the file, where the data that DataSize counts starts.
     // With a writer, the writer moves there and shows what stops it as any write's error.

@@ -1241,10 +1241,13 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
     for (const auto& c : cases) {
         TTempDir dir;
         WriteFile(dir / "in.txt", c.Text);
-        // A disk that holds no file past 1 MiB, as its reservations find.
+        // A disk that holds no file past 1 MiB, as its reservations find, after they have taken
+        // what there was.
         TFileCallsGuard restore;
         FileCalls.Allocate = [](int fd, int mode, off_t offset, off_t length) {
             if (offset + length > (1 << 20) && (mode & FALLOC_FL_PUNCH_HOLE) == 0) {
+                if (offset < (1 << 20))
+                    ::fallocate(fd, mode, offset, (1 << 20) - offset);
                 errno = EFBIG;
                 return -1;
             }
