@@ -331,7 +331,6 @@ void Allocate(int handle, const std::string& path, std::int64_t position, std::i
 } // namespace
 
 bool TOutputFile::ReserveFill(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
-    Drain();
     std::int64_t need = 0;
     for (const auto& [start, end] : ranges) {
         if (end <= start)
