@@ -748,3 +748,43 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         }
     }
 }
+
+TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
+    // A file of mode 000 stops any user but root, as whom the tests may run: then the decoder
+    // runs as nobody.
+    std::string as;
+    if (geteuid() == 0) {
+        as = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        if (std::system((as + QUARLIN_DECODE " --version >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "running as root, and nobody cannot run " QUARLIN_DECODE
+                            " through setpriv";
+    }
+    const struct {
+        const char* what;
+        std::string arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"an unreadable file beside the input", "movie.txt", 0, "movie.bin: ok\n", ""},
+        // Said once, by the decoding; the check of the sets passes over it.
+        {"an unreadable input between others", "movie.txt locked.txt other.txt", 2,
+         "movie.bin: ok\nother.bin: ok\n",
+         "quarlin-decode: Cannot open file locked.txt: Permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "movie.txt", YEncodeSection("movie.bin", "movie", 5));
+        WriteFile(dir / "other.txt", YEncodeSection("other.bin", "other", 5));
+        WriteFile(dir / "locked.txt", YEncodeSection("locked.bin", "locked", 6));
+        WriteFile(dir / "private.dat", "private");
+        ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0), 0);
+        ASSERT_EQ(chmod((dir / "private.dat").c_str(), 0), 0);
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        const int status = std::system(("cd '" + dir.Path() + "' && " + as + QUARLIN_DECODE " " +
+                                        c.arguments + " >stdout 2>stderr")
+                                           .c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << c.what;
+        EXPECT_EQ(ReadFile(dir / "stdout"), c.out) << c.what;
+        EXPECT_EQ(ReadFile(dir / "stderr"), c.err) << c.what;
+    }
+}

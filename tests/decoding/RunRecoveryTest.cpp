@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -592,4 +593,51 @@ TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
     const TReadCounter counter;
     EXPECT_THAT(second.CheckRecovery().Lines(), ElementsAreArray({"a.bin" + Verified}));
     EXPECT_EQ(TReadCounter::Bytes, A.size() + 8);
+}
+
+namespace {
+
+// While it lives, no file whose name is one of Names can be opened: EACCES, as for a file of
+// mode 000 to anyone but root.
+struct TUnreadable {
+    static inline std::vector<std::string> Names;
+    TFileCallsGuard Restore;
+    explicit TUnreadable(std::vector<std::string> names) {
+        Names = std::move(names);
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            for (const std::string& name : Names)
+                if (std::string_view(path).ends_with("/" + name)) {
+                    errno = EACCES;
+                    return -1;
+                }
+            return SystemFileCalls.Open(path, flags, mode);
+        };
+    }
+};
+
+} // namespace
+
+TEST(RunRecovery, PassesOverFilesItMayNotRead) {
+    // u.bin of t.bin's set is missing, and private.dat has its length.
+    TTempDir dir;
+    const std::string t = RandomBytes(192, 47), u = RandomBytes(100, 48);
+    const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
+    WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] + set.Descs[3] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    WriteFile(dir / "private.dat", RandomBytes(100, 49));
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
+    WriteFile(dir / "locked.txt", YEncodeSection("l.bin", "l", 1));
+    const TUnreadable unreadable({"private.dat", "locked.txt"});
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    try {
+        run.Decode(dir / "locked.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const EDecodeError& error) {
+        EXPECT_EQ(error.what(), "Cannot open file " + dir / "locked.txt" + ": Permission denied");
+    }
+    EXPECT_THAT(
+        run.CheckRecovery().Lines(),
+        ElementsAreArray(std::vector<std::string>{
+            "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"}));
 }
