@@ -118,7 +118,7 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
             if (shown && !shown(s, f))
                 continue;
             if (file.Renamed)
-                out.Line(file.FoundAs + ": renamed to " + file.Name);
+                out.Line(file.RenameLine);
             const bool verified =
                 file.Outcome == TFileOutcome::Complete || file.Outcome == TFileOutcome::Renamed;
             if (!quiet || !verified)

@@ -61,7 +61,7 @@ std::vector<std::string> TRecoveryReport::Lines() const {
     for (const TRecoverySetReport& set : Sets)
         for (const TRecoveryFile& file : set.Files) {
             if (file.Renamed)
-                lines.push_back(file.FoundAs + ": renamed to " + file.Name);
+                lines.push_back(file.RenameLine);
             lines.push_back(file.Line);
         }
     return lines;
@@ -153,6 +153,9 @@ TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, b
             }
             break;
         }
+        // The name it was found under is the folder's, whatever its bytes.
+        if (line.Renamed)
+            line.RenameLine = DesktopName(line.FoundAs) + ": renamed to " + line.Name;
         report.Files.push_back(std::move(line));
     }
     report.CanRepair = report.Damaged && mendable && !repairing;

@@ -28,6 +28,8 @@ struct TRecoveryFile {
     std::string FoundAs;
     // Whether it was renamed from FoundAs to Name, which the report says in a line of its own.
     bool Renamed = false;
+    // "<found>: renamed to <name>", the name it was found under shown as the desktop shows it.
+    std::string RenameLine;
     // Whether the run decoded it (into the file now at Name, or the one found under FoundAs).
     bool FromRun = false;
     // "<name>: verified by its recovery set", "<name>: repaired", ...; see TRecoveryReport.

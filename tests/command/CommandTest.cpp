@@ -749,6 +749,98 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
     }
 }
 
+TEST(QuarlinDecode, ShowsTheNamesARecoverySetGivesAsItsDecodedFilesAre) {
+    if (std::system("par2 -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    // The set names joyst\xE9ck.jpg in Latin-1: 10 slices of 4096, posted in parts of two slices.
+    const std::string data = RandomBytes(40960, 7);
+    const std::string latin = "joyst\xE9"
+                              "ck.jpg",
+                      shown = "joyst\xC3\xA9"
+                              "ck.jpg";
+    TTempDir made;
+    WriteFile(made / latin, data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() + "' && par2 create -q -q -s4096 -c12 -n1 " +
+                           "set.par2 '" + latin + "' >/dev/null")
+                              .c_str()),
+              0);
+    std::string volume;
+    for (const std::string& name : FilesIn(made.Path()))
+        if (name.starts_with("set.vol"))
+            volume = name;
+    std::string gap;
+    for (int part = 1; part <= 5; ++part)
+        if (part != 2)
+            gap += YEncodeSection(latin, data.substr((part - 1) * 8192, 8192), 40960, part,
+                                  (part - 1) * 8192 + 1);
+    const std::string vol = ReadFile(made / volume);
+    const std::string inputs[][2] = {
+        {"gap.txt", gap},
+        {"whole.txt", YEncodeSection(latin, data, 40960)},
+        // Windows-1252 leaves 0x9D a C1 control, which a terminal is not given as it is.
+        {"renamed.txt", YEncodeSection("x\xE9\x9d.dat", data, 40960)},
+        {"volume.txt", YEncodeSection("volume.par2", vol, vol.size())},
+    };
+    const std::string repairable =
+        shown + ": 2 of 10 slices damaged, 12 recovery slices found: can be repaired\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {"verified",
+         {"whole.txt"},
+         false,
+         shown + ": ok\n" + shown + ": verified by its recovery set\n"},
+        {"damaged and repaired",
+         {"-q", "--repair", "gap.txt"},
+         false,
+         shown + ": bytes 8193–16384 of 40960 are missing\n" + repairable + shown + ": repaired\n"},
+        {"renamed",
+         {"-q", "renamed.txt"},
+         false,
+         "x\xC3\xA9\xC2\x9D.dat: renamed to " + shown + "\n"},
+        {"renamed, on a terminal",
+         {"-q", "renamed.txt"},
+         true,
+         "x\xC3\xA9\\x9d.dat: renamed to " + shown + "\n"},
+        // The volume is posted, so that the set is the run's: its file is made under the name
+        // the run would give it.
+        {"missing and repaired",
+         {"-q", "--repair", "volume.txt"},
+         false,
+         shown + ": missing, 12 recovery slices found: can be repaired\n" + shown + ": repaired\n"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "set.par2", ReadFile(made / "set.par2"));
+        if (c.arguments.back() != "volume.txt")
+            WriteFile(dir / volume, vol);
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
+        std::string out;
+        if (c.terminal) {
+            TTerminal terminal;
+            TTempDir streams;
+            EXPECT_EQ(RunDecoderOn(dir.Path(), c.arguments, terminal.Slave.Fd,
+                                   CreateFile(streams / "err").Fd),
+                      0)
+                << c.what;
+            terminal.Slave.Close();
+            out = ReadAll(terminal.Master.Fd);
+        } else {
+            const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+            EXPECT_EQ(result.Status, 0) << c.what;
+            EXPECT_EQ(result.Err, "") << c.what;
+            out = result.Out;
+        }
+        EXPECT_EQ(out, c.out) << c.what;
+        EXPECT_EQ(ReadFile(dir / shown), data) << c.what;
+        EXPECT_FALSE(FileExists(dir / latin)) << c.what;
+    }
+}
+
 TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
     // A file of mode 000 stops any user but root, as whom the tests may run: then the decoder
     // runs as nobody.

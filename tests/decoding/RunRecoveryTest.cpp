@@ -2,6 +2,7 @@
 // from what the run wrote, repaired, and then checked by par2.
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
+#include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 
 #include "TestSupport.h"
@@ -40,6 +41,8 @@ struct TPost {
     // A part whose bytes change on the way, so that its own CRC-32 fails.
     int FlipPart = 0;
     std::string BName = "b.bin";
+    // The set names b's file in Latin-1, b\xE9.bin, which the run writes as bé.bin.
+    bool Latin1 = false;
     bool PostA = true, PostB = true;
     // The PAR2 files not posted: those whose name starts so.
     std::string SkipPar2 = "none";
@@ -116,6 +119,8 @@ struct TRunCase {
 
 const std::string Verified = ": verified by its recovery set";
 const std::string Found8 = ", 8 recovery slices found: ";
+// b\xE9.bin as the run names it.
+const std::string LatinB = "b\xC3\xA9.bin";
 
 const TRunCase RunCases[] = {
     {"a clean set", {}, {"b.bin" + Verified, "a.bin" + Verified}, 0, false, false, {}},
@@ -247,6 +252,37 @@ const TRunCase RunCases[] = {
      true,
      true,
      {"b.bin" + Verified, "a.bin: repaired"}},
+    // The set's Latin-1 name is the one the run gives its file; each kind of line shows it so.
+    {"a Latin-1 name",
+     {.BName = "b\xE9.bin", .Latin1 = true},
+     {LatinB + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"a Latin-1 name, missing",
+     {.BName = "b\xE9.bin", .Latin1 = true, .PostB = false},
+     {LatinB + ": missing" + Found8 + "can be repaired", "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {LatinB + ": repaired", "a.bin" + Verified}},
+    {"a Latin-1 name, renamed",
+     {.BName = "x\xE9.dat", .Latin1 = true},
+     {"x\xC3\xA9.dat: renamed to " + LatinB, LatinB + Verified, "a.bin" + Verified},
+     0,
+     false,
+     false,
+     {}},
+    {"a Latin-1 name, damaged",
+     {.BName = "x.dat", .Latin1 = true, .Before = {{LatinB, "the user's own"}}},
+     {LatinB + ": 2 of 2 slices damaged, 14 bytes long instead of 5000" + Found8 +
+          "can be repaired",
+      "a.bin" + Verified},
+     0,
+     true,
+     true,
+     {LatinB + ": repaired", "a.bin" + Verified}},
     // Every section checks out, yet the file is not the set's: all of it is read.
     {"a file damaged before it was posted",
      {.AData = Flipped(A, 150000)},
@@ -298,12 +334,20 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
     WriteFile(made / "a.bin", A);
     WriteFile(made / "b.bin", B);
     ASSERT_EQ(RunPar2(made.Path(), "create -s4096 -c8 -n3 set.par2 a.bin b.bin"), 0);
+    TTempDir madeLatin;
+    WriteFile(madeLatin / "a.bin", A);
+    WriteFile(madeLatin / "b\xE9.bin", B);
+    ASSERT_EQ(RunPar2(madeLatin.Path(), "create -s4096 -c8 -n3 set.par2 a.bin b\xE9.bin"), 0);
     for (const TRunCase& c : RunCases) {
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         TDecodeRun run;
+        // The set's b as the run names it, and the file the post gives.
+        const std::string setB = c.Post.Latin1 ? LatinB : "b.bin";
+        const std::string postedB = DesktopName(c.Post.BName);
         try {
-            for (const std::string& input : WritePost(dir, made, c.Post))
+            for (const std::string& input :
+                 WritePost(dir, c.Post.Latin1 ? madeLatin : made, c.Post))
                 run.Decode(input);
             run.Finish();
             EXPECT_FALSE(c.Post.Broken);
@@ -311,7 +355,7 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
             EXPECT_TRUE(c.Post.Broken) << error.what();
         }
         const std::string decoded = ReadFile(dir / "a.bin");
-        const std::string decodedB = FileExists(dir / "b.bin") ? ReadFile(dir / "b.bin") : "";
+        const std::string decodedB = FileExists(dir / setB) ? ReadFile(dir / setB) : "";
         const std::vector<std::string> before = FilesIn(dir.Path());
 
         TRecoveryReport checked;
@@ -339,12 +383,12 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
         EXPECT_EQ(checked.Sets[0].CanRepair, c.CanRepair);
         EXPECT_EQ(checked.Sets[0].Damaged, c.Damage);
         EXPECT_EQ(ReadFile(dir / "a.bin"), decoded);
-        if (c.Post.BName == "b.bin") {
+        if (postedB == setB) {
             EXPECT_EQ(FilesIn(dir.Path()), before);
         } else {
             // Renamed to the set's name when it was free, else left as it was.
-            EXPECT_EQ(FileExists(dir / c.Post.BName), !decodedB.empty());
-            EXPECT_EQ(ReadFile(dir / "b.bin"), decodedB.empty() ? B : decodedB);
+            EXPECT_EQ(FileExists(dir / postedB), !decodedB.empty());
+            EXPECT_EQ(ReadFile(dir / setB), decodedB.empty() ? B : decodedB);
         }
 
         calls.clear();
@@ -354,8 +398,11 @@ TEST(RunRecovery, ChecksAndRepairsTheSetsOfTheFilesARunWrote) {
             EXPECT_FALSE(repaired.DamageRemains);
             EXPECT_FALSE(repaired.CanRepair);
             EXPECT_EQ(ReadFile(dir / "a.bin"), A);
-            EXPECT_EQ(ReadFile(dir / "b.bin"), B);
-            EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
+            EXPECT_EQ(ReadFile(dir / setB), B);
+            // par2 looks for b\xE9.bin, which is not there.
+            if (!c.Post.Latin1) {
+                EXPECT_EQ(RunPar2(dir.Path(), "v set.par2"), 0);
+            }
             ASSERT_GE(calls.size(), 2u) << ::testing::PrintToString(calls);
             EXPECT_EQ(calls.front().first, 0u);
             EXPECT_EQ(calls.back().first, calls.back().second);
@@ -406,31 +453,58 @@ TEST(RunRecovery, SaysDamageRemainsInAFileOfTheRunThatNoSetCovers) {
 }
 
 TEST(RunRecovery, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
-    // Our own writer's set, whose description gives another MD5 of the whole file.
+    // The set's name, and the run's; a Latin-1 one is shown as the run wrote it.
+    const std::pair<std::string, std::string> names[] = {{"t.bin", "t.bin"},
+                                                         {"t\xE9.bin", "t\xC3\xA9.bin"}};
+    for (const auto& [named, written] : names) {
+        SCOPED_TRACE(written);
+        // Our own writer's set, whose description gives another MD5 of the whole file.
+        TTempDir dir;
+        const std::string data = RandomBytes(192, 41);
+        const TPar2Set set = MakePar2Set({{named, data}}, 64, {0, 1});
+        std::string desc = FileDescBody(FileIdOf({named, data}), {named, data});
+        desc[16] ^= 1;
+        WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) +
+                                      set.Descs[1] + set.Recovery[0] + set.Recovery[1]);
+        WriteFile(dir / "t.txt", YEncodeSection(named, data.substr(0, 64), 192, 1, 1) +
+                                     YEncodeSection(named, data.substr(128), 192, 3, 129));
+        TDecodeRun run;
+        run.Decode(dir / "t.txt");
+        run.Finish();
+        const std::string decoded = ReadFile(dir / written);
+        EXPECT_THAT(run.CheckRecovery().Lines(),
+                    ElementsAreArray({written + ": 1 of 3 slices damaged, 2 recovery slices "
+                                                "found: can be repaired"}));
+        const TRecoveryReport report = run.Repair();
+        EXPECT_THAT(report.Lines(),
+                    ElementsAreArray({written +
+                                      ": 1 of 3 slices damaged; the repaired file did "
+                                      "not match its MD5, so '" +
+                                      written + "' was left as it was"}));
+        EXPECT_TRUE(report.DamageRemains);
+        EXPECT_FALSE(report.CanRepair);
+        EXPECT_EQ(ReadFile(dir / written), decoded);
+        std::vector<std::string> files = {"t.par2", "t.txt", written};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(FilesIn(dir.Path()), files);
+    }
+}
+
+TEST(RunRecovery, NamesAPar2FileInItsProblemsAsTheDesktopShowsIt) {
     TTempDir dir;
-    const std::string data = RandomBytes(192, 41);
-    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0, 1});
-    std::string desc = FileDescBody(FileIdOf({"t.bin", data}), {"t.bin", data});
-    desc[16] ^= 1;
-    WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
-                                  set.Recovery[0] + set.Recovery[1]);
-    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data.substr(0, 64), 192, 1, 1) +
-                                 YEncodeSection("t.bin", data.substr(128), 192, 3, 129));
+    const std::string data = RandomBytes(192, 50);
+    const TPar2Set set = MakePar2Set({{"t.bin", data}}, 64, {0});
+    const std::string par2 = set.Main + set.Descs[0] + set.Descs[1] + set.Recovery[0];
+    WriteFile(dir / "s\xE9t.par2", par2 + Flipped(set.Descs[0], 100));
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
     TDecodeRun run;
     run.Decode(dir / "t.txt");
     run.Finish();
-    const std::string decoded = ReadFile(dir / "t.bin");
     EXPECT_THAT(run.CheckRecovery().Lines(),
-                ElementsAreArray({"t.bin: 1 of 3 slices damaged, 2 recovery slices found: can be "
-                                  "repaired"}));
-    const TRecoveryReport report = run.Repair();
-    EXPECT_THAT(report.Lines(),
-                ElementsAreArray({"t.bin: 1 of 3 slices damaged; the repaired file did not match "
-                                  "its MD5, so 't.bin' was left as it was"}));
-    EXPECT_TRUE(report.DamageRemains);
-    EXPECT_FALSE(report.CanRepair);
-    EXPECT_EQ(ReadFile(dir / "t.bin"), decoded);
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2", "t.txt"}));
+                ElementsAreArray(std::vector<std::string>{
+                    "s\xC3\xA9t.par2: the packet at offset " + std::to_string(par2.size()) +
+                        " does not match its MD5; it is not used",
+                    "t.bin" + Verified}));
 }
 
 TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
@@ -537,37 +611,47 @@ TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
 }
 
 TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
-    // t.bin is protected; "other" is listed without slices, and is there as o2.
-    TTempDir dir;
-    const std::string data = RandomBytes(192, 44);
-    const TPar2File protectedFile{"t.bin", data}, other{"other", "data"};
-    const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
-    const auto bytes = [](const TMd5Hash& hash) {
-        return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
-    };
-    const std::string main =
-        Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
-    const TMd5Hash id = Md5Of(main.data(), main.size());
-    WriteFile(
-        dir / "t.par2",
-        MakePacket(id, MainType, main) +
-            MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
-            MakePacket(id, IfscType, own.Descs[1].substr(64)) +
-            MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
-    WriteFile(dir / "o2", "data");
-    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
-    TDecodeRun run;
-    run.Decode(dir / "t.txt");
-    run.Finish();
-    const TRecoveryReport checked = run.CheckRecovery();
-    EXPECT_THAT(checked.Lines(),
-                ElementsAreArray(std::vector<std::string>{
-                    "t.bin" + Verified, "other: found as 'o2', complete: can be renamed back"}));
-    EXPECT_TRUE(checked.CanRepair);
-    EXPECT_THAT(run.Repair().Lines(),
-                ElementsAreArray(std::vector<std::string>{
-                    "t.bin" + Verified, "o2: renamed to other", "other" + Verified}));
-    EXPECT_EQ(ReadFile(dir / "other"), "data");
+    // t.bin is protected; the other file is listed without slices, and is there under another
+    // name: the user's, in Latin-1 in the second row, and so is the set's name for it.
+    const struct {
+        std::string Found, Named, Shown, ShownFound;
+    } cases[] = {{"o2", "other", "other", "o2"},
+                 {"o\xE9", "oth\xE9r", "oth\xC3\xA9r", "o\xC3\xA9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        TTempDir dir;
+        const std::string data = RandomBytes(192, 44);
+        const TPar2File protectedFile{"t.bin", data}, other{c.Named, "data"};
+        const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
+        const auto bytes = [](const TMd5Hash& hash) {
+            return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+        };
+        const std::string main =
+            Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
+        const TMd5Hash id = Md5Of(main.data(), main.size());
+        WriteFile(
+            dir / "t.par2",
+            MakePacket(id, MainType, main) +
+                MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
+                MakePacket(id, IfscType, own.Descs[1].substr(64)) +
+                MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
+        WriteFile(dir / c.Found, "data");
+        WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
+        TDecodeRun run;
+        run.Decode(dir / "t.txt");
+        run.Finish();
+        const TRecoveryReport checked = run.CheckRecovery();
+        EXPECT_THAT(checked.Lines(),
+                    ElementsAreArray(std::vector<std::string>{
+                        "t.bin" + Verified, c.Shown + ": found as '" + c.ShownFound +
+                                                "', complete: can be renamed back"}));
+        EXPECT_TRUE(checked.CanRepair);
+        EXPECT_THAT(
+            run.Repair().Lines(),
+            ElementsAreArray(std::vector<std::string>{
+                "t.bin" + Verified, c.ShownFound + ": renamed to " + c.Shown, c.Shown + Verified}));
+        EXPECT_EQ(ReadFile(dir / c.Shown), "data");
+    }
 }
 
 TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
