@@ -862,6 +862,10 @@ TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
         {"an unreadable input between others", "movie.txt locked.txt other.txt", 2,
          "movie.bin: ok\nother.bin: ok\n",
          "quarlin-decode: Cannot open file locked.txt: Permission denied\n"},
+        // The files go elsewhere; the input's folder, which the sets are looked for in, cannot be
+        // listed.
+        {"an input folder that cannot be listed", "-o out hidden/note.txt", 0, "note.bin: ok\n",
+         ""},
     };
     for (const auto& c : cases) {
         TTempDir dir;
@@ -869,8 +873,13 @@ TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
         WriteFile(dir / "other.txt", YEncodeSection("other.bin", "other", 5));
         WriteFile(dir / "locked.txt", YEncodeSection("locked.bin", "locked", 6));
         WriteFile(dir / "private.dat", "private");
+        ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+        ASSERT_EQ(mkdir((dir / "hidden").c_str(), 0777), 0);
+        WriteFile(dir / "hidden/note.txt", YEncodeSection("note.bin", "note", 4));
         ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0), 0);
         ASSERT_EQ(chmod((dir / "private.dat").c_str(), 0), 0);
+        ASSERT_EQ(chmod((dir / "hidden").c_str(), 0311), 0);
+        ASSERT_EQ(chmod((dir / "out").c_str(), 0777), 0);
         ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
         const int status = std::system(("cd '" + dir.Path() + "' && " + as + QUARLIN_DECODE " " +
                                         c.arguments + " >stdout 2>stderr")
@@ -878,5 +887,6 @@ TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << c.what;
         EXPECT_EQ(ReadFile(dir / "stdout"), c.out) << c.what;
         EXPECT_EQ(ReadFile(dir / "stderr"), c.err) << c.what;
+        ASSERT_EQ(chmod((dir / "hidden").c_str(), 0777), 0);
     }
 }

@@ -4,6 +4,7 @@
 #include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
+#include "decoding/repair/RepairFiles.h"
 
 #include "TestSupport.h"
 #include "repair/Par2Sets.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -36,6 +38,8 @@ std::string Flipped(std::string data, std::size_t at) {
 // five slices, b.bin whole, and each PAR2 file whole.
 struct TPost {
     std::string AData = A;
+    // The name a.bin is posted under.
+    std::string AName = "a.bin";
     std::size_t PartSize = 20480;
     std::set<int> SkipParts = {};
     // A part whose bytes change on the way, so that its own CRC-32 fails.
@@ -74,9 +78,9 @@ std::vector<std::string> WritePost(const TTempDir& dir, const TTempDir& made, co
             style.Part = part;
             style.Begin = static_cast<std::int64_t>(at) + 1;
             text += part == post.FlipPart
-                        ? YEncodePost("a.bin", Flipped(data, 7), A.size(),
+                        ? YEncodePost(post.AName, Flipped(data, 7), A.size(),
                                       {part, style.Begin, 0, "\r\n", Crc32Hex(data), "", false})
-                        : YEncodePost("a.bin", data, A.size(), style);
+                        : YEncodePost(post.AName, data, A.size(), style);
         }
         input("a.bin", text);
     }
@@ -185,14 +189,14 @@ const TRunCase RunCases[] = {
      true,
      true,
      {"b.bin" + Verified, "a.bin: repaired"}},
-    // The recovery slices are checked once there is damage, and the folder is then read again
-    // (8 more bytes of a.bin) as a repair reads it; the other set there is not the run's.
+    // The recovery slices are checked once there is damage, and the PAR2 files are then read
+    // again as a repair reads them; the other set there is not the run's.
     {"a damaged recovery packet",
      {.SkipParts = {2}, .FlipPar2 = "set.vol2+4.par2", .OtherSet = true},
      {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
       "the folder holds 2 recovery sets; each is checked on its own", "b.bin" + Verified,
       "a.bin: 5 of 49 slices damaged, 7 recovery slices found: can be repaired"},
-     5 * 4096 + 8,
+     5 * 4096,
      true,
      true,
      {"set.vol2+4.par2: the packet at offset 10108 does not match its MD5; it is not used",
@@ -724,4 +728,129 @@ TEST(RunRecovery, PassesOverFilesItMayNotRead) {
         run.CheckRecovery().Lines(),
         ElementsAreArray(std::vector<std::string>{
             "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"}));
+}
+
+TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir made;
+    WriteFile(made / "a.bin", A);
+    ASSERT_EQ(RunPar2(made.Path(), "create -s4096 -c8 -n3 set.par2 a.bin"), 0);
+    const std::string damaged5 = "a.bin: 5 of 49 slices damaged" + Found8 + "can be repaired";
+    // x7f3k.dat is a.bin, obfuscated; the set lies beside the inputs unless posted.
+    const struct {
+        const char* What;
+        TPost Post;
+        // Decoded by one run after another, each checked; the last one's check and repair.
+        int Runs;
+        // The run's files go to another folder.
+        bool Elsewhere;
+        std::vector<std::string> Lines, RepairLines;
+        // x7f3k.dat is still there at the end.
+        bool CopyLeft;
+    } cases[] = {
+        {"decoded again after its rename",
+         {.AName = "x7f3k.dat", .SkipParts = {3}, .PostB = false, .SkipPar2 = "set"},
+         2,
+         false,
+         {"x7f3k.dat: removed, the same as a.bin", damaged5},
+         {"x7f3k.dat: removed, the same as a.bin", "a.bin: repaired"},
+         false},
+        {"decoded whole again after its rename",
+         {.AName = "x7f3k.dat", .PostB = false, .SkipPar2 = "set"},
+         2,
+         false,
+         {"x7f3k.dat: removed, the same as a.bin", "a.bin" + Verified},
+         {},
+         false},
+        // Its first 16 KiB and length found it; the rest does not match.
+        {"a file of the set's name that is not the same",
+         {.AName = "x7f3k.dat",
+          .PostB = false,
+          .SkipPar2 = "set",
+          .Before = {{"a.bin", Flipped(A, 100000)}}},
+         1,
+         false,
+         {"a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
+         {"a.bin: repaired"},
+         true},
+        {"its first part missing",
+         {.AName = "x7f3k.dat", .SkipParts = {1}, .PostB = false, .SkipPar2 = "set"},
+         1,
+         false,
+         {"x7f3k.dat: renamed to a.bin", damaged5},
+         {"x7f3k.dat: renamed to a.bin", "a.bin: repaired"},
+         false},
+        {"its first part missing, the parts off the slices' edges",
+         {.AName = "x7f3k.dat",
+          .PartSize = 20000,
+          .SkipParts = {1},
+          .PostB = false,
+          .SkipPar2 = "set"},
+         1,
+         false,
+         {"x7f3k.dat: renamed to a.bin", damaged5},
+         {"x7f3k.dat: renamed to a.bin", "a.bin: repaired"},
+         false},
+        {"written into another folder",
+         {.SkipParts = {3}, .PostB = false, .SkipPar2 = "set"},
+         1,
+         true,
+         {damaged5},
+         {"a.bin: repaired"},
+         false},
+        {"written into another folder, the set posted too",
+         {.SkipParts = {3}, .PostB = false},
+         1,
+         true,
+         {damaged5},
+         {"a.bin: repaired"},
+         false},
+        {"written into another folder under another name",
+         {.AName = "x7f3k.dat", .SkipParts = {3}, .PostB = false, .SkipPar2 = "set"},
+         1,
+         true,
+         {"x7f3k.dat: renamed to a.bin", damaged5},
+         {"x7f3k.dat: renamed to a.bin", "a.bin: repaired"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir, out;
+        const std::vector<std::string> inputs = WritePost(dir, made, c.Post);
+        for (const std::string& name : FilesIn(made.Path()))
+            if (name.ends_with(".par2"))
+                WriteFile(dir / name, ReadFile(made / name));
+        const std::string& folder = c.Elsewhere ? out.Path() : dir.Path();
+        std::unique_ptr<TDecodeRun> run;
+        for (int k = 0; k < c.Runs; ++k) {
+            run = std::make_unique<TDecodeRun>();
+            if (c.Elsewhere)
+                run->SetOutputFolder(folder);
+            for (const std::string& input : inputs)
+                run->Decode(input);
+            run->Finish();
+            if (k + 1 < c.Runs)
+                run->CheckRecovery();
+        }
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const TRecoveryReport checked = run->CheckRecovery(
+            [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+        EXPECT_THAT(checked.Lines(), ElementsAreArray(c.Lines));
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.back().first, calls.back().second);
+        EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        EXPECT_EQ(checked.CanRepair, !c.RepairLines.empty());
+        if (checked.CanRepair) {
+            const TRecoveryReport repaired = run->Repair();
+            EXPECT_THAT(repaired.Lines(), ElementsAreArray(c.RepairLines));
+            EXPECT_FALSE(repaired.DamageRemains);
+        } else {
+            // Checked again, the file at the set's name is the run's.
+            EXPECT_THAT(run->CheckRecovery().Lines(),
+                        ElementsAreArray(std::vector<std::string>{"a.bin" + Verified}));
+        }
+        EXPECT_EQ(ReadFile(PathIn(folder, "a.bin")), A);
+        EXPECT_EQ(FileExists(PathIn(folder, "x7f3k.dat")), c.CopyLeft);
+    }
 }
