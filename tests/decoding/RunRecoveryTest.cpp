@@ -614,6 +614,26 @@ TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
     }
 }
 
+namespace {
+
+// A set that protects one file, with one recovery slice, and lists another without slices.
+std::string SetWithUnprotected(const TPar2File& protectedFile, const TPar2File& other) {
+    const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
+    const auto bytes = [](const TMd5Hash& hash) {
+        return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
+    };
+    const std::string main =
+        Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
+    const TMd5Hash id = Md5Of(main.data(), main.size());
+    return MakePacket(id, MainType, main) +
+           MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
+           MakePacket(id, IfscType, own.Descs[1].substr(64)) +
+           MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)) +
+           MakePacket(id, RecvSlicType, own.Recovery[0].substr(64));
+}
+
+} // namespace
+
 TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
     // t.bin is protected; the other file is listed without slices, and is there under another
     // name: the user's, in Latin-1 in the second row, and so is the set's name for it.
@@ -625,20 +645,7 @@ TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
         SCOPED_TRACE(c.Shown);
         TTempDir dir;
         const std::string data = RandomBytes(192, 44);
-        const TPar2File protectedFile{"t.bin", data}, other{c.Named, "data"};
-        const TPar2Set own = MakePar2Set({protectedFile}, 64, {0});
-        const auto bytes = [](const TMd5Hash& hash) {
-            return std::string(reinterpret_cast<const char*>(hash.data()), hash.size());
-        };
-        const std::string main =
-            Le64(64) + Le32(1) + bytes(FileIdOf(protectedFile)) + bytes(FileIdOf(other));
-        const TMd5Hash id = Md5Of(main.data(), main.size());
-        WriteFile(
-            dir / "t.par2",
-            MakePacket(id, MainType, main) +
-                MakePacket(id, FileDescType, FileDescBody(FileIdOf(protectedFile), protectedFile)) +
-                MakePacket(id, IfscType, own.Descs[1].substr(64)) +
-                MakePacket(id, FileDescType, FileDescBody(FileIdOf(other), other)));
+        WriteFile(dir / "t.par2", SetWithUnprotected({"t.bin", data}, {c.Named, "data"}));
         WriteFile(dir / c.Found, "data");
         WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
         TDecodeRun run;
@@ -681,6 +688,60 @@ TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
     const TReadCounter counter;
     EXPECT_THAT(second.CheckRecovery().Lines(), ElementsAreArray({"a.bin" + Verified}));
     EXPECT_EQ(TReadCounter::Bytes, A.size() + 8);
+}
+
+TEST(RunRecovery, RepairsAMissingEmptyFileWithProgressToItsEnd) {
+    // An empty file is listed without slices: made again, it is all the repair does, no bytes.
+    TTempDir dir;
+    const std::string data = RandomBytes(192, 45);
+    WriteFile(dir / "t.par2", SetWithUnprotected({"t.bin", data}, {"empty", ""}));
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    EXPECT_THAT(
+        run.CheckRecovery().Lines(),
+        ElementsAreArray(std::vector<std::string>{
+            "t.bin" + Verified, "empty: missing, 1 recovery slice found: can be repaired"}));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    const TRecoveryReport repaired = run.Repair(
+        [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+    EXPECT_THAT(repaired.Lines(),
+                ElementsAreArray(std::vector<std::string>{"t.bin" + Verified, "empty: repaired"}));
+    EXPECT_EQ(ReadFile(dir / "empty"), "");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_GT(calls.back().second, 0u);
+    EXPECT_EQ(calls.back().first, calls.back().second);
+}
+
+TEST(RunRecovery, OffersNoRepairOfMoreSlicesThanOneRepairRebuilds) {
+    // A missing file of as many 4-byte slices as recovery slices; the PAR2 file is the run's.
+    // What the recovery slices hold is not read unless they are used.
+    for (const std::uint32_t slices : {MaxRebuildSlices, MaxRebuildSlices + 1}) {
+        SCOPED_TRACE(slices);
+        TTempDir dir;
+        const TPar2Set set = MakePar2Set({{"t.bin", RandomBytes(4 * slices, 46)}}, 4, {});
+        std::string par2 = set.Main + set.Descs[0] + set.Descs[1];
+        for (std::uint32_t e = 0; e < slices; ++e)
+            par2 += MakePacket(set.SetId, RecvSlicType, Le32(e) + Le32(e));
+        WriteFile(dir / "p.txt", YEncodeSection("t.par2", par2, par2.size()));
+        TDecodeRun run;
+        run.Decode(dir / "p.txt");
+        run.Finish();
+        const bool mendable = slices <= MaxRebuildSlices;
+        const std::string line =
+            "t.bin: missing, " + std::to_string(slices) + " recovery slices found: " +
+            (mendable ? "can be repaired" : "more than the 2048 slices one repair can rebuild");
+        const TRecoveryReport checked = run.CheckRecovery();
+        EXPECT_THAT(checked.Lines(), ElementsAreArray({line}));
+        EXPECT_EQ(checked.CanRepair, mendable);
+        EXPECT_TRUE(checked.DamageRemains);
+        // A repair of 2048 slices takes too long for a test; one of more does nothing.
+        if (!mendable) {
+            EXPECT_THAT(run.Repair().Lines(), ElementsAreArray({line}));
+            EXPECT_FALSE(FileExists(dir / "t.bin"));
+        }
+    }
 }
 
 namespace {
