@@ -654,11 +654,11 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
                            "a.bin b.bin >/dev/null")
                               .c_str()),
               0);
-    const auto post = [&](std::vector<int> skip) {
+    const auto post = [&](std::vector<int> skip, const std::string& name = "a.bin") {
         std::string text;
         for (int part = 1; part <= 5; ++part)
             if (std::find(skip.begin(), skip.end(), part) == skip.end())
-                text += YEncodeSection("a.bin", data.substr((part - 1) * 8192, 8192), 40960, part,
+                text += YEncodeSection(name, data.substr((part - 1) * 8192, 8192), 40960, part,
                                        (part - 1) * 8192 + 1);
         return text;
     };
@@ -668,6 +668,7 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"beyond.txt", post({1, 2})},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
         {"renamed.txt", YEncodeSection("x7f3k.dat", data, 40960)},
+        {"renamedgap.txt", post({2}, "x7f3k.dat")},
         // A copy of the set's index with a damaged packet.
         {"junk.txt",
          [&] {
@@ -716,6 +717,13 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"nothing to repair", {"-q", "--repair", "a.txt"}, 0, "", ""},
         // A rename is not damage, but is said even when quiet.
         {"renamed", {"-q", "renamed.txt"}, 0, "x7f3k.dat: renamed to a.bin\n", ""},
+        // Renamed by the check, which says so; the repair's lines do not again.
+        {"renamed and repaired",
+         {"-q", "--repair", "renamedgap.txt"},
+         0,
+         "x7f3k.dat: bytes 8193–16384 of 40960 are missing\nx7f3k.dat: renamed to a.bin\n" +
+             repairable + "a.bin: repaired\n",
+         ""},
         {"beyond the recovery",
          {"-q", "--repair", "beyond.txt"},
          1,
