@@ -111,11 +111,12 @@ std::optional<std::uint32_t> WrittenSlice(const TRecoverySet& set, const TSetFil
             pieces.push_back(piece);
     std::sort(pieces.begin(), pieces.end(),
               [](const TWrittenPiece& a, const TWrittenPiece& b) { return a.Offset < b.Offset; });
-    for (std::size_t p = 0; p < pieces.size();) {
-        const std::uint64_t start = pieces[p].Offset;
-        std::uint64_t end = start + pieces[p].Size;
-        for (++p; p < pieces.size() && pieces[p].Offset <= end; ++p)
-            end = std::max(end, pieces[p].Offset + pieces[p].Size);
+    // The run of pieces so far, from its first byte to past its last.
+    std::uint64_t start = 0, end = 0;
+    for (const TWrittenPiece& piece : pieces) {
+        if (piece.Offset > end)
+            start = piece.Offset;
+        end = std::max(end, piece.Offset + piece.Size);
         const std::uint64_t slice = (start + set.SliceSize - 1) / set.SliceSize;
         if (slice < file.SliceCount &&
             slice * set.SliceSize + SliceBytes(set, file, static_cast<std::uint32_t>(slice)) <= end)
@@ -383,7 +384,7 @@ void Claim(TCheckPass& pass, TRecoverySet set, TRunFolder& folder, const TMatch&
                 checked.RenamedFrom[i] = *other;
                 std::replace(checked.Names.begin(), checked.Names.end(), *other, file.Name);
                 pass.Run.Files[k].Path = path;
-                folder.RunByName[file.Name] = k;
+                // Under its new name it is no other set's: sets that name one file are not used.
                 folder.RunByName.erase(*other);
             } else {
                 path = from;
