@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -746,17 +747,19 @@ TEST(RunRecovery, OffersNoRepairOfMoreSlicesThanOneRepairRebuilds) {
 
 namespace {
 
-// While it lives, no file whose name is one of Names can be opened: EACCES, as for a file of
-// mode 000 to anyone but root.
+// While it lives, no file whose name is one of Names can be opened: it fails with Error, such as
+// the EACCES of a file of mode 000 to anyone but root.
 struct TUnreadable {
     static inline std::vector<std::string> Names;
+    static inline int Error = 0;
     TFileCallsGuard Restore;
-    explicit TUnreadable(std::vector<std::string> names) {
+    TUnreadable(std::vector<std::string> names, int error) {
         Names = std::move(names);
+        Error = error;
         FileCalls.Open = [](const char* path, int flags, mode_t mode) {
             for (const std::string& name : Names)
                 if (std::string_view(path).ends_with("/" + name)) {
-                    errno = EACCES;
+                    errno = Error;
                     return -1;
                 }
             return SystemFileCalls.Open(path, flags, mode);
@@ -768,27 +771,50 @@ struct TUnreadable {
 
 TEST(RunRecovery, PassesOverFilesItMayNotRead) {
     // u.bin of t.bin's set is missing, and private.dat has its length.
-    TTempDir dir;
-    const std::string t = RandomBytes(192, 47), u = RandomBytes(100, 48);
-    const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
-    WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] + set.Descs[3] +
-                                  set.Recovery[0] + set.Recovery[1]);
-    WriteFile(dir / "private.dat", RandomBytes(100, 49));
-    WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
-    WriteFile(dir / "locked.txt", YEncodeSection("l.bin", "l", 1));
-    const TUnreadable unreadable({"private.dat", "locked.txt"});
-    TDecodeRun run;
-    run.Decode(dir / "t.txt");
-    try {
-        run.Decode(dir / "locked.txt");
-        ADD_FAILURE() << "no error";
-    } catch (const EDecodeError& error) {
-        EXPECT_EQ(error.what(), "Cannot open file " + dir / "locked.txt" + ": Permission denied");
+    const struct {
+        int Error;
+        // What the check then gives: its lines, or its error.
+        std::vector<std::string> Lines;
+        std::string Fails;
+    } cases[] = {
+        {EACCES,
+         {"t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"},
+         ""},
+        {EPERM,
+         {"t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"},
+         ""},
+        // Not a matter of rights: the folder's files cannot all be told apart.
+        {EIO, {}, "Could not open '{dir}/locked.txt': Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        TTempDir dir;
+        const std::string t = RandomBytes(192, 47), u = RandomBytes(100, 48);
+        const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
+        WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] +
+                                      set.Descs[3] + set.Recovery[0] + set.Recovery[1]);
+        WriteFile(dir / "private.dat", RandomBytes(100, 49));
+        WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
+        WriteFile(dir / "locked.txt", YEncodeSection("l.bin", "l", 1));
+        const TUnreadable unreadable({"private.dat", "locked.txt"}, c.Error);
+        TDecodeRun run;
+        run.Decode(dir / "t.txt");
+        try {
+            run.Decode(dir / "locked.txt");
+            ADD_FAILURE() << "no error";
+        } catch (const EDecodeError& error) {
+            EXPECT_EQ(error.what(),
+                      "Cannot open file " + dir / "locked.txt" + ": " + std::strerror(c.Error));
+        }
+        try {
+            EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(c.Lines));
+            EXPECT_EQ(c.Fails, "");
+        } catch (const ERepairError& error) {
+            std::string fails = c.Fails;
+            fails.replace(fails.find("{dir}"), 5, dir.Path());
+            EXPECT_EQ(error.what(), fails);
+        }
     }
-    EXPECT_THAT(
-        run.CheckRecovery().Lines(),
-        ElementsAreArray(std::vector<std::string>{
-            "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"}));
 }
 
 TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
@@ -842,15 +868,17 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
          {"x7f3k.dat: renamed to a.bin", damaged5},
          {"x7f3k.dat: renamed to a.bin", "a.bin: repaired"},
          false},
-        {"its first part missing, the parts off the slices' edges",
+        // No part holds a slice: two that follow each other do.
+        {"its first part missing, in parts shorter than a slice",
          {.AName = "x7f3k.dat",
-          .PartSize = 20000,
+          .PartSize = 3000,
           .SkipParts = {1},
           .PostB = false,
           .SkipPar2 = "set"},
          1,
          false,
-         {"x7f3k.dat: renamed to a.bin", damaged5},
+         {"x7f3k.dat: renamed to a.bin",
+          "a.bin: 1 of 49 slices damaged" + Found8 + "can be repaired"},
          {"x7f3k.dat: renamed to a.bin", "a.bin: repaired"},
          false},
         {"written into another folder",
@@ -898,6 +926,8 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
         const TRecoveryReport checked = run->CheckRecovery(
             [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
         EXPECT_THAT(checked.Lines(), ElementsAreArray(c.Lines));
+        ASSERT_EQ(checked.Sets.size(), 1u);
+        EXPECT_EQ(checked.Sets[0].Files[0].FromRun, !c.CopyLeft);
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls.back().first, calls.back().second);
         EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
@@ -914,4 +944,22 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
         EXPECT_EQ(ReadFile(PathIn(folder, "a.bin")), A);
         EXPECT_EQ(FileExists(PathIn(folder, "x7f3k.dat")), c.CopyLeft);
     }
+}
+
+TEST(RunRecovery, TakesNoFileAnotherSetNamesForTheFileOfASetBesideTheInputs) {
+    // b.bin and its set go into out; beside the input, another set names u.bin, of b.bin's bytes.
+    TTempDir dir, out;
+    const std::string data = RandomBytes(192, 51);
+    const TPar2Set own = MakePar2Set({{"b.bin", data}}, 64, {0}),
+                   other = MakePar2Set({{"u.bin", data}}, 64, {0});
+    const std::string par2 = own.Main + own.Descs[0] + own.Descs[1] + own.Recovery[0];
+    WriteFile(dir / "u.par2", other.Main + other.Descs[0] + other.Descs[1] + other.Recovery[0]);
+    WriteFile(dir / "b.txt", YEncodeSection("b.bin", data, data.size()) +
+                                 YEncodeSection("b.par2", par2, par2.size()));
+    TDecodeRun run;
+    run.SetOutputFolder(out.Path());
+    run.Decode(dir / "b.txt");
+    run.Finish();
+    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray({"b.bin" + Verified}));
+    EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"b.bin", "b.par2"}));
 }
