@@ -182,7 +182,6 @@ std::vector<std::string> TRecoveryReport::Lines() const {
 // A set being checked, and what is known of its files.
 struct TCheckedSet {
     TRecoverySet Set;
-    std::vector<std::string> Names, Par2Files;
     // Where its PAR2 files are, which is another folder than its files' for a set beside the
     // run's inputs, and their names.
     std::string Par2Folder;
@@ -356,8 +355,6 @@ void Claim(TCheckPass& pass, TRecoverySet set, TRunFolder& folder, const TMatch&
            std::size_t problems, const std::string& par2Folder,
            const std::vector<std::string>& par2Names) {
     TCheckedSet checked;
-    checked.Names = folder.Names;
-    checked.Par2Files = folder.Par2Files;
     checked.Par2Folder = par2Folder;
     checked.Par2Names = par2Names;
     checked.Verdicts.resize(set.Files.size());
@@ -382,7 +379,6 @@ void Claim(TCheckPass& pass, TRecoverySet set, TRunFolder& folder, const TMatch&
                 folder.RunByName.erase(*other);
             } else if (RenameNoReplace(from, path)) {
                 checked.RenamedFrom[i] = *other;
-                std::replace(checked.Names.begin(), checked.Names.end(), *other, file.Name);
                 pass.Run.Files[k].Path = path;
                 // Under its new name it is no other set's: sets that name one file are not used.
                 folder.RunByName.erase(*other);
@@ -593,8 +589,8 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
         report.Problems.insert(report.Problems.end(), problems.begin(), problems.end());
     report.DamageRemains = F->Uncovered;
     for (TCheckedSet& checked : F->Sets) {
-        const TSetReport set = RepairSet(checked.Set, checked.Names, checked.Par2Files,
-                                         {.Repair = false}, checked.Verdicts);
+        // Every file has its verdict: RepairSet looks for none in the folder.
+        const TSetReport set = RepairSet(checked.Set, {}, {}, {.Repair = false}, checked.Verdicts);
         checked.Report = ReportOf(checked, set, false);
         report.Sets.push_back(checked.Report);
         report.CanRepair = report.CanRepair || checked.Report.CanRepair;
@@ -627,8 +623,7 @@ TRecoveryReport TRunRecovery::Repair(TRunOutputs& run, const TRecoveryProgress& 
                 if (progress)
                     progress(finished + (all == 0 ? Share : done * Share / all), total);
             };
-            const TSetReport set =
-                RepairSet(checked.Set, checked.Names, checked.Par2Files, options, checked.Verdicts);
+            const TSetReport set = RepairSet(checked.Set, {}, {}, options, checked.Verdicts);
             finished += Share;
             checked.Report = ReportOf(checked, set, true);
             // A file renamed back is the run's own under its new name.
