@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -298,22 +300,24 @@ const TRunCase RunCases[] = {
      {"b.bin" + Verified, "a.bin: repaired"}},
 };
 
-// Counts the bytes read from files named a.bin while it lives.
+// Counts the bytes read from files of the given names (a.bin) while it lives.
 struct TReadCounter {
     static inline std::mutex Mutex;
+    static inline std::vector<std::string> Names;
     static inline std::set<int> Watched;
     static inline std::uint64_t Bytes = 0;
     TFileCallsGuard Restore;
-    TReadCounter() {
+    explicit TReadCounter(std::vector<std::string> names = {"a.bin"}) {
+        Names = std::move(names);
         Watched.clear();
         Bytes = 0;
         FileCalls.Open = [](const char* path, int flags, mode_t mode) {
             const int fd = SystemFileCalls.Open(path, flags, mode);
             const std::lock_guard lock(Mutex);
-            if (std::string_view(path).ends_with("/a.bin"))
-                Watched.insert(fd);
-            else
-                Watched.erase(fd);
+            Watched.erase(fd);
+            for (const std::string& name : Names)
+                if (std::string_view(path).ends_with("/" + name))
+                    Watched.insert(fd);
             return fd;
         };
         FileCalls.Read = [](int fd, void* data, std::size_t size) {
@@ -635,18 +639,25 @@ std::string SetWithUnprotected(const TPar2File& protectedFile, const TPar2File& 
 
 } // namespace
 
-TEST(RunRecovery, RenamesBackAFileTheSetListsWithoutSlices) {
-    // t.bin is protected; the other file is listed without slices, and is there under another
-    // name: the user's, in Latin-1 in the second row, and so is the set's name for it.
+TEST(RunRecovery, RenamesBackAFileOfTheSetFoundUnderAnotherName) {
+    // t.bin is protected; the other file is listed without slices, or protected too, and is there
+    // under another name: the user's, in Latin-1 in the second row, and so is the set's name for
+    // it.
     const struct {
         std::string Found, Named, Shown, ShownFound;
-    } cases[] = {{"o2", "other", "other", "o2"},
-                 {"o\xE9", "oth\xE9r", "oth\xC3\xA9r", "o\xC3\xA9"}};
+        bool Protected;
+    } cases[] = {{"o2", "other", "other", "o2", false},
+                 {"o\xE9", "oth\xE9r", "oth\xC3\xA9r", "o\xC3\xA9", false},
+                 {"o2", "other", "other", "o2", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Shown);
+        SCOPED_TRACE(c.Shown + (c.Protected ? ", protected" : ""));
         TTempDir dir;
         const std::string data = RandomBytes(192, 44);
-        WriteFile(dir / "t.par2", SetWithUnprotected({"t.bin", data}, {c.Named, "data"}));
+        const TPar2Set both = MakePar2Set({{"t.bin", data}, {c.Named, "data"}}, 64, {0});
+        WriteFile(dir / "t.par2", c.Protected
+                                      ? both.Main + both.Descs[0] + both.Descs[1] + both.Descs[2] +
+                                            both.Descs[3] + both.Recovery[0]
+                                      : SetWithUnprotected({"t.bin", data}, {c.Named, "data"}));
         WriteFile(dir / c.Found, "data");
         WriteFile(dir / "t.txt", YEncodeSection("t.bin", data, data.size()));
         TDecodeRun run;
@@ -835,7 +846,18 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
         std::vector<std::string> Lines, RepairLines;
         // x7f3k.dat is still there at the end.
         bool CopyLeft;
+        // The bytes the check reads of a.bin and x7f3k.dat, where they are pinned.
+        std::optional<std::uint64_t> Read = {};
     } cases[] = {
+        // The 8 bytes that tell a PAR2 file and the first 16 KiB, and no slice: the file is sound.
+        {"renamed",
+         {.AName = "x7f3k.dat", .PostB = false, .SkipPar2 = "set"},
+         1,
+         false,
+         {"x7f3k.dat: renamed to a.bin", "a.bin" + Verified},
+         {},
+         false,
+         8 + 16384},
         {"decoded again after its rename",
          {.AName = "x7f3k.dat", .SkipParts = {3}, .PostB = false, .SkipPar2 = "set"},
          2,
@@ -923,14 +945,30 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
                 run->CheckRecovery();
         }
         std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-        const TRecoveryReport checked = run->CheckRecovery(
-            [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+        // The bytes read by each call, so that the bar is seen full only once all is read.
+        std::vector<std::uint64_t> readBy;
+        TRecoveryReport checked;
+        std::uint64_t read = 0;
+        {
+            const TReadCounter counter({"a.bin", "x7f3k.dat"});
+            checked = run->CheckRecovery([&](std::uint64_t done, std::uint64_t total) {
+                calls.emplace_back(done, total);
+                readBy.push_back(TReadCounter::Bytes);
+            });
+            read = TReadCounter::Bytes;
+        }
         EXPECT_THAT(checked.Lines(), ElementsAreArray(c.Lines));
         ASSERT_EQ(checked.Sets.size(), 1u);
         EXPECT_EQ(checked.Sets[0].Files[0].FromRun, !c.CopyLeft);
+        if (c.Read) {
+            EXPECT_EQ(read, *c.Read);
+        }
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls.back().first, calls.back().second);
         EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+        const auto full = std::find_if(calls.begin(), calls.end(),
+                                       [](const auto& call) { return call.first == call.second; });
+        EXPECT_EQ(readBy[static_cast<std::size_t>(full - calls.begin())], read);
         EXPECT_EQ(checked.CanRepair, !c.RepairLines.empty());
         if (checked.CanRepair) {
             const TRecoveryReport repaired = run->Repair();
@@ -962,4 +1000,22 @@ TEST(RunRecovery, TakesNoFileAnotherSetNamesForTheFileOfASetBesideTheInputs) {
     run.Finish();
     EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray({"b.bin" + Verified}));
     EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"b.bin", "b.par2"}));
+}
+
+TEST(RunRecovery, TakesAFolderOfAFilesNameForNoFile) {
+    // u.bin of t.bin's set is a folder.
+    TTempDir dir;
+    const std::string t = RandomBytes(192, 52), u = RandomBytes(100, 53);
+    const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
+    WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] + set.Descs[3] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    ASSERT_EQ(mkdir((dir / "u.bin").c_str(), 0755), 0);
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
+    TDecodeRun run;
+    run.Decode(dir / "t.txt");
+    run.Finish();
+    EXPECT_THAT(
+        run.CheckRecovery().Lines(),
+        ElementsAreArray(std::vector<std::string>{
+            "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"}));
 }
