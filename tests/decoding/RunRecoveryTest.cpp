@@ -780,6 +780,22 @@ struct TUnreadable {
 
 } // namespace
 
+namespace {
+
+// A set of t.bin and u.bin, of 100 bytes, with two recovery slices, and t.txt, a post of t.bin.
+void WriteSetOfTAndU(const TTempDir& dir) {
+    const std::string t = RandomBytes(192, 47), u = RandomBytes(100, 48);
+    const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
+    WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] + set.Descs[3] +
+                                  set.Recovery[0] + set.Recovery[1]);
+    WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
+}
+
+const std::vector<std::string> UMissing = {
+    "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"};
+
+} // namespace
+
 TEST(RunRecovery, PassesOverFilesItMayNotRead) {
     // u.bin of t.bin's set is missing, and private.dat has its length.
     const struct {
@@ -788,24 +804,16 @@ TEST(RunRecovery, PassesOverFilesItMayNotRead) {
         std::vector<std::string> Lines;
         std::string Fails;
     } cases[] = {
-        {EACCES,
-         {"t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"},
-         ""},
-        {EPERM,
-         {"t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"},
-         ""},
+        {EACCES, UMissing, ""},
+        {EPERM, UMissing, ""},
         // Not a matter of rights: the folder's files cannot all be told apart.
         {EIO, {}, "Could not open '{dir}/locked.txt': Input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
         TTempDir dir;
-        const std::string t = RandomBytes(192, 47), u = RandomBytes(100, 48);
-        const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
-        WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] +
-                                      set.Descs[3] + set.Recovery[0] + set.Recovery[1]);
+        WriteSetOfTAndU(dir);
         WriteFile(dir / "private.dat", RandomBytes(100, 49));
-        WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
         WriteFile(dir / "locked.txt", YEncodeSection("l.bin", "l", 1));
         const TUnreadable unreadable({"private.dat", "locked.txt"}, c.Error);
         TDecodeRun run;
@@ -1003,19 +1011,11 @@ TEST(RunRecovery, TakesNoFileAnotherSetNamesForTheFileOfASetBesideTheInputs) {
 }
 
 TEST(RunRecovery, TakesAFolderOfAFilesNameForNoFile) {
-    // u.bin of t.bin's set is a folder.
     TTempDir dir;
-    const std::string t = RandomBytes(192, 52), u = RandomBytes(100, 53);
-    const TPar2Set set = MakePar2Set({{"t.bin", t}, {"u.bin", u}}, 64, {0, 1});
-    WriteFile(dir / "t.par2", set.Main + set.Descs[0] + set.Descs[1] + set.Descs[2] + set.Descs[3] +
-                                  set.Recovery[0] + set.Recovery[1]);
+    WriteSetOfTAndU(dir);
     ASSERT_EQ(mkdir((dir / "u.bin").c_str(), 0755), 0);
-    WriteFile(dir / "t.txt", YEncodeSection("t.bin", t, t.size()));
     TDecodeRun run;
     run.Decode(dir / "t.txt");
     run.Finish();
-    EXPECT_THAT(
-        run.CheckRecovery().Lines(),
-        ElementsAreArray(std::vector<std::string>{
-            "t.bin" + Verified, "u.bin: missing, 2 recovery slices found: can be repaired"}));
+    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(UMissing));
 }
