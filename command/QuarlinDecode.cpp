@@ -118,9 +118,10 @@ int AfterOutput(int status) {
 }
 
 // The recovery report's lines: all of them, or only those of the files shown(set, file) picks;
-// --quiet leaves out those that say a file was verified.
+// --quiet leaves out those that say a file was verified, and a rename that told has said already.
 void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool quiet,
-                   const std::function<bool(std::size_t, std::size_t)>& shown = {}) {
+                   const std::function<bool(std::size_t, std::size_t)>& shown = {},
+                   const TRecoveryReport* told = nullptr) {
     if (!shown)
         for (const std::string& problem : recovery.Problems)
             out.Line(problem);
@@ -129,8 +130,8 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
             const TRecoveryFile& file = recovery.Sets[s].Files[f];
             if (shown && !shown(s, f))
                 continue;
-            if (file.Renamed)
-                out.Line(file.FoundAs + ": renamed to " + file.Name);
+            if (file.Renamed && !(told && told->Sets[s].Files[f].Renamed))
+                out.Line(file.RenameLine);
             const bool verified =
                 file.Outcome == TFileOutcome::Complete || file.Outcome == TFileOutcome::Renamed;
             if (!quiet || !verified)
@@ -285,10 +286,13 @@ int Run(int argc, char** argv) {
             if (repair && checked.CanRepair) {
                 const TRecoveryReport repaired = done->Repair();
                 // Only what the repair changed: the files it was to mend.
-                PrintRecovery(out, repaired, quiet, [&](std::size_t set, std::size_t file) {
-                    return checked.Sets[set].CanRepair &&
-                           checked.Sets[set].Files[file].Outcome != TFileOutcome::Complete;
-                });
+                PrintRecovery(
+                    out, repaired, quiet,
+                    [&](std::size_t set, std::size_t file) {
+                        return checked.Sets[set].CanRepair &&
+                               checked.Sets[set].Files[file].Outcome != TFileOutcome::Complete;
+                    },
+                    &checked);
                 left = repaired.DamageRemains;
             }
             remains = remains || left;

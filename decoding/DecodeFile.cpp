@@ -222,6 +222,8 @@ struct TDecodeRun::TState {
     // file it keeps no books on; for the recovery sets.
     std::vector<std::string> Folders;
     bool UntrackedDamage = false;
+    // The folders of the run's inputs, each once: their sets count for files written elsewhere.
+    std::vector<std::string> InputFolders;
     TRunRecovery Recovery;
     // The thread that writes each section's file while the next bytes are decoded, made with the
     // first section.
@@ -245,7 +247,8 @@ struct TDecodeRun::TState {
     std::uint64_t Inputs = 0;
     bool FailedBeforeInput = false;
 
-    // What the run knows of its files, for the recovery sets; Adopt takes back their new paths.
+    // What the run knows of its files, for the recovery sets; Adopt takes back their new paths
+    // and identities.
     TRunOutputs Outputs() const;
     void Adopt(const TRunOutputs& outputs);
     // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
@@ -359,7 +362,11 @@ void TDecodeRun::Decode(const std::string& path, bool another) {
         F->ReleaseBeforeReading(path);
         TLineReader lines(path);
         F->InputFile = FileName(path);
-        F->Scan(lines, OutputDirectory(path), another);
+        const std::string directory = OutputDirectory(path);
+        if (std::find(F->InputFolders.begin(), F->InputFolders.end(), directory) ==
+            F->InputFolders.end())
+            F->InputFolders.push_back(directory);
+        F->Scan(lines, directory, another);
     });
 }
 
@@ -467,6 +474,7 @@ TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryP
 TRunOutputs TDecodeRun::TState::Outputs() const {
     TRunOutputs outputs;
     outputs.Folders = Folders;
+    outputs.InputFolders = InputFolders;
     outputs.UntrackedDamage = UntrackedDamage;
     for (const auto& file : Files) {
         TRunOutput output;
@@ -485,8 +493,12 @@ TRunOutputs TDecodeRun::TState::Outputs() const {
 }
 
 void TDecodeRun::TState::Adopt(const TRunOutputs& outputs) {
-    for (std::size_t k = 0; k < Files.size(); ++k)
+    // A copy removed for the file at its set's name leaves that one as the run's. The run has
+    // ended: no section looks a file up by its identity any more.
+    for (std::size_t k = 0; k < Files.size(); ++k) {
         Files[k]->Path = outputs.Files[k].Path;
+        Files[k]->Identity = outputs.Files[k].Identity;
+    }
 }
 
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {

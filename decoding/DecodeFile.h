@@ -112,10 +112,12 @@ class TDecodeRun {
 
     // Once the run has ended, by Finish or by an error, checks the recovery sets (PAR2 files,
     // known by their content) in the folders it wrote into that protect a file it wrote or whose
-    // recovery slices it wrote. A file the run created is checked from the CRC-32s of the sections
-    // it wrote, reading back only the slices those cannot vouch for; the sets' other files are
-    // read. A file the run decoded under another name than its set's is renamed to the set's,
-    // never over an existing file. Throws ERepairError when a file cannot be read.
+    // recovery slices it wrote, and those in its inputs' folders that protect a file it wrote
+    // elsewhere. A file the run created is checked from the CRC-32s of the sections it wrote,
+    // reading back only the slices those cannot vouch for; the sets' other files are read. A file
+    // the run decoded under another name than its set's is renamed to the set's, never over an
+    // existing file; where that one holds the same bytes, the run's copy is removed instead.
+    // Throws ERepairError when a file cannot be read.
     TRecoveryReport CheckRecovery(const TRecoveryProgress& progress = {});
     // Repairs every set whose damage can all be mended (TRecoveryReport::CanRepair), with what the
     // last CheckRecovery found, checking first when there was none: each repaired file is written

@@ -26,8 +26,12 @@ struct TRecoveryFile {
     TFileOutcome Outcome = TFileOutcome::Complete;
     // The name it was found under, when not its own.
     std::string FoundAs;
-    // Whether it was renamed from FoundAs to Name, which the report says in a line of its own.
+    // Whether the file found as FoundAs is now the one at Name: renamed to it, or, being a copy
+    // of what was there, removed. The report says so in RenameLine, before Line.
     bool Renamed = false;
+    // "<found>: renamed to <name>", or "<found>: removed, the same as <name>", the name it was
+    // found under shown as the desktop shows it.
+    std::string RenameLine;
     // Whether the run decoded it (into the file now at Name, or the one found under FoundAs).
     bool FromRun = false;
     // "<name>: verified by its recovery set", "<name>: repaired", ...; see TRecoveryReport.
@@ -56,7 +60,8 @@ struct TRecoverySetReport {
 //   "<name>: N of M slices damaged, R recovery slices found: needs K more recovery slices"
 //   "<name>: missing, R recovery slices found: can be repaired" (or needs K more)
 //   "<name>: repaired"
-//   "<found>: renamed to <name>", before the line of the file it became
+//   "<found>: renamed to <name>", before the line of the file it became (or "<found>: removed,
+//   the same as <name>" for the run's copy of a file already at the set's name)
 // and, for what the repair could not do, the reason ("...; the repaired file did not match its
 // MD5, so '<name>' was left as it was").
 struct TRecoveryReport {
@@ -88,6 +93,9 @@ struct TRunOutput {
 struct TRunOutputs {
     // Every folder the run wrote into, each once, as the run named them ("" for the current one).
     std::vector<std::string> Folders;
+    // The folders of its inputs, each once, named the same way: a set there counts for the files
+    // the run wrote into another folder.
+    std::vector<std::string> InputFolders;
     std::vector<TRunOutput> Files;
     // A section with problems went into a file that the run does not keep books on.
     bool UntrackedDamage = false;
@@ -100,9 +108,11 @@ class TRunRecovery {
     TRunRecovery();
     ~TRunRecovery();
 
-    // Finds and checks the sets that hold a file the run wrote, or whose recovery slices it wrote.
-    // A file the run decoded under another name than its set's is renamed to it, never over an
-    // existing file; run.Files[i].Path follows. Throws ERepairError when a file cannot be read.
+    // Finds and checks the sets that hold a file the run wrote, or whose recovery slices it wrote,
+    // in the folders it wrote into and in its inputs' folders. A file the run decoded under
+    // another name than its set's is renamed to it, never over an existing file; where one holds
+    // the same bytes already, the run's copy is removed and that one counts as the run's.
+    // run.Files[i] follows. Throws ERepairError when a file cannot be read.
     TRecoveryReport Check(TRunOutputs& run, const TRecoveryProgress& progress);
     // Repairs every set whose damage can all be mended, with what the last check found (checking
     // first when there was none). Throws ERepairError when a file cannot be read or written.

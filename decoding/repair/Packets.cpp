@@ -87,9 +87,9 @@ class TMagicFinder {
 } // namespace
 
 bool IsPar2File(const std::string& path) {
-    const TDescriptor file = OpenForReading(path);
+    const std::optional<TDescriptor> file = OpenIfReadable(path);
     char start[8];
-    return ReadAt(file.Get(), path, 0, start, sizeof start) == sizeof start &&
+    return file && ReadAt(file->Get(), path, 0, start, sizeof start) == sizeof start &&
            std::string_view(start, sizeof start) == Par2Magic;
 }
 

@@ -45,7 +45,7 @@ struct TPacketScan {
 inline constexpr std::size_t MaxScanProblems = 20;
 
 // Whether the file at path starts with the packet magic: how a PAR2 file is told from the others
-// in a folder, whatever its name.
+// in a folder, whatever its name. A file this user may not read is not one.
 bool IsPar2File(const std::string& path);
 
 // Every sound packet of the file at path, in file order. name is the file as problems call it.

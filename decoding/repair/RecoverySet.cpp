@@ -126,6 +126,9 @@ class TSetBuilder {
             if (Md5Of(body.data() + 32, body.size() - 32 - (body.size() - 56 - file.Name.size())) !=
                 file.Id)
                 return Refuse("a file description does not give its file's ID");
+            // Names carry no character set: the set's are read as the decoder reads a post's, so
+            // that joyst\xE9ck.jpg names the joystéck.jpg a run wrote.
+            file.Name = DesktopName(file.Name);
             if (!IsSafeName(file.Name))
                 return Refuse("it names a file " + QuoteInput(file.Name) +
                               " that would not stay in its folder");
@@ -268,7 +271,8 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
         if (!IsPar2File(path))
             continue;
         scan.Par2Files.push_back(name);
-        files.emplace_back(path, name);
+        // Named in problems as the desktop shows it.
+        files.emplace_back(path, DesktopName(name));
     }
     std::vector<TPacketScan> scanned = ScanPacketFiles(files, checkRecovery);
     for (std::size_t f = 0; f < files.size(); ++f) {

@@ -28,7 +28,8 @@ struct TSliceChecksum {
 
 struct TSetFile {
     TMd5Hash Id{};
-    // A plain name in the set's folder: never empty, ".", "..", nor with "/", "\" or NUL.
+    // A plain name in the set's folder: never empty, ".", "..", nor with "/", "\" or NUL; as
+    // the desktop shows it (see DesktopName), which is how the run names its files.
     std::string Name;
     std::uint64_t Length = 0;
     TMd5Hash Md5{};

@@ -30,6 +30,15 @@ TDescriptor OpenForReading(const std::string& path) {
     return file;
 }
 
+std::optional<TDescriptor> OpenIfReadable(const std::string& path) {
+    TDescriptor file(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+    if (!file.IsOpen() && (errno == EACCES || errno == EPERM))
+        return std::nullopt;
+    if (!file.IsOpen())
+        Fail("Could not open", path);
+    return file;
+}
+
 std::uint64_t SizeOf(int fd, const std::string& path) {
     const off_t end = FileCalls.Seek(fd, 0, SEEK_END);
     if (end < 0)

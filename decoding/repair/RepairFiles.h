@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // A recovery set could not be read, or a repaired file could not be written.
@@ -20,6 +21,9 @@ class ERepairError : public EDecodeError {
 
 // Opens path for reading, without following a link at its end.
 TDescriptor OpenForReading(const std::string& path);
+// The same, but nothing when this user may not read it (EACCES, EPERM): a file of the folder
+// that is none of theirs.
+std::optional<TDescriptor> OpenIfReadable(const std::string& path);
 // The size of the open file.
 std::uint64_t SizeOf(int fd, const std::string& path);
 // Reads up to size bytes at offset; fewer only at the file's end.

@@ -204,8 +204,8 @@ std::optional<std::string> FindByContent(const TRecoverySet& set, std::size_t in
         std::uint64_t size = 0;
         if (!Exists(path, size) || size != file.Length)
             continue;
-        const TDescriptor fd = OpenForReading(path);
-        if (ReadAt(fd.Get(), path, 0, buffer.data(), head) == head &&
+        const std::optional<TDescriptor> fd = OpenIfReadable(path);
+        if (fd && ReadAt(fd->Get(), path, 0, buffer.data(), head) == head &&
             Md5Of(buffer.data(), head) == file.Md5First16k)
             return name;
     }

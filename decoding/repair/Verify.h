@@ -69,7 +69,7 @@ TQuickVerdict VerifyWithoutReading(const TRecoverySet& set, std::size_t file,
 
 // A file among names in the set's folder, other than the set's own files and the PAR2 files, with
 // the length and first-16 KiB MD5 of the set's file: the file under another name. Empty files
-// are never found this way, as every empty file would match.
+// are never found this way, as every empty file would match, nor files this user may not read.
 std::optional<std::string> FindByContent(const TRecoverySet& set, std::size_t file,
                                          const std::vector<std::string>& names,
                                          const std::vector<std::string>& par2Files);

@@ -855,11 +855,11 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
                            "a.bin b.bin >/dev/null")
                               .c_str()),
               0);
-    const auto post = [&](std::vector<int> skip) {
+    const auto post = [&](std::vector<int> skip, const std::string& name = "a.bin") {
         std::string text;
         for (int part = 1; part <= 5; ++part)
             if (std::find(skip.begin(), skip.end(), part) == skip.end())
-                text += YEncodeSection("a.bin", data.substr((part - 1) * 8192, 8192), 40960, part,
+                text += YEncodeSection(name, data.substr((part - 1) * 8192, 8192), 40960, part,
                                        (part - 1) * 8192 + 1);
         return text;
     };
@@ -869,6 +869,7 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"beyond.txt", post({1, 2})},
         {"broken.txt", "=ybegin size=x name=broken.bin\r\n"},
         {"renamed.txt", YEncodeSection("x7f3k.dat", data, 40960)},
+        {"renamedgap.txt", post({2}, "x7f3k.dat")},
         // A copy of the set's index with a damaged packet.
         {"junk.txt",
          [&] {
@@ -917,6 +918,13 @@ TEST(QuarlinDecode, ChecksAndRepairsTheRecoverySetsOfItsFiles) {
         {"nothing to repair", {"-q", "--repair", "a.txt"}, 0, "", ""},
         // A rename is not damage, but is said even when quiet.
         {"renamed", {"-q", "renamed.txt"}, 0, "x7f3k.dat: renamed to a.bin\n", ""},
+        // Renamed by the check, which says so; the repair's lines do not again.
+        {"renamed and repaired",
+         {"-q", "--repair", "renamedgap.txt"},
+         0,
+         "x7f3k.dat: bytes 8193–16384 of 40960 are missing\nx7f3k.dat: renamed to a.bin\n" +
+             repairable + "a.bin: repaired\n",
+         ""},
         {"beyond the recovery",
          {"-q", "--repair", "beyond.txt"},
          1,
@@ -1056,5 +1064,148 @@ TEST(QuarlinDecode, ExitsWithTheWorstThatAnyOfItsChecksFound) {
             WriteFile(dir / name, text);
         const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
         EXPECT_EQ(result.Status, c.status) << what << ":\n" << result.Out << result.Err;
+    }
+}
+
+TEST(QuarlinDecode, ShowsTheNamesARecoverySetGivesAsItsDecodedFilesAre) {
+    if (std::system("par2 -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    // The set names joyst\xE9ck.jpg in Latin-1: 10 slices of 4096, posted in parts of two slices.
+    const std::string data = RandomBytes(40960, 7);
+    const std::string latin = "joyst\xE9"
+                              "ck.jpg",
+                      shown = "joyst\xC3\xA9"
+                              "ck.jpg";
+    TTempDir made;
+    WriteFile(made / latin, data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() + "' && par2 create -q -q -s4096 -c12 -n1 " +
+                           "set.par2 '" + latin + "' >/dev/null")
+                              .c_str()),
+              0);
+    std::string volume;
+    for (const std::string& name : FilesIn(made.Path()))
+        if (name.starts_with("set.vol"))
+            volume = name;
+    std::string gap;
+    for (int part = 1; part <= 5; ++part)
+        if (part != 2)
+            gap += YEncodeSection(latin, data.substr((part - 1) * 8192, 8192), 40960, part,
+                                  (part - 1) * 8192 + 1);
+    const std::string vol = ReadFile(made / volume);
+    const std::string inputs[][2] = {
+        {"gap.txt", gap},
+        {"whole.txt", YEncodeSection(latin, data, 40960)},
+        // Windows-1252 leaves 0x9D a C1 control, which a terminal is not given as it is.
+        {"renamed.txt", YEncodeSection("x\xE9\x9d.dat", data, 40960)},
+        {"volume.txt", YEncodeSection("volume.par2", vol, vol.size())},
+    };
+    const std::string repairable =
+        shown + ": 2 of 10 slices damaged, 12 recovery slices found: can be repaired\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        {"verified",
+         {"whole.txt"},
+         false,
+         shown + ": ok\n" + shown + ": verified by its recovery set\n"},
+        {"damaged and repaired",
+         {"-q", "--repair", "gap.txt"},
+         false,
+         shown + ": bytes 8193–16384 of 40960 are missing\n" + repairable + shown + ": repaired\n"},
+        // Escaped in a pipe as on a terminal.
+        {"renamed",
+         {"-q", "renamed.txt"},
+         false,
+         "x\xC3\xA9\\x9d.dat: renamed to " + shown + "\n"},
+        {"renamed, on a terminal",
+         {"-q", "renamed.txt"},
+         true,
+         "x\xC3\xA9\\x9d.dat: renamed to " + shown + "\n"},
+        // The volume is posted, so that the set is the run's: its file is made under the name
+        // the run would give it.
+        {"missing and repaired",
+         {"-q", "--repair", "volume.txt"},
+         false,
+         shown + ": missing, 12 recovery slices found: can be repaired\n" + shown + ": repaired\n"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "set.par2", ReadFile(made / "set.par2"));
+        if (c.arguments.back() != "volume.txt")
+            WriteFile(dir / volume, vol);
+        for (const auto& [name, text] : inputs)
+            WriteFile(dir / name, text);
+        std::string out;
+        if (c.terminal) {
+            TTerminal terminal;
+            TTempDir streams;
+            EXPECT_EQ(RunDecoderOn(dir.Path(), c.arguments, terminal.Slave.Fd,
+                                   CreateFile(streams / "err").Fd),
+                      0)
+                << c.what;
+            terminal.Slave.Close();
+            out = ReadAll(terminal.Master.Fd);
+        } else {
+            const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+            EXPECT_EQ(result.Status, 0) << c.what;
+            EXPECT_EQ(result.Err, "") << c.what;
+            out = result.Out;
+        }
+        EXPECT_EQ(out, c.out) << c.what;
+        EXPECT_EQ(ReadFile(dir / shown), data) << c.what;
+        EXPECT_FALSE(FileExists(dir / latin)) << c.what;
+    }
+}
+
+TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
+    // A file of mode 000 stops any user but root, as whom the tests may run: then the decoder
+    // runs as nobody.
+    std::string as;
+    if (geteuid() == 0) {
+        as = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        if (std::system((as + QUARLIN_DECODE " --version >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "running as root, and nobody cannot run " QUARLIN_DECODE
+                            " through setpriv";
+    }
+    const struct {
+        const char* what;
+        std::string arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"an unreadable file beside the input", "movie.txt", 0, "movie.bin: ok\n", ""},
+        // Said once, by the decoding; the check of the sets passes over it.
+        {"an unreadable input between others", "movie.txt locked.txt other.txt", 2,
+         "movie.bin: ok\nother.bin: ok\n",
+         "quarlin-decode: Cannot open file locked.txt: Permission denied\n"},
+        // The files go elsewhere; the input's folder, which the sets are looked for in, cannot be
+        // listed.
+        {"an input folder that cannot be listed", "-o out hidden/note.txt", 0, "note.bin: ok\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "movie.txt", YEncodeSection("movie.bin", "movie", 5));
+        WriteFile(dir / "other.txt", YEncodeSection("other.bin", "other", 5));
+        WriteFile(dir / "locked.txt", YEncodeSection("locked.bin", "locked", 6));
+        WriteFile(dir / "private.dat", "private");
+        ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+        ASSERT_EQ(mkdir((dir / "hidden").c_str(), 0777), 0);
+        WriteFile(dir / "hidden/note.txt", YEncodeSection("note.bin", "note", 4));
+        ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0), 0);
+        ASSERT_EQ(chmod((dir / "private.dat").c_str(), 0), 0);
+        ASSERT_EQ(chmod((dir / "hidden").c_str(), 0311), 0);
+        ASSERT_EQ(chmod((dir / "out").c_str(), 0777), 0);
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        const int status = std::system(("cd '" + dir.Path() + "' && " + as + QUARLIN_DECODE " " +
+                                        c.arguments + " >stdout 2>stderr")
+                                           .c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << c.what;
+        EXPECT_EQ(ReadFile(dir / "stdout"), c.out) << c.what;
+        EXPECT_EQ(ReadFile(dir / "stderr"), c.err) << c.what;
+        ASSERT_EQ(chmod((dir / "hidden").c_str(), 0777), 0);
     }
 }

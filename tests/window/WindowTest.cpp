@@ -1879,25 +1879,34 @@ class TWindowTest : public QObject {
         QTest::addColumn<QString>("damage"); // the damage box's text
         QTest::addColumn<QString>("after");  // the next box's, if any
         QTest::addColumn<bool>("whole");     // whether movie.bin is the original
+        QTest::addColumn<bool>("again");     // decoded once before, and OK chosen then
         const QString missing = "movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
                                 "movie.bin: 5 of 15 slices damaged, 8 recovery slices found: can "
                                 "be repaired";
         QTest::newRow("Reparar chosen")
             << "Reparar"
-            << "movie.bin" << QList<int>{1, 3} << missing << "movie.bin: repaired" << true;
+            << "movie.bin" << QList<int>{1, 3} << missing << "movie.bin: repaired" << true << false;
         QTest::newRow("OK chosen")
             << "OK"
-            << "movie.bin" << QList<int>{1, 3} << missing << QString() << false;
+            << "movie.bin" << QList<int>{1, 3} << missing << QString() << false << false;
         QTest::newRow("the repair cannot write its file")
             << "Reparar, refused"
             << "movie.bin" << QList<int>{1, 3} << missing
-            << "Could not create '{dir}/.quarlin-repair-*': Permission denied" << false;
+            << "Could not create '{dir}/.quarlin-repair-*': Permission denied" << false << false;
         // An obfuscated post, whole: renamed as its set names it, and nothing to repair.
         QTest::newRow("an obfuscated name")
             << "OK"
             << "x7f3k.dat" << QList<int>{1, 2, 3}
             << "x7f3k.dat: renamed to movie.bin\nmovie.bin: verified by its recovery set"
-            << QString() << true;
+            << QString() << true << false;
+        // The first run renamed it; the second finds it there, with the set, and mends it.
+        const QString copy = "x7f3k.dat: removed, the same as movie.bin";
+        QTest::newRow("an obfuscated name, decoded again")
+            << "Reparar"
+            << "x7f3k.dat" << QList<int>{1, 3}
+            << "x7f3k.dat: bytes 20,001–40,000 of 60,000 are missing\n" + copy +
+                   "\nmovie.bin: 5 of 15 slices damaged, 8 recovery slices found: can be repaired"
+            << copy + "\nmovie.bin: repaired" << true << true;
     }
     void aRecoverySetRepairsTheRunOnRequest() {
         QFETCH(QString, answer);
@@ -1906,6 +1915,7 @@ class TWindowTest : public QObject {
         QFETCH(QString, damage);
         QFETCH(QString, after);
         QFETCH(bool, whole);
+        QFETCH(bool, again);
         if (QStandardPaths::findExecutable("par2").isEmpty())
             QSKIP("par2 is missing; bash scripts/setup.sh installs it");
         QTemporaryDir dir;
@@ -1948,6 +1958,16 @@ class TWindowTest : public QObject {
             }
         });
         during.start(0);
+        if (again) {
+            const QString chosen = answer;
+            answer = "OK";
+            Form1->DecodeFiles(inputs);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(QFile::exists(dir.filePath("movie.bin")));
+            boxes.clear();
+            offered.clear();
+            answer = chosen;
+        }
         Form1->DecodeFiles(inputs);
         HandlePosted();
         refusing.reset();
