@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -1291,6 +1292,32 @@ TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
               (std::vector<TPiece>{{0, 9, CrcOf("ninebytes")}}));
 }
 
+namespace {
+
+// A number as a record stores it: seven bits a byte, the lowest first.
+std::string StoredNumber(std::uint64_t value) {
+    std::string bytes;
+    for (; value >= 0x80; value >>= 7)
+        bytes += static_cast<char>(0x80 | (value & 0x7F));
+    return bytes + static_cast<char>(value);
+}
+
+// A record of a file of 1500 bytes without flags: pieces as {gap from the last one's offset, size}
+// with CRC 0, then part runs as {gap from the last one's end, length}.
+std::string StoredRecord(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces,
+                         const std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs = {}) {
+    std::string bytes("\x01\x00", 2);
+    bytes += StoredNumber(1500) + StoredNumber(pieces.size());
+    for (const auto& [gap, size] : pieces)
+        bytes += StoredNumber(gap) + StoredNumber(size) + std::string(4, '\0');
+    bytes += StoredNumber(runs.size());
+    for (const auto& [gap, length] : runs)
+        bytes += StoredNumber(gap) + StoredNumber(length);
+    return bytes;
+}
+
+} // namespace
+
 TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     TFileRecord full;
     full.Size = 1099511627776;
@@ -1345,15 +1372,56 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     // At most 1048576 part numbers, however few bytes say them.
     ASSERT_EQ(MaxRecordParts, 1048576);
     const auto partRun = [](std::uint64_t length) {
-        std::string bytes("\x01\x00\x00\x00\x01\x00", 6);
-        for (; length >= 0x80; length >>= 7)
-            bytes += static_cast<char>(0x80 | (length & 0x7F));
-        return bytes + static_cast<char>(length);
+        return std::string("\x01\x00\x00\x00\x01\x00", 6) + StoredNumber(length);
     };
     ASSERT_TRUE(DecodeRecord(partRun(MaxRecordParts)));
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts))->Parts.size(),
               static_cast<std::size_t>(MaxRecordParts));
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts + 1)), std::nullopt);
+}
+
+// Anyone can set the attribute: a record whose pieces or part numbers would run past the largest
+// 64-bit number is not one of ours, wherever in it that happens, and the file that carries it is
+// left alone as any other.
+TEST(SafeOutput, RefusesARecordThatRunsPastTheLargestNumber) {
+    constexpr std::uint64_t Largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::uint64_t Half = std::uint64_t{1} << 62;
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } hostile[] = {
+        {"the first piece's end", StoredRecord({{2, Largest - 1}})},
+        {"a later piece's end, its own gap and size within the largest",
+         StoredRecord({{Half, 1}, {Half - 1, 1}})},
+        {"a later piece's end, far past", StoredRecord({{Half, 1}, {1, Largest}})},
+        {"a later piece's offset", StoredRecord({{Half, 1}, {Half, 1}})},
+        {"a part run's end", StoredRecord({}, {{Largest - 1, 1}})},
+        {"a later part run's end, its own gap and length within the largest",
+         StoredRecord({}, {{0, 1}, {Largest - 3, 2}})},
+        {"a later part run's first number", StoredRecord({}, {{0, 1}, {Largest - 1, 1}})},
+    };
+    // The same records just within the largest are read.
+    ASSERT_TRUE(DecodeRecord(StoredRecord({{Half, 1}, {Half - 2, 1}}, {{0, 1}, {Largest - 4, 2}})));
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    const std::string theirs = RandomBytes(1500, 79);
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(DecodeRecord(c.Bytes), std::nullopt);
+        unlink((dir / "rose (2).jpg").c_str());
+        WriteFile(dir / "rose.jpg", theirs);
+        ASSERT_EQ(setxattr((dir / "rose.jpg").c_str(), RecordAttribute, c.Bytes.data(),
+                           c.Bytes.size(), 0),
+                  0);
+        const TSeen seen = RunText(dir, RosePart(1));
+        EXPECT_EQ(seen.Lines,
+                  (std::vector<std::string>{
+                      "in.txt: rose.jpg already exists; written as rose (2).jpg",
+                      "rose (2).jpg, part 1: ok",
+                      "rose (2).jpg: bytes 301–1500 of 1500 are missing (parts 2, 3, 4 and 5 of "
+                      "5)"}));
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == theirs);
+    }
 }
 
 TEST(SafeOutput, FitsARecordInto4000Bytes) {
