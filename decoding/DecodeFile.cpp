@@ -683,22 +683,24 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         output.UseWriter(Writer.get());
     const std::int64_t data = lines.Offset();
     std::optional<std::int64_t> stuffed;
-    bool more = false;
+    bool more = false, hold = false;
     try {
         more = DecodeData(lines, output, line, stuffed);
+        // A part whose file is one the run keeps books on holds it for the next part, which mostly
+        // goes to the same file.
+        hold = file && start.Header.IsPart && !stuffed;
+        // The last buffer goes to the writer first, which writes it while the parts before get
+        // their books; an error it brings back, of a later write than theirs, leaves them theirs.
+        if (hold)
+            output.HandOver();
+        Settle(output, hold ? TSettle::Written : TSettle::All);
     } catch (...) {
-        // The part before, and a write that failed before this error, came first.
+        // The parts before, and a write that failed before this error, came first.
         Settle(output);
         output.Sync();
         throw;
     }
-    // A part whose file is one the run keeps books on holds it for the next part, which mostly
-    // goes to the same file.
-    const bool hold = file && start.Header.IsPart && !stuffed;
-    Settle(output, hold ? TSettle::Written : TSettle::All);
-    if (hold)
-        output.HandOver();
-    else
+    if (!hold)
         output.Close();
     if (Reports.ClearName)
         Reports.ClearName();

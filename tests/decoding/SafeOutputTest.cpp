@@ -8,6 +8,7 @@
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/FileRecord.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/files/OutputWriter.h"
 #include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
@@ -597,6 +598,109 @@ TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
         // Nothing of the second part reached the file.
         EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, c.Kept) + Fill(2 * Part - c.Kept));
     }
+}
+
+namespace {
+
+// While it lives: the first write to big.bin waits until the run begins its third section; the
+// second waits until the run reads in.txt at Trailer, and then fails for want of room. No read of
+// in.txt goes past Trailer before one starts there.
+struct TGatedBigWrites {
+    TFileCallsGuard Restore;
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
+    static inline int Output = -1, Input = -1, Writes = 0, Sections = 0;
+    static inline off_t Trailer = 0;
+    static inline bool AtTrailer = false, Stuck = false;
+
+    explicit TGatedBigWrites(off_t trailer) {
+        Output = Input = -1;
+        Writes = Sections = 0;
+        Trailer = trailer;
+        AtTrailer = Stuck = false;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            const std::lock_guard hold(Lock);
+            if (std::string_view(path).ends_with("/big.bin"))
+                Output = handle;
+            if (std::string_view(path).ends_with("/in.txt"))
+                Input = handle;
+            return handle;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+            if (fd == Input) {
+                const off_t at = ::lseek(fd, 0, SEEK_CUR);
+                if (at < Trailer)
+                    size = std::min(size, static_cast<std::size_t>(Trailer - at));
+                else
+                    Open(AtTrailer);
+            }
+            return ::read(fd, data, size);
+        };
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            std::unique_lock hold(Lock);
+            if (fd != Output || ++Writes > 2)
+                return ::write(fd, data, size);
+            const int write = Writes;
+            // Only a run that hangs waits this long; the test then fails.
+            const auto ready = [write] { return write == 1 ? Sections >= 3 : AtTrailer; };
+            if (!Changed.wait_for(hold, std::chrono::seconds(20), ready))
+                Stuck = true;
+            hold.unlock();
+            if (write == 1)
+                return ::write(fd, data, size);
+            errno = ENOSPC;
+            return -1;
+        };
+    }
+    static void Open(bool& gate) {
+        const std::lock_guard hold(Lock);
+        gate = true;
+        Changed.notify_all();
+    }
+};
+
+} // namespace
+
+// The last part's hand-over to the writer brings the error of a later write than the parts
+// before: those whose writes reached the file keep their books. Here the first part's write is
+// held until the third part begins, and the second part's until the third has handed the writer
+// all it can but its last buffer, which waits for the failed write's buffer.
+TEST(SafeOutput, KeepsAPartsBooksWhenTheErrorComesWithALaterPartsLastBuffer) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // The third part fills every buffer the writer can hold besides the second part's, and ends
+    // half a write past the last of them.
+    constexpr std::size_t Size =
+        (TOutputWriter::Buffers - 2) * TOutputFile::WriteSize + TOutputFile::WriteSize / 2;
+    const std::string data = RandomBytes(Size, 80);
+    std::string text;
+    const std::size_t starts[] = {0, 300, 600, Size};
+    for (int k = 0; k < 3; ++k) {
+        TPostStyle style;
+        style.Part = k + 1;
+        style.Begin = static_cast<std::int64_t>(starts[k]) + 1;
+        style.Total = 3;
+        text += YEncodePost("big.bin", data.substr(starts[k], starts[k + 1] - starts[k]),
+                            static_cast<std::int64_t>(Size), style);
+    }
+    WriteFile(dir / "in.txt", text);
+    TGatedBigWrites writes(static_cast<off_t>(text.rfind("=yend")));
+    TSeen seen;
+    TDecodeReports reports;
+    reports.ShowName = [](const std::string&) {
+        const std::lock_guard hold(TGatedBigWrites::Lock);
+        ++TGatedBigWrites::Sections;
+        TGatedBigWrites::Changed.notify_all();
+    };
+    reports.Checked = [&seen](const TCheck& check) { seen.Lines.push_back(DescribeCheck(check)); };
+    seen.Error = DecodeRunErrorOf({dir / "in.txt"}, reports);
+    EXPECT_FALSE(TGatedBigWrites::Stuck);
+    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": No space left on device");
+    EXPECT_EQ(seen.Lines, (std::vector<std::string>{"big.bin, part 1: ok"}));
+    ASSERT_TRUE(RecordOn(dir / "big.bin"));
+    EXPECT_EQ(RecordOn(dir / "big.bin")->Parts, (std::set<std::int64_t>{1}));
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, 300) + Fill(Size - 300));
 }
 
 // The parts of one file in one input go through one descriptor, which the run opens once for
