@@ -703,6 +703,26 @@ TEST(SafeOutput, KeepsAPartsBooksWhenTheErrorComesWithALaterPartsLastBuffer) {
     EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, 300) + Fill(Size - 300));
 }
 
+// A file carries its size from its creation on, so that after a run whose first write failed (a
+// full disk), the next run, with room again, takes the file as its own.
+TEST(SafeOutput, JoinsTheFileOfARunWhoseFirstWriteFailed) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    {
+        const TFailingRoseWrite output(1);
+        EXPECT_EQ(RunText(dir, RosePart(1)).Error,
+                  "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+    }
+    const TSeen seen = RunText(dir, RosePart(1) + RosePart(2));
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Lines,
+              (std::vector<std::string>{
+                  "rose.jpg, part 1: ok", "rose.jpg, part 2: ok",
+                  "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"}));
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 600) + Fill(900));
+    EXPECT_FALSE(std::filesystem::exists(dir / "rose (2).jpg"));
+}
+
 // The parts of one file in one input go through one descriptor, which the run opens once for
 // them, and once more to fill what none of them wrote.
 TEST(SafeOutput, OpensAFileOnceForItsPartsInARow) {
