@@ -167,11 +167,17 @@ std::pair<std::vector<std::int64_t>, std::int64_t> MissingParts(const TFileFacts
 }
 
 bool WrittenWhole(const TFileFacts& file) {
-    if (!file.Written.Gaps(file.Unreserved.value_or(file.Size)).empty())
-        return false;
-    const auto hold = PartsHold(file);
-    return !file.DeclaredSize || !hold || *file.DeclaredSize <= *hold ||
-           MissingParts(file).second == 0;
+    return file.Written.Gaps(file.Unreserved.value_or(file.Size)).empty();
+}
+
+std::optional<std::int64_t> PartsEnd(const TFileFacts& file) {
+    if (!file.Total || *file.Total <= 0 ||
+        !(file.Parts.contains(*file.Total) || MissingParts(file).second == 0))
+        return std::nullopt;
+    std::int64_t end = file.LineEnd;
+    for (const TPiece& piece : file.Pieces)
+        end = std::max(end, piece.Offset + piece.Size);
+    return end;
 }
 
 std::optional<std::int64_t> PartsHold(const TFileFacts& file) {
@@ -195,18 +201,20 @@ std::int64_t PartCanHold(const TSectionHeader& header, const TPartLine& line, st
 
 std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& number) {
     std::vector<std::string> problems;
-    // Parts that cannot hold size= end the file where their data does.
-    bool heldByParts = false;
+    const auto hold = PartsHold(file);
+    const auto holdText = [&] {
+        return "more than " + std::to_string(*file.Total) +
+               (*file.Total == 1 ? " part" : " parts") + " of at most " +
+               Bytes(number, LargestPart(file)) + " bytes hold";
+    };
     if (file.DeclaredSize) {
         std::string text = "size is " + Bytes(number, file.Size) + " bytes, the header says " +
                            Bytes(number, *file.DeclaredSize);
-        if (const auto hold = PartsHold(file); hold && *file.DeclaredSize > *hold) {
-            heldByParts = true;
-            text += ", more than " + std::to_string(*file.Total) +
-                    (*file.Total == 1 ? " part" : " parts") + " of at most " +
-                    Bytes(number, LargestPart(file)) + " bytes hold";
-        }
+        if (hold && *file.DeclaredSize > *hold)
+            text += ", " + holdText();
         problems.push_back(text);
+    } else if (hold && file.Size > *hold) {
+        problems.push_back("size is " + Bytes(number, file.Size) + " bytes, " + holdText());
     }
     const auto [missing, missingCount] = MissingParts(file);
     // What the disk had no room for is missing still.
@@ -215,10 +223,6 @@ std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& nu
     if (!gaps.empty()) {
         problems.push_back(
             MissingText(gaps, size, missing, missingCount, file.Total.value_or(0), number));
-    } else if (heldByParts && missingCount > 0) {
-        // The missing parts' bytes lie past the file's end, where no size places them.
-        problems.push_back(PartsText(missing, missingCount, *file.Total) +
-                           (missingCount == 1 ? " is missing" : " are missing"));
     } else if (file.FileCrc && !file.Damaged) {
         if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
             problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));

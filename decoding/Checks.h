@@ -52,11 +52,12 @@ struct TFileFacts {
     std::optional<std::int64_t> Total;
     std::set<std::int64_t> Parts;
     // The header's size=, when the data gave the file another: a single section that ended in its
-    // trailer, or parts that cannot hold it (see PartsHold).
+    // trailer, or parts that end the file before it (see PartsEnd).
     std::optional<std::int64_t> DeclaredSize;
-    // The largest part that a part line declared for a part cut off before its trailer, whose
-    // data cannot tell its size.
+    // The largest part the run's part lines declared (end= less begin=, plus one), and the
+    // furthest end= among them: a part cut off short tells them where its data cannot.
     std::int64_t LargestPart = 0;
+    std::int64_t LineEnd = 0;
     // The size the file was to have, when the disk could not hold its room: the file then ends
     // with its data.
     std::optional<std::int64_t> Unreserved;
@@ -65,14 +66,19 @@ struct TFileFacts {
 };
 
 // The most that the file's parts can hold, total= parts of the largest part's size, when its
-// headers give total=; a size= above that is the header's error, not missing data.
+// headers give total=: as all parts but the last are of one size, a size= above that is the
+// header's error, not missing data.
 std::optional<std::int64_t> PartsHold(const TFileFacts& file);
+
+// Where the parts put the file's end, when they tell it for certain: the last part (total=) has
+// come, or every part has; the furthest that any of them reaches.
+std::optional<std::int64_t> PartsEnd(const TFileFacts& file);
 
 // The part numbers up to total= that no section gave, the first few of them and how many.
 std::pair<std::vector<std::int64_t>, std::int64_t> MissingParts(const TFileFacts& file);
 
 // Whether every byte of the file is there: no range of its size, nor of the size the disk had no
-// room for, is missing, nor, where its parts cannot hold its size=, a part.
+// room for, is missing.
 bool WrittenWhole(const TFileFacts& file);
 
 // The most that a part's file can hold by its own lines: the last part ends where the file does,

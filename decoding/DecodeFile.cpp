@@ -723,7 +723,7 @@ std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* faile
                 output.Truncate(length);
                 output.SaveRecord(file->Record());
             };
-            if (const auto hold = PartsHold(facts); hold && facts.Size > *hold)
+            if (const auto end = PartsEnd(facts); end && facts.Size > *end)
                 cut(facts.DeclaredSize);
             if (!output.ReserveFill(gaps)) {
                 if (facts.Size > length)
@@ -821,22 +821,24 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     const std::int64_t data = lines.Offset();
     const TDots dots = copy ? TDots::Kept : FirstForm(file, begin);
     std::optional<std::int64_t> stuffed;
-    bool more = false;
+    bool more = false, hold = false;
     try {
         more = DecodeData(lines, output, line, stuffed, dots);
+        // A part whose file is one the run keeps books on holds it for the next part, which mostly
+        // goes to the same file.
+        hold = file && start.Header.IsPart && !stuffed && !copy;
+        // The last buffer goes to the writer first, which writes it while the parts before get
+        // their books; an error it brings back, of a later write than theirs, leaves them theirs.
+        if (hold)
+            output.HandOver();
+        Settle(output, hold ? TSettle::Written : TSettle::All);
     } catch (...) {
-        // The part before, and a write that failed before this error, came first.
+        // The parts before, and a write that failed before this error, came first.
         Settle(output);
         output.Sync();
         throw;
     }
-    // A part whose file is one the run keeps books on holds it for the next part, which mostly
-    // goes to the same file.
-    const bool hold = file && start.Header.IsPart && !stuffed && !copy;
-    Settle(output, hold ? TSettle::Written : TSettle::All);
-    if (hold)
-        output.HandOver();
-    else
+    if (!hold)
         output.Close();
     if (Reports.ClearName)
         Reports.ClearName();
@@ -1060,8 +1062,10 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         if (start.Header.Part)
             file->AddPart(*start.Header.Part);
         const TField<std::int64_t>& end = facts.PartLine.End;
-        if (!facts.Trailer && end.Value && *end.Value >= facts.PartLine.Begin)
+        if (end.Value && *end.Value >= facts.PartLine.Begin) {
             whole.LargestPart = std::max(whole.LargestPart, *end.Value - facts.PartLine.Begin + 1);
+            whole.LineEnd = std::max(whole.LineEnd, *end.Value);
+        }
     }
     if (!file && !sound)
         UntrackedDamage = true;

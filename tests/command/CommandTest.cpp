@@ -1116,10 +1116,7 @@ TEST(QuarlinDecode, ShowsTheNamesARecoverySetGivesAsItsDecodedFilesAre) {
          false,
          shown + ": bytes 8193–16384 of 40960 are missing\n" + repairable + shown + ": repaired\n"},
         // Escaped in a pipe as on a terminal.
-        {"renamed",
-         {"-q", "renamed.txt"},
-         false,
-         "x\xC3\xA9\\x9d.dat: renamed to " + shown + "\n"},
+        {"renamed", {"-q", "renamed.txt"}, false, "x\xC3\xA9\\x9d.dat: renamed to " + shown + "\n"},
         {"renamed, on a terminal",
          {"-q", "renamed.txt"},
          true,

@@ -8,6 +8,7 @@
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/FileRecord.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/files/OutputWriter.h"
 #include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
@@ -25,6 +26,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -702,6 +704,129 @@ TEST(SafeOutput, KeepsAPartsBooksByItsOwnWritesWhenALaterOneFails) {
     }
 }
 
+namespace {
+
+// While it lives: the first write to big.bin waits until the run begins its third section; the
+// second waits until the run reads in.txt at Trailer, and then fails for want of room. No read of
+// in.txt goes past Trailer before one starts there.
+struct TGatedBigWrites {
+    TFileCallsGuard Restore;
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
+    static inline int Output = -1, Input = -1, Writes = 0, Sections = 0;
+    static inline off_t Trailer = 0;
+    static inline bool AtTrailer = false, Stuck = false;
+
+    explicit TGatedBigWrites(off_t trailer) {
+        Output = Input = -1;
+        Writes = Sections = 0;
+        Trailer = trailer;
+        AtTrailer = Stuck = false;
+        FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+            const int handle = SystemFileCalls.Open(path, flags, mode);
+            const std::lock_guard hold(Lock);
+            if (std::string_view(path).ends_with("/big.bin"))
+                Output = handle;
+            if (std::string_view(path).ends_with("/in.txt"))
+                Input = handle;
+            return handle;
+        };
+        FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+            if (fd == Input) {
+                const off_t at = ::lseek(fd, 0, SEEK_CUR);
+                if (at < Trailer)
+                    size = std::min(size, static_cast<std::size_t>(Trailer - at));
+                else
+                    Open(AtTrailer);
+            }
+            return ::read(fd, data, size);
+        };
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            std::unique_lock hold(Lock);
+            if (fd != Output || ++Writes > 2)
+                return ::write(fd, data, size);
+            const int write = Writes;
+            // Only a run that hangs waits this long; the test then fails.
+            const auto ready = [write] { return write == 1 ? Sections >= 3 : AtTrailer; };
+            if (!Changed.wait_for(hold, std::chrono::seconds(20), ready))
+                Stuck = true;
+            hold.unlock();
+            if (write == 1)
+                return ::write(fd, data, size);
+            errno = ENOSPC;
+            return -1;
+        };
+    }
+    static void Open(bool& gate) {
+        const std::lock_guard hold(Lock);
+        gate = true;
+        Changed.notify_all();
+    }
+};
+
+} // namespace
+
+// The last part's hand-over to the writer brings the error of a later write than the parts
+// before: those whose writes reached the file keep their books. Here the first part's write is
+// held until the third part begins, and the second part's until the third has handed the writer
+// all it can but its last buffer, which waits for the failed write's buffer.
+TEST(SafeOutput, KeepsAPartsBooksWhenTheErrorComesWithALaterPartsLastBuffer) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    // The third part fills every buffer the writer can hold besides the second part's, and ends
+    // half a write past the last of them.
+    constexpr std::size_t Size =
+        (TOutputWriter::Buffers - 2) * TOutputFile::WriteSize + TOutputFile::WriteSize / 2;
+    const std::string data = RandomBytes(Size, 80);
+    std::string text;
+    const std::size_t starts[] = {0, 300, 600, Size};
+    for (int k = 0; k < 3; ++k) {
+        TPostStyle style;
+        style.Part = k + 1;
+        style.Begin = static_cast<std::int64_t>(starts[k]) + 1;
+        style.Total = 3;
+        text += YEncodePost("big.bin", data.substr(starts[k], starts[k + 1] - starts[k]),
+                            static_cast<std::int64_t>(Size), style);
+    }
+    WriteFile(dir / "in.txt", text);
+    TGatedBigWrites writes(static_cast<off_t>(text.rfind("=yend")));
+    TSeen seen;
+    TDecodeReports reports;
+    reports.ShowName = [](const std::string&) {
+        const std::lock_guard hold(TGatedBigWrites::Lock);
+        ++TGatedBigWrites::Sections;
+        TGatedBigWrites::Changed.notify_all();
+    };
+    reports.Checked = [&seen](const TCheck& check) { seen.Lines.push_back(DescribeCheck(check)); };
+    seen.Error = DecodeRunErrorOf({dir / "in.txt"}, reports);
+    EXPECT_FALSE(TGatedBigWrites::Stuck);
+    EXPECT_EQ(seen.Error, "Cannot write file " + (dir / "big.bin") + ": No space left on device");
+    EXPECT_EQ(seen.Lines, (std::vector<std::string>{"big.bin, part 1: ok"}));
+    ASSERT_TRUE(RecordOn(dir / "big.bin"));
+    EXPECT_EQ(RecordOn(dir / "big.bin")->Parts, (std::set<std::int64_t>{1}));
+    EXPECT_TRUE(ReadFile(dir / "big.bin") == data.substr(0, 300) + Fill(Size - 300));
+}
+
+// A file carries its size from its creation on, so that after a run whose first write failed (a
+// full disk), the next run, with room again, takes the file as its own.
+TEST(SafeOutput, JoinsTheFileOfARunWhoseFirstWriteFailed) {
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    {
+        const TFailingRoseWrite output(1);
+        EXPECT_EQ(RunText(dir, RosePart(1)).Error,
+                  "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+    }
+    const TSeen seen = RunText(dir, RosePart(1) + RosePart(2));
+    EXPECT_EQ(seen.Error, "no error");
+    EXPECT_EQ(seen.Lines,
+              (std::vector<std::string>{
+                  "rose.jpg, part 1: ok", "rose.jpg, part 2: ok",
+                  "rose.jpg: bytes 601–1500 of 1500 are missing (parts 3, 4 and 5 of 5)"}));
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data.substr(0, 600) + Fill(900));
+    EXPECT_FALSE(std::filesystem::exists(dir / "rose (2).jpg"));
+}
+
 // The parts of one file in one input go through one descriptor, which the run opens once for
 // them, and once more to fill what none of them wrote.
 TEST(SafeOutput, OpensAFileOnceForItsPartsInARow) {
@@ -1178,14 +1303,16 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          "Cannot write file {dir}/rose.jpg: File too large",
          "-",
          {}},
-        // The parts' own lines say how much they can hold: the claim is neither reserved nor
-        // filled.
+        // A part of the size of the others cannot tell where the last one ends: the claim is kept,
+        // and reported.
         {"a part's size more than its parts hold",
          Replaced(RosePart(1, ""), "size=1500", "size=5000"),
          "no error",
-         Data.substr(0, 300),
-         {"rose.jpg: size is 300 bytes, the header says 5000, more than 5 parts of at most 300 "
-          "bytes hold; parts 2, 3, 4 and 5 of 5 are missing"}},
+         Data.substr(0, 300) + Fill(4700),
+         {"rose.jpg: size is 5000 bytes, more than 5 parts of at most 300 bytes hold; bytes "
+          "301–5000 of 5000 are missing (parts 2, 3, 4 and 5 of 5)"}},
+        // Every part, or the last, tells where the file ends: a size past it is neither reserved
+        // nor filled.
         {"every part of a size no disk holds",
          Replaced(RosePart(1, "") + RosePart(2, "") + RosePart(3, "") + RosePart(4, "") +
                       RosePart(5, ""),
@@ -1446,6 +1573,32 @@ TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {
               (std::vector<TPiece>{{0, 9, CrcOf("ninebytes")}}));
 }
 
+namespace {
+
+// A number as a record stores it: seven bits a byte, the lowest first.
+std::string StoredNumber(std::uint64_t value) {
+    std::string bytes;
+    for (; value >= 0x80; value >>= 7)
+        bytes += static_cast<char>(0x80 | (value & 0x7F));
+    return bytes + static_cast<char>(value);
+}
+
+// A record of a file of 1500 bytes without flags: pieces as {gap from the last one's offset, size}
+// with CRC 0, then part runs as {gap from the last one's end, length}.
+std::string StoredRecord(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces,
+                         const std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs = {}) {
+    std::string bytes("\x01\x00", 2);
+    bytes += StoredNumber(1500) + StoredNumber(pieces.size());
+    for (const auto& [gap, size] : pieces)
+        bytes += StoredNumber(gap) + StoredNumber(size) + std::string(4, '\0');
+    bytes += StoredNumber(runs.size());
+    for (const auto& [gap, length] : runs)
+        bytes += StoredNumber(gap) + StoredNumber(length);
+    return bytes;
+}
+
+} // namespace
+
 TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     TFileRecord full;
     full.Size = 1099511627776;
@@ -1514,15 +1667,56 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
     // At most 1048576 part numbers, however few bytes say them.
     ASSERT_EQ(MaxRecordParts, 1048576);
     const auto partRun = [](std::uint64_t length) {
-        std::string bytes("\x01\x00\x00\x00\x01\x00", 6);
-        for (; length >= 0x80; length >>= 7)
-            bytes += static_cast<char>(0x80 | (length & 0x7F));
-        return bytes + static_cast<char>(length);
+        return std::string("\x01\x00\x00\x00\x01\x00", 6) + StoredNumber(length);
     };
     ASSERT_TRUE(DecodeRecord(partRun(MaxRecordParts)));
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts))->Parts.size(),
               static_cast<std::size_t>(MaxRecordParts));
     EXPECT_EQ(DecodeRecord(partRun(MaxRecordParts + 1)), std::nullopt);
+}
+
+// Anyone can set the attribute: a record whose pieces or part numbers would run past the largest
+// 64-bit number is not one of ours, wherever in it that happens, and the file that carries it is
+// left alone as any other.
+TEST(SafeOutput, RefusesARecordThatRunsPastTheLargestNumber) {
+    constexpr std::uint64_t Largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::uint64_t Half = std::uint64_t{1} << 62;
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } hostile[] = {
+        {"the first piece's end", StoredRecord({{2, Largest - 1}})},
+        {"a later piece's end, its own gap and size within the largest",
+         StoredRecord({{Half, 1}, {Half - 1, 1}})},
+        {"a later piece's end, far past", StoredRecord({{Half, 1}, {1, Largest}})},
+        {"a later piece's offset", StoredRecord({{Half, 1}, {Half, 1}})},
+        {"a part run's end", StoredRecord({}, {{Largest - 1, 1}})},
+        {"a later part run's end, its own gap and length within the largest",
+         StoredRecord({}, {{0, 1}, {Largest - 3, 2}})},
+        {"a later part run's first number", StoredRecord({}, {{0, 1}, {Largest - 1, 1}})},
+    };
+    // The same records just within the largest are read.
+    ASSERT_TRUE(DecodeRecord(StoredRecord({{Half, 1}, {Half - 2, 1}}, {{0, 1}, {Largest - 4, 2}})));
+    TTempDir dir;
+    SKIP_WITHOUT_USER_ATTRIBUTES(dir);
+    const std::string theirs = RandomBytes(1500, 79);
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(DecodeRecord(c.Bytes), std::nullopt);
+        unlink((dir / "rose (2).jpg").c_str());
+        WriteFile(dir / "rose.jpg", theirs);
+        ASSERT_EQ(setxattr((dir / "rose.jpg").c_str(), RecordAttribute, c.Bytes.data(),
+                           c.Bytes.size(), 0),
+                  0);
+        const TSeen seen = RunText(dir, RosePart(1));
+        EXPECT_EQ(seen.Lines,
+                  (std::vector<std::string>{
+                      "in.txt: rose.jpg already exists; written as rose (2).jpg",
+                      "rose (2).jpg, part 1: ok",
+                      "rose (2).jpg: bytes 301–1500 of 1500 are missing (parts 2, 3, 4 and 5 of "
+                      "5)"}));
+        EXPECT_TRUE(ReadFile(dir / "rose.jpg") == theirs);
+    }
 }
 
 TEST(SafeOutput, FitsARecordInto4000Bytes) {

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -569,6 +572,98 @@ TEST(TOutputFile, KeepsFewOfALongSectionsPiecesApart) {
     EXPECT_TRUE(ReadFile(dir / "out.bin") == data);
 }
 
+namespace {
+
+// While it lives, the write numbered Held to the watched file, from 1, waits until Let; Entered
+// says that it has begun.
+struct THeldWrite : TWatchedFile {
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
+    static inline std::uint64_t Writes = 0, Held = 0;
+    static inline bool Entered = false, Let = false;
+
+    explicit THeldWrite(std::string name) : TWatchedFile(std::move(name)) {
+        Writes = Held = 0;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (fd == Handle) {
+                std::unique_lock hold(Lock);
+                if (++Writes == Held) {
+                    Entered = true;
+                    Changed.notify_all();
+                    Changed.wait(hold, [] { return Let; });
+                }
+            }
+            return ::write(fd, data, size);
+        };
+    }
+    // Holds the write numbered write, until Release.
+    static void Hold(std::uint64_t write) {
+        const std::lock_guard hold(Lock);
+        Held = write;
+        Entered = Let = false;
+    }
+    static void AwaitEntered() {
+        std::unique_lock hold(Lock);
+        Changed.wait(hold, [] { return Entered; });
+    }
+    static void Release() {
+        const std::lock_guard hold(Lock);
+        Let = true;
+        Changed.notify_all();
+    }
+};
+
+} // namespace
+
+// A long section whose CRC-32s the writer checks keeps them apart only until it joins those of
+// the writes long done; it is right however far behind the writer is on a piece it checks. Here,
+// each time the next hand-over will join, the writer is held in a write, the piece after it is
+// its to check, and three more are handed over: that piece's CRC is not known yet at the join.
+TEST(TOutputFile, JoinsALongSectionsCrcWhileTheWriterLagsOnAPieceItChecks) {
+    constexpr std::size_t Buffers = 60, Size = TOutputFile::WriteSize;
+    const std::string data = RandomBytes(Buffers * Size, 32);
+    TTempDir dir;
+    TOutputWriter writer;
+    const THeldWrite held("out.bin");
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    file.UseWriter(&writer);
+    // A section before, so that the writer's count of writes is well past 0 at this one's start.
+    WriteBytes(file, std::string(5 * Size, 'x'));
+    file.Seek(0);
+    // Each one buffer's write.
+    std::size_t at = 0;
+    const auto hand = [&] {
+        WriteBytes(file, std::string_view(data).substr(at, Size));
+        file.HandOver();
+        at += Size;
+    };
+    int lags = 0;
+    while (at + 5 * Size <= data.size()) {
+        // Nothing waits, so the writer checks the next piece.
+        file.Sync();
+        // More than 2 * Buffers apart is when a hand-over joins: the fifth from here.
+        if (file.LaterDataCrc()->Apart() != 2 * TOutputWriter::Buffers - 4) {
+            hand();
+            continue;
+        }
+        ++lags;
+        THeldWrite::Hold(writer.Handed() + 1);
+        hand();
+        THeldWrite::AwaitEntered();
+        for (int k = 0; k < 4; ++k)
+            hand();
+        THeldWrite::Release();
+    }
+    while (at < data.size())
+        hand();
+    file.Sync();
+    EXPECT_GE(lags, 3);
+    EXPECT_EQ(file.DataCrc(),
+              Crc32(0, reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    file.Close();
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data);
+}
+
 // Without a writer, the file checks its data itself: DataSize and DataCrc count each section
 // alone, once it is written.
 TEST(TOutputFile, ChecksEachSectionsDataWithoutAWriter) {
@@ -715,6 +810,110 @@ TEST(TOutputFile, EndsWithTheWritersErrorWhileTheCallerWaitsForABuffer) {
     // Nothing queued behind the failed write reached the file.
     EXPECT_EQ(ReadFile(path), "");
     EXPECT_EQ(written.Gaps(1), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}}));
+}
+
+namespace {
+
+// While it lives, this thread stays on the core it is on, and so does a writer's thread made
+// meanwhile; once that thread is at idle priority, it runs only while this one waits.
+struct TOneCore {
+    cpu_set_t Before{};
+    bool Pinned = false;
+
+    TOneCore() {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        Pinned = sched_getaffinity(0, sizeof Before, &Before) == 0 &&
+                 sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~TOneCore() {
+        if (Pinned)
+            sched_setaffinity(0, sizeof Before, &Before);
+    }
+};
+
+// While it lives, a writer's thread puts itself at idle priority at its first write, and the first
+// write to the watched file fails with EIO once the thread that made this one is asleep.
+struct TIdleWriterFailingOnce : TWatchedFile {
+    static inline pid_t Caller = 0;
+    static inline std::atomic<bool> Lowered = false, Failed = false;
+
+    explicit TIdleWriterFailingOnce(std::string name) : TWatchedFile(std::move(name)) {
+        Caller = gettid();
+        Lowered = Failed = false;
+        FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (gettid() != Caller && !Lowered) {
+                const sched_param none{};
+                Lowered = sched_setscheduler(0, SCHED_IDLE, &none) == 0;
+            }
+            if (fd == Handle && !Failed.exchange(true)) {
+                // A caller still looking for the write's end before it sleeps would see the
+                // buffers behind it passed over before it woke.
+                while (CallerState() != 'S')
+                    sched_yield();
+                errno = EIO;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        };
+    }
+    static char CallerState() {
+        const std::string stat = ReadFile("/proc/self/task/" + std::to_string(Caller) + "/stat");
+        const std::size_t end = stat.rfind(')');
+        return end + 2 < stat.size() ? stat[end + 2] : '?';
+    }
+};
+
+} // namespace
+
+// The buffers queued behind a write that failed are done with before the writer serves the next
+// file: nothing of them reaches it, under the same descriptor number or another, and its error is
+// not the next file's. The writer here runs only while the caller waits, so that when the failed
+// write wakes the caller, the buffers behind it are still queued.
+TEST(TOutputFile, GivesTheNextFileNothingOfTheBuffersQueuedBehindAFailedWrite) {
+    TTempDir dir;
+    const TOneCore core;
+    if (!core.Pinned)
+        GTEST_SKIP() << "this thread cannot be kept on one core";
+    TOutputWriter writer;
+    const TIdleWriterFailingOnce disk("a.bin");
+    {
+        TOutputFile first = OpenOutputFile(dir / "first", 0, {});
+        first.UseWriter(&writer);
+        WriteBytes(first, "first");
+        first.Close();
+    }
+    if (!TIdleWriterFailingOnce::Lowered)
+        GTEST_SKIP() << "the writer's thread cannot be put at idle priority";
+    const std::string a = RandomBytes((TOutputWriter::Buffers - 2) * TOutputFile::WriteSize, 33);
+    const std::string b = RandomBytes(3 * TOutputFile::WriteSize + 100, 34);
+    // More than once: the first time through, the caller's way out of the error may wait on the
+    // system for what it meets first, such as pages of code, and the writer run meanwhile.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        unlink((dir / "a.bin").c_str());
+        unlink((dir / "b.bin").c_str());
+        TIdleWriterFailingOnce::Failed = false;
+        EXPECT_EQ(WriteErrorOf([&] {
+                      TOutputFile file = OpenOutputFile(dir / "a.bin", 0, {});
+                      file.UseWriter(&writer);
+                      const std::uint64_t failing = writer.Handed() + 1;
+                      WriteBytes(file, a);
+                      file.HandOver();
+                      file.Sync(failing);
+                  }),
+                  "Cannot write file " + (dir / "a.bin") + ": Input/output error");
+        EXPECT_EQ(WriteErrorOf([&] {
+                      TOutputFile file = OpenOutputFile(dir / "b.bin", 0, {});
+                      file.UseWriter(&writer);
+                      WriteBytes(file, b);
+                      file.Close();
+                  }),
+                  "no error");
+        EXPECT_EQ(ReadFile(dir / "a.bin"), "");
+        EXPECT_TRUE(ReadFile(dir / "b.bin") == b);
+    }
 }
 
 // A read error that the decoding meets while the writer's thread still writes an earlier buffer
