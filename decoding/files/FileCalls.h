@@ -18,6 +18,13 @@ struct TFileCalls {
     ssize_t (*GetAttribute)(int fd, const char* name, void* value, std::size_t size);
     int (*SetAttribute)(int fd, const char* name, const void* value, std::size_t size, int flags);
     int (*RemoveAttribute)(int fd, const char* name);
+    // What a repair needs to put its file in place of a damaged one: copy_file_range, fsync,
+    // renameat2 relative to the current folder (flags 0 is a plain rename) and unlink.
+    ssize_t (*CopyRange)(int in, loff_t* inOffset, int out, loff_t* outOffset, std::size_t size,
+                         unsigned flags);
+    int (*Sync)(int fd);
+    int (*Rename)(const char* from, const char* to, unsigned flags);
+    int (*Unlink)(const char* path);
 };
 
 extern TFileCalls FileCalls;

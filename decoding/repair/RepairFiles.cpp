@@ -91,10 +91,16 @@ TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (FileCalls.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST)
         return false;
     throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
                        std::strerror(errno));
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+    if (FileCalls.Rename(from.c_str(), to.c_str(), 0) != 0)
+        throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
+                           std::strerror(errno));
 }

@@ -38,3 +38,5 @@ std::string PathIn(const std::string& folder, const std::string& name);
 
 // Renames from to to unless to exists; false when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames from to to, over the file there.
+void RenameOver(const std::string& from, const std::string& to);

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,6 +364,147 @@ TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
     FileCalls = SystemFileCalls;
     EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+namespace {
+
+// One of the calls that put a repaired file in place, made to fail.
+struct TLastStepCase {
+    const char* Name;
+    void (*Fail)();
+    // With {file}, {temp} and {dir} for the paths; "" when the repair goes through.
+    std::string Error;
+    bool Missing = false;  // t.bin is missing, so it is made anew
+    bool WrongMd5 = false; // the set gives another MD5 of the whole file
+    bool Repaired = false; // t.bin was repaired before the failure
+    bool TempLeft = false; // the repair's own file could not be removed
+};
+
+const TLastStepCase LastStepCases[] = {
+    {"copy_file_range fails",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not copy '{file}' to '{temp}': Input/output error"},
+    {"copy_file_range cannot copy between the two: a buffer copies",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EXDEV;
+             return -1;
+         };
+     },
+     "", false, false, true},
+    {"the copy through a buffer fails",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = ENOSYS;
+             return -1;
+         };
+         FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+             errno = ENOSPC;
+             return -1;
+         };
+     },
+     "Could not write '{temp}': No space left on device"},
+    {"the rename over the damaged file fails",
+     [] {
+         FileCalls.Rename = [](const char* from, const char* to, unsigned flags) {
+             if (flags != 0)
+                 return SystemFileCalls.Rename(from, to, flags);
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not rename '{temp}' to '{file}': Permission denied"},
+    {"the rename to a missing file's name fails",
+     [] {
+         FileCalls.Rename = [](const char*, const char*, unsigned) {
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not rename '{temp}' to '{file}': Input/output error", true},
+    {"unlink fails after another failure",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EIO;
+             return -1;
+         };
+         FileCalls.Unlink = [](const char*) {
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not copy '{file}' to '{temp}': Input/output error; Could not remove '{temp}': "
+     "Permission denied",
+     false, false, false, true},
+    {"unlink fails after the repaired file did not match its MD5",
+     [] {
+         FileCalls.Unlink = [](const char*) {
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not remove '{temp}': Permission denied", false, true, false, true},
+};
+
+std::string WithPaths(std::string text, const TTempDir& dir, const std::string& set) {
+    const std::pair<std::string, std::string> paths[] = {
+        {"{file}", dir / "t.bin"},
+        {"{temp}", dir / (".quarlin-repair-" + set + "-0")},
+        {"{dir}", dir.Path()}};
+    for (const auto& [mark, path] : paths)
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), path);
+    return text;
+}
+
+} // namespace
+
+TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
+    for (const TLastStepCase& c : LastStepCases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, {0, 1, 2});
+        std::string desc = FileDescBody(FileIdOf({"t.bin", Three}), {"t.bin", Three});
+        if (c.WrongMd5)
+            desc[16] ^= 1;
+        WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) +
+                                      set.Descs[1] + set.Recovery[0] + set.Recovery[1] +
+                                      set.Recovery[2]);
+        std::string damaged = Three;
+        damaged[70] ^= 1;
+        if (!c.Missing)
+            WriteFile(dir / "t.bin", damaged);
+        const std::string name = HexOf(set.SetId).substr(0, 8);
+        std::string error = "no error";
+        {
+            TFileCallsGuard restore;
+            c.Fail();
+            try {
+                const TFolderReport report = RepairFolder(dir.Path());
+                EXPECT_EQ(report.Sets.at(0).Files.at(0).Outcome, TFileOutcome::Repaired);
+            } catch (const ERepairError& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(error, c.Error.empty() ? "no error" : WithPaths(c.Error, dir, name));
+        if (c.Repaired)
+            EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+        else if (c.Missing)
+            EXPECT_FALSE(FileExists(dir / "t.bin"));
+        else
+            EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
+        std::vector<std::string> files = {"t.bin", "t.par2"};
+        if (c.Missing && !c.Repaired)
+            files = {"t.par2"};
+        if (c.TempLeft)
+            files.insert(files.begin(), ".quarlin-repair-" + name + "-0");
+        EXPECT_EQ(FilesIn(dir.Path()), files);
+    }
 }
 
 TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
