@@ -49,7 +49,10 @@ class TTempFile {
 
     int Fd() const { return FFile.Get(); }
     const std::string& Path() const { return FPath; }
+    // Puts what was written on the disk and closes the file, so that no power cut can leave the
+    // name it is renamed to with other bytes than these.
     void Finish() {
+        SyncFile(FFile.Get(), FPath);
         if (FFile.Close() != 0)
             throw ERepairError("Could not write " + Quoted(FPath) + ": " + std::strerror(errno));
     }
@@ -391,6 +394,12 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
             continue;
         }
         temp.Keep();
+        if (!SyncFolder(set.Folder)) {
+            const int error = errno;
+            throw ERepairError(Quoted(file.Name) + " was repaired, but the folder " +
+                               Quoted(set.Folder.empty() ? "." : set.Folder) +
+                               " could not be written: " + std::strerror(error));
+        }
         entry.Outcome = TFileOutcome::Repaired;
         entry.Line += ": repaired";
     }

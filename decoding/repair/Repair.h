@@ -1,8 +1,8 @@
 #pragma once
 
 // Checking and repairing the files of a recovery set. A repaired file is written to a new file
-// beside it, checked against the set's MD5 of the whole file, and only then renamed over the
-// damaged one; nothing is written when the set cannot repair every damaged slice.
+// beside it, checked against the set's MD5 of the whole file, synced to the disk, and only then
+// renamed over the damaged one; nothing is written when the set cannot repair every damaged slice.
 
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/Verify.h"

@@ -104,3 +104,22 @@ void RenameOver(const std::string& from, const std::string& to) {
         throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
                            std::strerror(errno));
 }
+
+void SyncFile(int fd, const std::string& path) {
+    if (FileCalls.Sync(fd) != 0)
+        Fail("Could not write", path);
+}
+
+bool SyncFolder(const std::string& folder) {
+    TDescriptor handle(FileCalls.Open(folder.empty() ? "." : folder.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!handle.IsOpen())
+        return false;
+    // A file system that cannot sync a folder (EINVAL) keeps no promise to wait for.
+    if (FileCalls.Sync(handle.Get()) == 0 || errno == EINVAL)
+        return true;
+    const int error = errno;
+    handle.Close();
+    errno = error;
+    return false;
+}

@@ -368,6 +368,11 @@ TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
 
 namespace {
 
+bool IsFolder(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // One of the calls that put a repaired file in place, made to fail.
 struct TLastStepCase {
     const char* Name;
@@ -409,6 +414,16 @@ const TLastStepCase LastStepCases[] = {
          };
      },
      "Could not write '{temp}': No space left on device"},
+    {"fsync of the repaired file fails",
+     [] {
+         FileCalls.Sync = [](int fd) {
+             if (IsFolder(fd))
+                 return SystemFileCalls.Sync(fd);
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not write '{temp}': Input/output error"},
     {"the rename over the damaged file fails",
      [] {
          FileCalls.Rename = [](const char* from, const char* to, unsigned flags) {
@@ -427,6 +442,28 @@ const TLastStepCase LastStepCases[] = {
          };
      },
      "Could not rename '{temp}' to '{file}': Input/output error", true},
+    {"fsync of the folder after the rename fails",
+     [] {
+         FileCalls.Sync = [](int fd) {
+             if (!IsFolder(fd))
+                 return SystemFileCalls.Sync(fd);
+             errno = EIO;
+             return -1;
+         };
+     },
+     "'t.bin' was repaired, but the folder '{dir}' could not be written: Input/output error", false,
+     false, true},
+    {"the folder cannot be opened to sync it",
+     [] {
+         FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+             if ((flags & O_DIRECTORY) == 0)
+                 return SystemFileCalls.Open(path, flags, mode);
+             errno = EMFILE;
+             return -1;
+         };
+     },
+     "'t.bin' was repaired, but the folder '{dir}' could not be written: Too many open files",
+     false, false, true},
     {"unlink fails after another failure",
      [] {
          FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
