@@ -544,6 +544,21 @@ TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
     }
 }
 
+TEST(RepairSet, LeavesAFileNamedAsItsOwnAsItWas) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1}));
+    std::string damaged = Three;
+    damaged[70] ^= 1;
+    WriteFile(dir / "t.bin", damaged);
+    const std::string own = ".quarlin-repair-" + SetNameIn(dir) + "-0";
+    WriteFile(dir / own, "someone else's");
+    const TFolderReport report = RepairFolder(dir.Path());
+    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line, "'t.bin': 1 of 3 slices damaged: repaired");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+    EXPECT_EQ(ReadFile(dir / own), "someone else's");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{own, "t.bin", "t.par2"}));
+}
+
 TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
     TTempDir dir;
     WriteFile(dir / "t.par2", OwnSet({0}));
