@@ -592,6 +592,50 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
 }
 
+// The files of one set, written to dir with their recovery slices in set.par2.
+void WriteSet(const TTempDir& dir, const std::vector<TPar2File>& files, std::uint64_t sliceSize,
+              const std::vector<std::uint32_t>& exponents) {
+    const TPar2Set set = MakePar2Set(files, sliceSize, exponents);
+    std::string bytes = set.Main;
+    for (const std::string& packet : set.Descs)
+        bytes += packet;
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    WriteFile(dir / "set.par2", bytes);
+    for (const TPar2File& file : files)
+        WriteFile(dir / file.Name, file.Data);
+}
+
+TEST(RepairSet, RepairsBesideAFileOfOddLength) {
+    // An .nfo of 1,001 bytes, whose last slice ends in half a word, beside a post with a
+    // missing part.
+    TTempDir dir;
+    const std::string movie = RandomBytes(20000, 61), nfo = RandomBytes(1001, 62);
+    WriteSet(dir, {{"movie.bin", movie}, {"movie.nfo", nfo}}, 512, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Overwrite(dir / "movie.bin", 5000, Fill(4000));
+    const TFolderReport report = RepairFolder(dir.Path());
+    EXPECT_THAT(Lines(report),
+                ElementsAreArray(WithSet({"'movie.bin': 9 of 40 slices damaged: repaired",
+                                          "'movie.nfo': complete",
+                                          "recovery set {set}: 9 of 42 slices damaged, 10 recovery "
+                                          "slices found: repaired"},
+                                         SetNameIn(dir))));
+    EXPECT_EQ(ReadFile(dir / "movie.bin"), movie);
+    EXPECT_EQ(ReadFile(dir / "movie.nfo"), nfo);
+}
+
+TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
+    // Three slices of 16 KiB, the last of 1000 bytes; on disk the file runs on past its end.
+    TTempDir dir;
+    const std::string data = RandomBytes(2 * 16384 + 1000, 63);
+    WriteSet(dir, {{"t.bin", data}}, 16384, {0});
+    WriteFile(dir / "t.bin", Flipped(data, 100) + RandomBytes(10000, 64));
+    const TFolderReport report = RepairFolder(dir.Path(), {.MemoryBudget = 4096});
+    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line,
+              "'t.bin': 1 of 3 slices damaged, 43768 bytes long instead of 33768: repaired");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), data);
+}
+
 TEST(RepairSet, RebuildsAtMostMaxRebuildSlicesAtOnce) {
     TTempDir dir;
     const std::string data = RandomBytes(4 * (MaxRebuildSlices + 1), 51);
