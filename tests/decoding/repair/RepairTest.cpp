@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -634,6 +635,35 @@ TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
     EXPECT_EQ(report.Sets.at(0).Files.at(0).Line,
               "'t.bin': 1 of 3 slices damaged, 43768 bytes long instead of 33768: repaired");
     EXPECT_EQ(ReadFile(dir / "t.bin"), data);
+}
+
+TEST(RepairSet, GoesOnWithTheThreadsTheSystemGives) {
+    // A user with no other process, so that a limit on processes is one on this one's threads.
+    constexpr uid_t Nobody = 54321;
+    for (const rlim_t threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        TTempDir dir;
+        WriteFile(dir / "t.par2", OwnSet({0, 1}));
+        WriteFile(dir / "t.bin", DamageSlices0And2());
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        const std::string outcome = RunInChild([&]() -> std::string {
+            if (geteuid() == 0) {
+                if (setresgid(Nobody, Nobody, Nobody) != 0 ||
+                    setresuid(Nobody, Nobody, Nobody) != 0)
+                    return "cannot become another user";
+            } else if (threads > 0) {
+                return "not root";
+            }
+            const rlimit limit{threads + 1, threads + 1};
+            if (setrlimit(RLIMIT_NPROC, &limit) != 0)
+                return "setrlimit failed";
+            return Lines(RepairFolder(dir.Path())).at(0);
+        });
+        if (outcome == "not root")
+            continue;
+        EXPECT_EQ(outcome, "'t.bin': 2 of 3 slices damaged: repaired");
+        EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+    }
 }
 
 TEST(RepairSet, RebuildsAtMostMaxRebuildSlicesAtOnce) {
