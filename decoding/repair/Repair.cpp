@@ -394,12 +394,10 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
             continue;
         }
         temp.Keep();
-        if (!SyncFolder(set.Folder)) {
-            const int error = errno;
+        if (const int error = SyncFolder(set.Folder); error != 0)
             throw ERepairError(Quoted(file.Name) + " was repaired, but the folder " +
                                Quoted(set.Folder.empty() ? "." : set.Folder) +
                                " could not be written: " + std::strerror(error));
-        }
         entry.Outcome = TFileOutcome::Repaired;
         entry.Line += ": repaired";
     }

@@ -110,16 +110,13 @@ void SyncFile(int fd, const std::string& path) {
         Fail("Could not write", path);
 }
 
-bool SyncFolder(const std::string& folder) {
-    TDescriptor handle(FileCalls.Open(folder.empty() ? "." : folder.c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+int SyncFolder(const std::string& folder) {
+    const TDescriptor handle(FileCalls.Open(folder.empty() ? "." : folder.c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!handle.IsOpen())
-        return false;
+        return errno;
     // A file system that cannot sync a folder (EINVAL) keeps no promise to wait for.
     if (FileCalls.Sync(handle.Get()) == 0 || errno == EINVAL)
-        return true;
-    const int error = errno;
-    handle.Close();
-    errno = error;
-    return false;
+        return 0;
+    return errno;
 }

@@ -44,5 +44,5 @@ void RenameOver(const std::string& from, const std::string& to);
 // Waits until what was written to the open file is on the disk.
 void SyncFile(int fd, const std::string& path);
 // Waits until the names in folder ("" for the current one) are on the disk, so that a rename
-// into it outlives a power cut; false, with errno set, when it cannot.
-bool SyncFolder(const std::string& folder);
+// into it outlives a power cut; the errno of the call that failed, or 0.
+int SyncFolder(const std::string& folder);
