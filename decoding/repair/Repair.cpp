@@ -67,6 +67,7 @@ class TTempFile {
         if (FGone)
             return "";
         FGone = true;
+        // Closed first: on NFS, a file unlinked while open stays as a .nfs file until it is closed.
         FFile.Close();
         if (FileCalls.Unlink(FPath.c_str()) == 0)
             return "";
