@@ -21,15 +21,6 @@ using ::testing::ElementsAreArray;
 const std::vector<TPar2File> Files = {{"one.bin", RandomBytes(1000, 21)},
                                       {"two.bin", RandomBytes(300, 22)}};
 
-std::string Joined(const TPar2Set& set) {
-    std::string bytes = set.Main;
-    for (const std::string& packet : set.Descs)
-        bytes += packet;
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    return bytes;
-}
-
 std::string Hex8(const TMd5Hash& id) {
     return HexOf(id).substr(0, 8);
 }

@@ -244,11 +244,7 @@ std::string Bytes(const TMd5Hash& hash) {
 const std::string Three = RandomBytes(192, 41);
 
 std::string OwnSet(const std::vector<std::uint32_t>& exponents) {
-    const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, exponents);
-    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    return bytes;
+    return Joined(MakePar2Set({{"t.bin", Three}}, 64, exponents));
 }
 
 std::string DamageSlices0And2() {
@@ -256,6 +252,10 @@ std::string DamageSlices0And2() {
     data[0] ^= 1;
     data[130] ^= 1;
     return data;
+}
+
+std::string DamageSlice1() {
+    return Flipped(Three, 70);
 }
 
 } // namespace
@@ -294,8 +294,7 @@ TEST(RepairSet, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
     desc[16] ^= 1;
     WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
                                   set.Recovery[0] + set.Recovery[1]);
-    std::string damaged = Three;
-    damaged[70] ^= 1;
+    const std::string damaged = DamageSlice1();
     WriteFile(dir / "t.bin", damaged);
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
@@ -346,8 +345,7 @@ TEST(RepairSet, MakesAnEmptyFileTheSetListsWithoutSlicesAgain) {
 TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
     TTempDir dir;
     WriteFile(dir / "t.par2", OwnSet({0, 1}));
-    std::string damaged = Three;
-    damaged[70] ^= 1;
+    const std::string damaged = DamageSlice1();
     WriteFile(dir / "t.bin", damaged);
     TFileCallsGuard restore;
     FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
@@ -513,8 +511,7 @@ TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
         WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) +
                                       set.Descs[1] + set.Recovery[0] + set.Recovery[1] +
                                       set.Recovery[2]);
-        std::string damaged = Three;
-        damaged[70] ^= 1;
+        const std::string damaged = DamageSlice1();
         if (!c.Missing)
             WriteFile(dir / "t.bin", damaged);
         const std::string name = HexOf(set.SetId).substr(0, 8);
@@ -548,8 +545,7 @@ TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
 TEST(RepairSet, LeavesAFileNamedAsItsOwnAsItWas) {
     TTempDir dir;
     WriteFile(dir / "t.par2", OwnSet({0, 1}));
-    std::string damaged = Three;
-    damaged[70] ^= 1;
+    const std::string damaged = DamageSlice1();
     WriteFile(dir / "t.bin", damaged);
     const std::string own = ".quarlin-repair-" + SetNameIn(dir) + "-0";
     WriteFile(dir / own, "someone else's");
@@ -596,13 +592,7 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
 // The files of one set, written to dir with their recovery slices in set.par2.
 void WriteSet(const TTempDir& dir, const std::vector<TPar2File>& files, std::uint64_t sliceSize,
               const std::vector<std::uint32_t>& exponents) {
-    const TPar2Set set = MakePar2Set(files, sliceSize, exponents);
-    std::string bytes = set.Main;
-    for (const std::string& packet : set.Descs)
-        bytes += packet;
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    WriteFile(dir / "set.par2", bytes);
+    WriteFile(dir / "set.par2", Joined(MakePar2Set(files, sliceSize, exponents)));
     for (const TPar2File& file : files)
         WriteFile(dir / file.Name, file.Data);
 }
