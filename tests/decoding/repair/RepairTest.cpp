@@ -2,6 +2,7 @@
 #include "decoding/repair/Repair.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/repair/Workers.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -401,6 +405,14 @@ const TLastStepCase LastStepCases[] = {
          };
      },
      "", false, false, true},
+    {"copy_file_range copies nothing: a buffer copies",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EIO; // what an earlier call left
+             return 0;
+         };
+     },
+     "", false, false, true},
     {"the copy through a buffer fails",
      [] {
          FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
@@ -625,6 +637,26 @@ TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
     EXPECT_EQ(report.Sets.at(0).Files.at(0).Line,
               "'t.bin': 1 of 3 slices damaged, 43768 bytes long instead of 33768: repaired");
     EXPECT_EQ(ReadFile(dir / "t.bin"), data);
+}
+
+TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
+    TWorkers workers(3);
+    ASSERT_EQ(workers.Count(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        std::mutex mutex;
+        std::vector<unsigned> numbers;
+        std::set<std::thread::id> threads;
+        workers.Start([&](unsigned number) {
+            const std::lock_guard lock(mutex);
+            numbers.push_back(number);
+            threads.insert(std::this_thread::get_id());
+        });
+        workers.Wait();
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_THAT(numbers, ElementsAreArray(std::vector<unsigned>{0, 1, 2}));
+        EXPECT_EQ(threads.size(), 3u);
+        EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    }
 }
 
 TEST(RepairSet, GoesOnWithTheThreadsTheSystemGives) {
