@@ -601,6 +601,39 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
 }
 
+TEST(RepairSet, NamesItsFileWhenItCannotRemoveIt) {
+    // Where the recovery slices cannot rebuild the damage, and where a file came meanwhile.
+    for (const bool cameMeanwhile : {false, true}) {
+        SCOPED_TRACE(cameMeanwhile);
+        TTempDir dir;
+        WriteFile(dir / "t.par2", OwnSet(cameMeanwhile ? std::vector<std::uint32_t>{0, 1, 2}
+                                                       : std::vector<std::uint32_t>{0, 21845}));
+        const std::string there = cameMeanwhile ? "newcomer" : DamageSlices0And2();
+        const TRecoverySet set = ReadRecoverySets(dir.Path()).Sets.at(0);
+        std::optional<TFileVerdict> known;
+        if (cameMeanwhile)
+            known = TFileVerdict{dir / "t.bin", false, false, 0, {0, 1, 2}};
+        WriteFile(dir / "t.bin", there);
+        const std::string temp = ".quarlin-repair-" + SetNameIn(dir) + "-0";
+        std::string error = "no error";
+        {
+            TFileCallsGuard restore;
+            FileCalls.Unlink = [](const char*) {
+                errno = EACCES;
+                return -1;
+            };
+            try {
+                RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
+            } catch (const ERepairError& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(error, "Could not remove '" + dir / temp + "': Permission denied");
+        EXPECT_EQ(ReadFile(dir / "t.bin"), there);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{temp, "t.bin", "t.par2"}));
+    }
+}
+
 // The files of one set, written to dir with their recovery slices in set.par2.
 void WriteSet(const TTempDir& dir, const std::vector<TPar2File>& files, std::uint64_t sliceSize,
               const std::vector<std::uint32_t>& exponents) {
