@@ -554,6 +554,28 @@ TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
     }
 }
 
+TEST(RepairSet, CopiesInTheKernelAsFarAsItGoesInShortSteps) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1}));
+    WriteFile(dir / "t.bin", DamageSlice1());
+    static std::size_t copied;
+    copied = 0;
+    {
+        TFileCallsGuard restore;
+        FileCalls.CopyRange = [](int in, loff_t* inAt, int out, loff_t* outAt, std::size_t size,
+                                 unsigned flags) {
+            const ssize_t got = SystemFileCalls.CopyRange(in, inAt, out, outAt,
+                                                          std::min<std::size_t>(size, 50), flags);
+            copied += got > 0 ? static_cast<std::size_t>(got) : 0;
+            return got;
+        };
+        EXPECT_EQ(Lines(RepairFolder(dir.Path())).at(0),
+                  "'t.bin': 1 of 3 slices damaged: repaired");
+    }
+    EXPECT_EQ(copied, Three.size());
+    EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+}
+
 TEST(RepairSet, LeavesAFileNamedAsItsOwnAsItWas) {
     TTempDir dir;
     WriteFile(dir / "t.par2", OwnSet({0, 1}));
