@@ -408,7 +408,7 @@ const TLastStepCase LastStepCases[] = {
     {"copy_file_range copies nothing: a buffer copies",
      [] {
          FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
-             errno = EIO; // what an earlier call left
+             errno = EINTR; // what an earlier call left
              return 0;
          };
      },
