@@ -21,6 +21,13 @@ struct TFileCalls {
     int (*RemoveAttribute)(int fd, const char* name);
     // fstatvfs, for the room left where a file system cannot reserve any.
     int (*FileSystemStat)(int fd, struct statvfs* info);
+    // What a repair needs to put its file in place of a damaged one: copy_file_range, fsync,
+    // renameat2 relative to the current folder (flags 0 is a plain rename) and unlink.
+    ssize_t (*CopyRange)(int in, loff_t* inOffset, int out, loff_t* outOffset, std::size_t size,
+                         unsigned flags);
+    int (*Sync)(int fd);
+    int (*Rename)(const char* from, const char* to, unsigned flags);
+    int (*Unlink)(const char* path);
 };
 
 extern TFileCalls FileCalls;

@@ -7,8 +7,14 @@
 #include <memory>
 
 TWorkers::TWorkers(unsigned count) {
-    for (unsigned i = 0; i < std::max(count, 1u); ++i)
-        FThreads.emplace_back([this, i] { Loop(i); });
+    FThreads.reserve(std::max(count, 1u));
+    // Where the system starts no more threads (a limit on processes or memory), those it started
+    // share the work, and with none the caller's thread does it: slower, but the same.
+    try {
+        for (unsigned i = 0; i < std::max(count, 1u); ++i)
+            FThreads.emplace_back([this, i] { Loop(i); });
+    } catch (const std::exception&) {
+    }
 }
 
 TWorkers::~TWorkers() {
@@ -22,6 +28,10 @@ TWorkers::~TWorkers() {
 }
 
 void TWorkers::Start(std::function<void(unsigned)> job) {
+    if (FThreads.empty()) {
+        job(0);
+        return;
+    }
     {
         std::lock_guard lock(FMutex);
         FJob = std::move(job);

@@ -42,44 +42,70 @@ class TTempFile {
                                    std::strerror(errno));
         }
     }
-    ~TTempFile() {
-        if (!FKept)
-            unlink(FPath.c_str());
-    }
+    // On the way out of an error, which is the one to tell.
+    ~TTempFile() { Discard(); }
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
 
     int Fd() const { return FFile.Get(); }
     const std::string& Path() const { return FPath; }
-    void Close() {
+    // Puts what was written on the disk and closes the file, so that no power cut can leave the
+    // name it is renamed to with other bytes than these.
+    void Finish() {
+        SyncFile(FFile.Get(), FPath);
         if (FFile.Close() != 0)
             throw ERepairError("Could not write " + Quoted(FPath) + ": " + std::strerror(errno));
     }
-    void Keep() { FKept = true; }
+    // Renamed into place: no longer this repair's to remove.
+    void Keep() { FGone = true; }
+    void Remove() {
+        if (const std::string failure = Discard(); !failure.empty())
+            throw ERepairError(failure);
+    }
+    // Removes the file unless it is gone; what went wrong, or "".
+    std::string Discard() {
+        if (FGone)
+            return "";
+        FGone = true;
+        // Closed first: on NFS, a file unlinked while open stays as a .nfs file until it is closed.
+        FFile.Close();
+        if (FileCalls.Unlink(FPath.c_str()) == 0)
+            return "";
+        return "Could not remove " + Quoted(FPath) + ": " + std::strerror(errno);
+    }
 
   private:
     std::string FPath;
     TDescriptor FFile;
-    bool FKept = false;
+    bool FGone = false;
 };
+
+// The errors of copy_file_range that only say it cannot copy between these files.
+bool CannotCopyHere(int error) {
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
+}
 
 void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t length,
               TProgress& progress) {
     const TDescriptor source = OpenForReading(from);
     std::uint64_t done = 0;
     // In the kernel, which may share the blocks instead of copying them; through a buffer where it
-    // cannot, or where a test has replaced the file calls to make them fail.
-    if (FileCalls.Write == SystemFileCalls.Write)
-        while (done < length) {
-            loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
-            const ssize_t copied = copy_file_range(
-                source.Get(), &in, temp.Fd(), &out,
-                static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 64u << 20)), 0);
-            if (copied <= 0)
-                break;
-            done += static_cast<std::uint64_t>(copied);
-            progress.Add(static_cast<std::uint64_t>(copied));
-        }
+    // cannot.
+    while (done < length) {
+        loff_t in = static_cast<loff_t>(done), out = static_cast<loff_t>(done);
+        const ssize_t copied = FileCalls.CopyRange(
+            source.Get(), &in, temp.Fd(), &out,
+            static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 64u << 20)), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && !CannotCopyHere(errno))
+            throw ERepairError("Could not copy " + Quoted(from) + " to " + Quoted(temp.Path()) +
+                               ": " + std::strerror(errno));
+        if (copied <= 0)
+            break;
+        done += static_cast<std::uint64_t>(copied);
+        progress.Add(static_cast<std::uint64_t>(copied));
+    }
     std::vector<char> buffer(1 << 20);
     while (done < length) {
         const std::size_t got =
@@ -96,6 +122,15 @@ void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t leng
 std::string SliceText(std::uint32_t damaged, std::uint32_t slices) {
     return std::to_string(damaged) + " of " + std::to_string(slices) + " slices damaged";
 }
+
+enum class TRewritten { Repaired, NotEvery, Unsolved };
+
+// Writes every file of rewrite anew beside it, with its damaged slices rebuilt, checks it, and
+// renames it into place; the files it creates are temps'.
+TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& verdicts,
+                   const std::vector<std::size_t>& rewrite, const std::string& setName,
+                   const TRepairOptions& options, TSetReport& report,
+                   std::vector<std::unique_ptr<TTempFile>>& temps);
 
 } // namespace
 
@@ -208,9 +243,38 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         return report;
     }
 
+    std::vector<std::unique_ptr<TTempFile>> temps(set.Files.size());
+    TRewritten rewritten;
+    try {
+        rewritten = Rewrite(set, verdicts, rewrite, setName, options, report, temps);
+    } catch (const ERepairError& error) {
+        // The error is the one to tell; a file of the repair that stays behind is named after it.
+        std::string message = error.what();
+        for (const auto& temp : temps)
+            if (temp)
+                if (const std::string failure = temp->Discard(); !failure.empty())
+                    message += "; " + failure;
+        throw ERepairError(message);
+    }
+    if (rewritten == TRewritten::Unsolved) {
+        report.Line = "recovery set " + setName + ": " + counts +
+                      ": these recovery slices cannot rebuild the damage";
+        return report;
+    }
+    report.Complete = rewritten == TRewritten::Repaired && !unrepairable;
+    report.Line = "recovery set " + setName + ": " + counts + ": " +
+                  (report.Complete ? "repaired" : "not every file could be repaired");
+    return report;
+}
+
+namespace {
+
+TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& verdicts,
+                   const std::vector<std::size_t>& rewrite, const std::string& setName,
+                   const TRepairOptions& options, TSetReport& report,
+                   std::vector<std::unique_ptr<TTempFile>>& temps) {
     // Every rewritten file starts as a copy of what is there, and gets its damaged slices over
     // it; the known slices come from where they were found.
-    std::vector<std::unique_ptr<TTempFile>> temps(set.Files.size());
     std::map<std::string, TDescriptor> open;
     const auto fdOf = [&](const std::string& path) {
         auto it = open.find(path);
@@ -297,12 +361,10 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         if (!solved) {
             progress.Set(work + rebuildWork);
             for (const std::size_t i : rewrite) {
-                TFileReport& entry = report.Files[i];
-                entry.Line += "; these recovery slices cannot rebuild it";
+                temps[i]->Remove();
+                report.Files[i].Line += "; these recovery slices cannot rebuild it";
             }
-            report.Line = "recovery set " + setName + ": " + counts +
-                          ": these recovery slices cannot rebuild the damage";
-            return report;
+            return TRewritten::Unsolved;
         }
     }
     bool allRepaired = true;
@@ -312,20 +374,20 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         TTempFile& temp = *temps[i];
         const bool matches = Md5OfFile(temp.Fd(), temp.Path(), file.Length,
                                        [&](std::uint64_t read) { progress.Add(read); }) == file.Md5;
-        temp.Close();
         const std::string target = PathIn(set.Folder, file.Name);
         if (!matches) {
+            temp.Remove();
             entry.Outcome = TFileOutcome::RepairFailed;
             entry.Line += "; the repaired file did not match its MD5, so " + Quoted(file.Name) +
                           " was left as it was";
             allRepaired = false;
             continue;
         }
+        temp.Finish();
         if (verdicts[i].Exists && !verdicts[i].FoundByContent) {
-            if (rename(temp.Path().c_str(), target.c_str()) != 0)
-                throw ERepairError("Could not rename " + Quoted(temp.Path()) + " to " +
-                                   Quoted(target) + ": " + std::strerror(errno));
+            RenameOver(temp.Path(), target);
         } else if (!RenameNoReplace(temp.Path(), target)) {
+            temp.Remove();
             entry.Outcome = TFileOutcome::RepairFailed;
             entry.Line += "; repaired, but a file " + Quoted(file.Name) +
                           " came meanwhile and was left as it was";
@@ -333,14 +395,17 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
             continue;
         }
         temp.Keep();
+        if (const int error = SyncFolder(set.Folder); error != 0)
+            throw ERepairError(Quoted(file.Name) + " was repaired, but the folder " +
+                               Quoted(set.Folder.empty() ? "." : set.Folder) +
+                               " could not be written: " + std::strerror(error));
         entry.Outcome = TFileOutcome::Repaired;
         entry.Line += ": repaired";
     }
-    report.Complete = allRepaired && !unrepairable;
-    report.Line = "recovery set " + setName + ": " + counts + ": " +
-                  (report.Complete ? "repaired" : "not every file could be repaired");
-    return report;
+    return allRepaired ? TRewritten::Repaired : TRewritten::NotEvery;
 }
+
+} // namespace
 
 std::vector<std::string> TFolderReport::Lines() const {
     std::vector<std::string> lines = Problems;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Checking and repairing the files of a recovery set. A repaired file is written to a new file
-// beside it, checked against the set's MD5 of the whole file, and only then renamed over the
-// damaged one; nothing is written when the set cannot repair every damaged slice.
+// beside it, checked against the set's MD5 of the whole file, synced to the disk, and only then
+// renamed over the damaged one; nothing is written when the set cannot repair every damaged slice.
 
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/Verify.h"
@@ -64,8 +64,9 @@ struct TSetReport {
 // Checks every file of set and, when asked and the recovery slices suffice, repairs them. names
 // are the folder's files, searched for a missing file under another name. A verdict the caller
 // already has for file i (from VerifyWithoutReading and DamagedSlicesOf) is given as known[i];
-// the others are read. Throws ERepairError when a file cannot be read or written; files written
-// until then are removed and the damaged ones are left as they were.
+// the others are read. Throws ERepairError when a file cannot be read, written or renamed; the
+// repair's own files are then removed (the error names one that cannot be), and the damaged files
+// not yet replaced by their repaired ones are left as they were.
 TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& names,
                      const std::vector<std::string>& par2Files, const TRepairOptions& options = {},
                      std::span<const std::optional<TFileVerdict>> known = {});

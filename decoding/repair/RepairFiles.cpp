@@ -100,10 +100,32 @@ TMd5Hash Md5OfFile(int fd, const std::string& path, std::uint64_t length,
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (FileCalls.Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST)
         return false;
     throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
                        std::strerror(errno));
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+    if (FileCalls.Rename(from.c_str(), to.c_str(), 0) != 0)
+        throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
+                           std::strerror(errno));
+}
+
+void SyncFile(int fd, const std::string& path) {
+    if (FileCalls.Sync(fd) != 0)
+        Fail("Could not write", path);
+}
+
+int SyncFolder(const std::string& folder) {
+    const TDescriptor handle(FileCalls.Open(folder.empty() ? "." : folder.c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!handle.IsOpen())
+        return errno;
+    // A file system that cannot sync a folder (EINVAL) keeps no promise to wait for.
+    if (FileCalls.Sync(handle.Get()) == 0 || errno == EINVAL)
+        return 0;
+    return errno;
 }

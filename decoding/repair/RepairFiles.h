@@ -42,3 +42,11 @@ std::string PathIn(const std::string& folder, const std::string& name);
 
 // Renames from to to unless to exists; false when it does.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames from to to, over the file there.
+void RenameOver(const std::string& from, const std::string& to);
+
+// Waits until what was written to the open file is on the disk.
+void SyncFile(int fd, const std::string& path);
+// Waits until the names in folder ("" for the current one) are on the disk, so that a rename
+// into it outlives a power cut; the errno of the call that failed, or 0.
+int SyncFolder(const std::string& folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -15,8 +16,10 @@ class TWorkers {
     TWorkers(const TWorkers&) = delete;
     TWorkers& operator=(const TWorkers&) = delete;
 
-    unsigned Count() const { return static_cast<unsigned>(FThreads.size()); }
-    // Starts job(0) ... job(Count() - 1), one on each thread. job must not throw.
+    // As many as the system would start, at most the count asked; 1 when it started none.
+    unsigned Count() const { return std::max(1u, static_cast<unsigned>(FThreads.size())); }
+    // Starts job(0) ... job(Count() - 1), one on each thread; runs job(0) before it returns when
+    // there are no threads. job must not throw.
     void Start(std::function<void(unsigned)> job);
     // Waits until every thread is done with the job last started.
     void Wait();

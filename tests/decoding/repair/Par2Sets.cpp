@@ -71,6 +71,15 @@ std::string FileDescBody(const TMd5Hash& id, const TPar2File& file) {
            Le64(file.Data.size()) + Padded(file.Name);
 }
 
+std::string Joined(const TPar2Set& set) {
+    std::string bytes = set.Main;
+    for (const std::string& packet : set.Descs)
+        bytes += packet;
+    for (const std::string& packet : set.Recovery)
+        bytes += packet;
+    return bytes;
+}
+
 TPar2Set MakePar2Set(const std::vector<TPar2File>& files, std::uint64_t sliceSize,
                      const std::vector<std::uint32_t>& exponents) {
     TPar2Set set;

@@ -43,6 +43,9 @@ struct TPar2Set {
 TPar2Set MakePar2Set(const std::vector<TPar2File>& files, std::uint64_t sliceSize,
                      const std::vector<std::uint32_t>& exponents);
 
+// Every packet of the set, in order: what a PAR2 file of it holds.
+std::string Joined(const TPar2Set& set);
+
 // A FileDesc body: ID, MD5, 16 KiB MD5, length, name padded to 4.
 std::string FileDescBody(const TMd5Hash& id, const TPar2File& file);
 TMd5Hash FileIdOf(const TPar2File& file);

@@ -21,15 +21,6 @@ using ::testing::ElementsAreArray;
 const std::vector<TPar2File> Files = {{"one.bin", RandomBytes(1000, 21)},
                                       {"two.bin", RandomBytes(300, 22)}};
 
-std::string Joined(const TPar2Set& set) {
-    std::string bytes = set.Main;
-    for (const std::string& packet : set.Descs)
-        bytes += packet;
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    return bytes;
-}
-
 std::string Hex8(const TMd5Hash& id) {
     return HexOf(id).substr(0, 8);
 }
@@ -429,6 +420,25 @@ TEST(ReadRecoverySets, ReadsOurOwnSet) {
     ASSERT_EQ(set.Recovery.size(), 3u);
     EXPECT_EQ(set.Recovery[2].Exponent, 2u);
     EXPECT_EQ(set.Recovery[2].Offset, Joined(Good).size() - 64);
+}
+
+TEST(RepairFolder, NeitherListsNorReadsASymbolicLinkAndGoesOn) {
+    TTempDir dir, elsewhere;
+    WriteFile(dir / "h.par2", Joined(Good));
+    for (const TPar2File& file : Files)
+        WriteFile(dir / file.Name, file.Data);
+    WriteFile(elsewhere / "other", "other");
+    ASSERT_EQ(symlink("h.par2", (dir / "link.par2").c_str()), 0);
+    ASSERT_EQ(symlink((elsewhere / "other").c_str(), (dir / "other").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+    EXPECT_THAT(RegularFilesIn(dir.Path()),
+                ElementsAreArray(std::vector<std::string>{"h.par2", "one.bin", "two.bin"}));
+    const TFolderReport report = RepairFolder(dir.Path(), {.Repair = false});
+    EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
+    EXPECT_THAT(report.Lines(),
+                ElementsAreArray(std::vector<std::string>{
+                    "'one.bin': complete", "'two.bin': complete",
+                    "recovery set " + Hex8(Good.SetId) + ": all 2 files complete"}));
 }
 
 TEST(ReadRecoverySets, KnowsPar2FilesByTheirContentNotTheirName) {

@@ -2,6 +2,7 @@
 #include "decoding/repair/Repair.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/repair/Workers.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -9,11 +10,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -242,11 +248,7 @@ std::string Bytes(const TMd5Hash& hash) {
 const std::string Three = RandomBytes(192, 41);
 
 std::string OwnSet(const std::vector<std::uint32_t>& exponents) {
-    const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, exponents);
-    std::string bytes = set.Main + set.Descs[0] + set.Descs[1];
-    for (const std::string& packet : set.Recovery)
-        bytes += packet;
-    return bytes;
+    return Joined(MakePar2Set({{"t.bin", Three}}, 64, exponents));
 }
 
 std::string DamageSlices0And2() {
@@ -254,6 +256,10 @@ std::string DamageSlices0And2() {
     data[0] ^= 1;
     data[130] ^= 1;
     return data;
+}
+
+std::string DamageSlice1() {
+    return Flipped(Three, 70);
 }
 
 } // namespace
@@ -292,8 +298,7 @@ TEST(RepairSet, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
     desc[16] ^= 1;
     WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) + set.Descs[1] +
                                   set.Recovery[0] + set.Recovery[1]);
-    std::string damaged = Three;
-    damaged[70] ^= 1;
+    const std::string damaged = DamageSlice1();
     WriteFile(dir / "t.bin", damaged);
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
@@ -344,8 +349,7 @@ TEST(RepairSet, MakesAnEmptyFileTheSetListsWithoutSlicesAgain) {
 TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
     TTempDir dir;
     WriteFile(dir / "t.par2", OwnSet({0, 1}));
-    std::string damaged = Three;
-    damaged[70] ^= 1;
+    const std::string damaged = DamageSlice1();
     WriteFile(dir / "t.bin", damaged);
     TFileCallsGuard restore;
     FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
@@ -363,6 +367,227 @@ TEST(RepairSet, RemovesItsFileAndLeavesTheDamagedOneWhenWritingFails) {
     FileCalls = SystemFileCalls;
     EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+namespace {
+
+bool IsFolder(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One of the calls that put a repaired file in place, made to fail.
+struct TLastStepCase {
+    const char* Name;
+    void (*Fail)();
+    // With {file}, {temp} and {dir} for the paths; "" when the repair goes through.
+    std::string Error;
+    bool Missing = false;  // t.bin is missing, so it is made anew
+    bool WrongMd5 = false; // the set gives another MD5 of the whole file
+    bool Repaired = false; // t.bin was repaired before the failure
+    bool TempLeft = false; // the repair's own file could not be removed
+};
+
+const TLastStepCase LastStepCases[] = {
+    {"copy_file_range fails",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not copy '{file}' to '{temp}': Input/output error"},
+    {"copy_file_range cannot copy between the two: a buffer copies",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EXDEV;
+             return -1;
+         };
+     },
+     "", false, false, true},
+    {"copy_file_range copies nothing: a buffer copies",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EINTR; // what an earlier call left
+             return 0;
+         };
+     },
+     "", false, false, true},
+    {"the copy through a buffer fails",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = ENOSYS;
+             return -1;
+         };
+         FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
+             errno = ENOSPC;
+             return -1;
+         };
+     },
+     "Could not write '{temp}': No space left on device"},
+    {"fsync of the repaired file fails",
+     [] {
+         FileCalls.Sync = [](int fd) {
+             if (IsFolder(fd))
+                 return SystemFileCalls.Sync(fd);
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not write '{temp}': Input/output error"},
+    {"the rename over the damaged file fails",
+     [] {
+         FileCalls.Rename = [](const char* from, const char* to, unsigned flags) {
+             if (flags != 0)
+                 return SystemFileCalls.Rename(from, to, flags);
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not rename '{temp}' to '{file}': Permission denied"},
+    {"the rename to a missing file's name fails",
+     [] {
+         FileCalls.Rename = [](const char*, const char*, unsigned) {
+             errno = EIO;
+             return -1;
+         };
+     },
+     "Could not rename '{temp}' to '{file}': Input/output error", true},
+    {"fsync of the folder after the rename fails",
+     [] {
+         FileCalls.Sync = [](int fd) {
+             if (!IsFolder(fd))
+                 return SystemFileCalls.Sync(fd);
+             errno = EIO;
+             return -1;
+         };
+     },
+     "'t.bin' was repaired, but the folder '{dir}' could not be written: Input/output error", false,
+     false, true},
+    {"the folder cannot be opened to sync it",
+     [] {
+         FileCalls.Open = [](const char* path, int flags, mode_t mode) {
+             if ((flags & O_DIRECTORY) == 0)
+                 return SystemFileCalls.Open(path, flags, mode);
+             errno = EMFILE;
+             return -1;
+         };
+     },
+     "'t.bin' was repaired, but the folder '{dir}' could not be written: Too many open files",
+     false, false, true},
+    {"unlink fails after another failure",
+     [] {
+         FileCalls.CopyRange = [](int, loff_t*, int, loff_t*, std::size_t, unsigned) -> ssize_t {
+             errno = EIO;
+             return -1;
+         };
+         FileCalls.Unlink = [](const char*) {
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not copy '{file}' to '{temp}': Input/output error; Could not remove '{temp}': "
+     "Permission denied",
+     false, false, false, true},
+    {"unlink fails after the repaired file did not match its MD5",
+     [] {
+         FileCalls.Unlink = [](const char*) {
+             errno = EACCES;
+             return -1;
+         };
+     },
+     "Could not remove '{temp}': Permission denied", false, true, false, true},
+};
+
+std::string WithPaths(std::string text, const TTempDir& dir, const std::string& set) {
+    const std::pair<std::string, std::string> paths[] = {
+        {"{file}", dir / "t.bin"},
+        {"{temp}", dir / (".quarlin-repair-" + set + "-0")},
+        {"{dir}", dir.Path()}};
+    for (const auto& [mark, path] : paths)
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), path);
+    return text;
+}
+
+} // namespace
+
+TEST(RepairSet, LeavesTheDamagedFileAsItWasWhenALastStepFails) {
+    for (const TLastStepCase& c : LastStepCases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const TPar2Set set = MakePar2Set({{"t.bin", Three}}, 64, {0, 1, 2});
+        std::string desc = FileDescBody(FileIdOf({"t.bin", Three}), {"t.bin", Three});
+        if (c.WrongMd5)
+            desc[16] ^= 1;
+        WriteFile(dir / "t.par2", set.Main + MakePacket(set.SetId, FileDescType, desc) +
+                                      set.Descs[1] + set.Recovery[0] + set.Recovery[1] +
+                                      set.Recovery[2]);
+        const std::string damaged = DamageSlice1();
+        if (!c.Missing)
+            WriteFile(dir / "t.bin", damaged);
+        const std::string name = HexOf(set.SetId).substr(0, 8);
+        std::string error = "no error";
+        {
+            TFileCallsGuard restore;
+            c.Fail();
+            try {
+                const TFolderReport report = RepairFolder(dir.Path());
+                EXPECT_EQ(report.Sets.at(0).Files.at(0).Outcome, TFileOutcome::Repaired);
+            } catch (const ERepairError& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(error, c.Error.empty() ? "no error" : WithPaths(c.Error, dir, name));
+        if (c.Repaired)
+            EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+        else if (c.Missing)
+            EXPECT_FALSE(FileExists(dir / "t.bin"));
+        else
+            EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
+        std::vector<std::string> files = {"t.bin", "t.par2"};
+        if (c.Missing && !c.Repaired)
+            files = {"t.par2"};
+        if (c.TempLeft)
+            files.insert(files.begin(), ".quarlin-repair-" + name + "-0");
+        EXPECT_EQ(FilesIn(dir.Path()), files);
+    }
+}
+
+TEST(RepairSet, CopiesInTheKernelAsFarAsItGoesInShortSteps) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1}));
+    WriteFile(dir / "t.bin", DamageSlice1());
+    static std::size_t copied;
+    copied = 0;
+    {
+        TFileCallsGuard restore;
+        FileCalls.CopyRange = [](int in, loff_t* inAt, int out, loff_t* outAt, std::size_t size,
+                                 unsigned flags) {
+            const ssize_t got = SystemFileCalls.CopyRange(in, inAt, out, outAt,
+                                                          std::min<std::size_t>(size, 50), flags);
+            copied += got > 0 ? static_cast<std::size_t>(got) : 0;
+            return got;
+        };
+        EXPECT_EQ(Lines(RepairFolder(dir.Path())).at(0),
+                  "'t.bin': 1 of 3 slices damaged: repaired");
+    }
+    EXPECT_EQ(copied, Three.size());
+    EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+}
+
+TEST(RepairSet, LeavesAFileNamedAsItsOwnAsItWas) {
+    TTempDir dir;
+    WriteFile(dir / "t.par2", OwnSet({0, 1}));
+    const std::string damaged = DamageSlice1();
+    WriteFile(dir / "t.bin", damaged);
+    const std::string own = ".quarlin-repair-" + SetNameIn(dir) + "-0";
+    WriteFile(dir / own, "someone else's");
+    const TFolderReport report = RepairFolder(dir.Path());
+    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line, "'t.bin': 1 of 3 slices damaged: repaired");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+    EXPECT_EQ(ReadFile(dir / own), "someone else's");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{own, "t.bin", "t.par2"}));
 }
 
 TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
@@ -396,6 +621,126 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
                                     "and was left as it was");
     EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
+}
+
+TEST(RepairSet, NamesItsFileWhenItCannotRemoveIt) {
+    // Where the recovery slices cannot rebuild the damage, and where a file came meanwhile.
+    for (const bool cameMeanwhile : {false, true}) {
+        SCOPED_TRACE(cameMeanwhile);
+        TTempDir dir;
+        WriteFile(dir / "t.par2", OwnSet(cameMeanwhile ? std::vector<std::uint32_t>{0, 1, 2}
+                                                       : std::vector<std::uint32_t>{0, 21845}));
+        const std::string there = cameMeanwhile ? "newcomer" : DamageSlices0And2();
+        const TRecoverySet set = ReadRecoverySets(dir.Path()).Sets.at(0);
+        std::optional<TFileVerdict> known;
+        if (cameMeanwhile)
+            known = TFileVerdict{dir / "t.bin", false, false, 0, {0, 1, 2}};
+        WriteFile(dir / "t.bin", there);
+        const std::string temp = ".quarlin-repair-" + SetNameIn(dir) + "-0";
+        std::string error = "no error";
+        {
+            TFileCallsGuard restore;
+            FileCalls.Unlink = [](const char*) {
+                errno = EACCES;
+                return -1;
+            };
+            try {
+                RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
+            } catch (const ERepairError& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(error, "Could not remove '" + dir / temp + "': Permission denied");
+        EXPECT_EQ(ReadFile(dir / "t.bin"), there);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{temp, "t.bin", "t.par2"}));
+    }
+}
+
+// The files of one set, written to dir with their recovery slices in set.par2.
+void WriteSet(const TTempDir& dir, const std::vector<TPar2File>& files, std::uint64_t sliceSize,
+              const std::vector<std::uint32_t>& exponents) {
+    WriteFile(dir / "set.par2", Joined(MakePar2Set(files, sliceSize, exponents)));
+    for (const TPar2File& file : files)
+        WriteFile(dir / file.Name, file.Data);
+}
+
+TEST(RepairSet, RepairsBesideAFileOfOddLength) {
+    // An .nfo of 1,001 bytes, whose last slice ends in half a word, beside a post with a
+    // missing part.
+    TTempDir dir;
+    const std::string movie = RandomBytes(20000, 61), nfo = RandomBytes(1001, 62);
+    WriteSet(dir, {{"movie.bin", movie}, {"movie.nfo", nfo}}, 512, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Overwrite(dir / "movie.bin", 5000, Fill(4000));
+    const TFolderReport report = RepairFolder(dir.Path());
+    EXPECT_THAT(Lines(report),
+                ElementsAreArray(WithSet({"'movie.bin': 9 of 40 slices damaged: repaired",
+                                          "'movie.nfo': complete",
+                                          "recovery set {set}: 9 of 42 slices damaged, 10 recovery "
+                                          "slices found: repaired"},
+                                         SetNameIn(dir))));
+    EXPECT_EQ(ReadFile(dir / "movie.bin"), movie);
+    EXPECT_EQ(ReadFile(dir / "movie.nfo"), nfo);
+}
+
+TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
+    // Three slices of 16 KiB, the last of 1000 bytes; on disk the file runs on past its end.
+    TTempDir dir;
+    const std::string data = RandomBytes(2 * 16384 + 1000, 63);
+    WriteSet(dir, {{"t.bin", data}}, 16384, {0});
+    WriteFile(dir / "t.bin", Flipped(data, 100) + RandomBytes(10000, 64));
+    const TFolderReport report = RepairFolder(dir.Path(), {.MemoryBudget = 4096});
+    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line,
+              "'t.bin': 1 of 3 slices damaged, 43768 bytes long instead of 33768: repaired");
+    EXPECT_EQ(ReadFile(dir / "t.bin"), data);
+}
+
+TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
+    TWorkers workers(3);
+    ASSERT_EQ(workers.Count(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        std::mutex mutex;
+        std::vector<unsigned> numbers;
+        std::set<std::thread::id> threads;
+        workers.Start([&](unsigned number) {
+            const std::lock_guard lock(mutex);
+            numbers.push_back(number);
+            threads.insert(std::this_thread::get_id());
+        });
+        workers.Wait();
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_THAT(numbers, ElementsAreArray(std::vector<unsigned>{0, 1, 2}));
+        EXPECT_EQ(threads.size(), 3u);
+        EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    }
+}
+
+TEST(RepairSet, GoesOnWithTheThreadsTheSystemGives) {
+    // A user with no other process, so that a limit on processes is one on this one's threads.
+    constexpr uid_t Nobody = 54321;
+    for (const rlim_t threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        TTempDir dir;
+        WriteFile(dir / "t.par2", OwnSet({0, 1}));
+        WriteFile(dir / "t.bin", DamageSlices0And2());
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        const std::string outcome = RunInChild([&]() -> std::string {
+            if (geteuid() == 0) {
+                if (setresgid(Nobody, Nobody, Nobody) != 0 ||
+                    setresuid(Nobody, Nobody, Nobody) != 0)
+                    return "cannot become another user";
+            } else if (threads > 0) {
+                return "not root";
+            }
+            const rlimit limit{threads + 1, threads + 1};
+            if (setrlimit(RLIMIT_NPROC, &limit) != 0)
+                return "setrlimit failed";
+            return Lines(RepairFolder(dir.Path())).at(0);
+        });
+        if (outcome == "not root")
+            continue;
+        EXPECT_EQ(outcome, "'t.bin': 2 of 3 slices damaged: repaired");
+        EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
+    }
 }
 
 TEST(RepairSet, RebuildsAtMostMaxRebuildSlicesAtOnce) {

@@ -17,6 +17,8 @@ using ::testing::ElementsAreArray;
 
 // 1000 bytes in 64-byte slices: 15 whole ones and a last one of 40.
 const std::string Data = RandomBytes(1000, 31);
+// A post of the file with more bytes after its end than the set gives it.
+const std::string Post = Data + RandomBytes(88, 32);
 
 TRecoverySet SetOf(const TTempDir& dir, bool withChecksums = true) {
     const TPar2Set made = MakePar2Set({{"f.bin", Data}}, 64, {0, 1});
@@ -95,6 +97,8 @@ const TQuickCase QuickCases[] = {
      {0, 1}},
     {"overlapping pieces", {{0, 512}, {448, 552}}, {7}},
     {"a piece past the file's end", {{0, 1000}, {1000, 24}}, {}},
+    {"a longer post, in pieces that end on slice edges past the file's end", Even(64, 1088), {15}},
+    {"overlapping pieces past the file's end", {{0, 1088}, {1024, 64}}, Range(0, 16)},
     {"empty pieces", {{0, 0}, {0, 1000}, {1000, 0}}, {}},
 };
 
@@ -107,7 +111,7 @@ TEST(VerifyWithoutReading, ReadsBackOnlyWhatThePiecesCannotVouchFor) {
         SCOPED_TRACE(c.Name);
         std::vector<TWrittenPiece> pieces;
         for (const TPieceCase& piece : c.Pieces) {
-            std::string bytes = Data.substr(piece.Offset, piece.Size);
+            std::string bytes = Post.substr(piece.Offset, piece.Size);
             if (piece.Changed)
                 bytes[0] ^= 1;
             pieces.push_back(
@@ -187,6 +191,23 @@ TEST(VerifyByReading, FindsEveryDamagedSliceOnEveryThreadCount) {
     const TFileVerdict missing = VerifyByReading(set, 0, dir / "f.bin");
     EXPECT_FALSE(missing.Exists);
     EXPECT_THAT(missing.Damaged, ElementsAreArray(Range(0, 16)));
+}
+
+// The CRC-32 polynomial as bytes: XORed into data anywhere, it leaves the CRC-32 as it was.
+const std::string Crc32Polynomial("\x41\x06\x71\xDB\x01", 5);
+
+TEST(VerifyByReading, FindsASliceForgedToKeepItsCrc32) {
+    TTempDir dir;
+    const TRecoverySet set = SetOf(dir);
+    std::string forged = Data;
+    for (const std::size_t at : {200, 970}) // in slice 3, and in the short last one
+        for (std::size_t i = 0; i < Crc32Polynomial.size(); ++i)
+            forged[at + i] ^= Crc32Polynomial[i];
+    ASSERT_EQ(Crc32(0, forged.data() + 192, 64), Crc32(0, Data.data() + 192, 64));
+    ASSERT_EQ(Crc32(0, forged.data() + 960, 40), Crc32(0, Data.data() + 960, 40));
+    WriteFile(dir / "f.bin", forged);
+    EXPECT_THAT(VerifyByReading(set, 0, dir / "f.bin").Damaged,
+                ElementsAreArray(std::vector<std::uint32_t>{3, 15}));
 }
 
 TEST(FindByContent, FindsAFileByItsLengthAndFirst16KiB) {
