@@ -215,7 +215,8 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     }
 
     const std::string counts = SliceText(report.DamagedSlices, report.InputSlices) + ", " +
-                               std::to_string(report.RecoverySlices) + " recovery slices found";
+                               std::to_string(report.RecoverySlices) + " recovery slice" +
+                               (report.RecoverySlices == 1 ? "" : "s") + " found";
     if (rewrite.empty()) {
         report.Complete = std::all_of(report.Files.begin(), report.Files.end(), [](const auto& f) {
             return f.Outcome == TFileOutcome::Complete || f.Outcome == TFileOutcome::Renamed;

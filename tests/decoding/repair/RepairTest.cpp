@@ -694,6 +694,19 @@ TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
     EXPECT_EQ(ReadFile(dir / "t.bin"), data);
 }
 
+TEST(RepairSet, CountsOneRecoverySliceAsOne) {
+    TTempDir dir;
+    const std::string data = RandomBytes(3 * 512, 65);
+    WriteSet(dir, {{"t.bin", data}}, 512, {0});
+    WriteFile(dir / "t.bin", Flipped(data, 600));
+    EXPECT_EQ(RepairFolder(dir.Path()).Sets.at(0).Line,
+              WithSet({"recovery set {set}: 1 of 3 slices damaged, 1 recovery slice found: "
+                       "repaired"},
+                      SetNameIn(dir))
+                  .at(0));
+    EXPECT_EQ(ReadFile(dir / "t.bin"), data);
+}
+
 TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
     TWorkers workers(3);
     ASSERT_EQ(workers.Count(), 3u);
