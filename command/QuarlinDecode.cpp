@@ -3,6 +3,7 @@
 // fails is reported and the others are still decoded, as cp and gzip go on past a file.
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
+#include "decoding/fields/Names.h"
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -51,27 +52,6 @@ constexpr const char* Usage =
     "verified or repaired by its recovery set; 1 when data is damaged or missing; 2 when a FILE\n"
     "could not be decoded (the others still are).\n";
 
-// text with its control characters written as \x1b escapes: C0, DEL, and C1 (U+0080 to U+009F,
-// C2 80 to C2 9F in UTF-8), so that a post's name cannot retitle or clear a terminal.
-std::string Escaped(std::string_view text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto code = static_cast<unsigned char>(text[i]);
-        const std::string_view next = text.substr(i + 1, 1); // empty at the end
-        if (code == 0xC2 && next >= "\x80" && next < "\xa0") {
-            code = static_cast<unsigned char>(next[0]);
-            ++i;
-        } else if (code >= 0x20 && code != 0x7F) {
-            shown += text[i];
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02x", code);
-        shown += escape;
-    }
-    return shown;
-}
-
 // Whether the reader of an output went away (head, a pager that was closed): the program then
 // ends as cat does, quietly by SIGPIPE, but only once the run's files are whole.
 bool ReaderGone = false;
@@ -84,7 +64,7 @@ struct TStream {
     void Line(std::string_view text) const {
         if (ReaderGone)
             return;
-        const std::string shown = Escaped(text) + '\n';
+        const std::string shown = TerminalText(text) + '\n';
         if (std::fwrite(shown.data(), 1, shown.size(), File) != shown.size() && errno == EPIPE)
             ReaderGone = true;
     }

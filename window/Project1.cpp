@@ -1,3 +1,4 @@
+#include "decoding/fields/Names.h"
 #include "window/Application.h"
 #include "window/Unit1.h"
 
@@ -65,7 +66,8 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> files;
     for (int i = 1; i < qtArgc; ++i) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "quarlin: unknown option %s\n%s", argv[i], Usage);
+            std::fprintf(stderr, "quarlin: unknown option %s\n%s", TerminalText(argv[i]).c_str(),
+                         Usage);
             return 2;
         }
         files.push_back(FullPath(argv[i]));

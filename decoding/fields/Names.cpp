@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -151,4 +152,23 @@ std::string FitFileName(std::string_view name, std::string_view suffix, std::siz
     result += suffix;
     result += extension;
     return result.substr(0, limit);
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto code = static_cast<unsigned char>(text[i]);
+        const std::string_view next = text.substr(i + 1, 1); // empty at the end
+        if (code == 0xC2 && next >= "\x80" && next < "\xa0") {
+            code = static_cast<unsigned char>(next[0]);
+            ++i;
+        } else if (code >= 0x20 && code != 0x7F) {
+            shown += text[i];
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", code);
+        shown += escape;
+    }
+    return shown;
 }

@@ -17,6 +17,10 @@ std::string ShortenInput(std::string_view text);
 // The same in single quotes, as a value is quoted.
 std::string QuoteInput(std::string_view text);
 
+// text with its control characters written as \x1b escapes: C0, DEL, and C1 (U+0080 to U+009F,
+// C2 80 to C2 9F in UTF-8), so that a post's name cannot retitle or clear a terminal.
+std::string TerminalText(std::string_view text);
+
 // Where a file name's extension starts: its last ".", when that is not the name's first byte and
 // what follows is short and holds no space; else the name's end.
 std::size_t ExtensionStart(std::string_view name);

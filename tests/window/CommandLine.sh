@@ -67,6 +67,10 @@ $usage" ] || fail "quarlin --fast: $(cat "$work/err")"
 run 2 -style fusion -x.ntx
 [ "$(head -n 1 "$work/err")" = "quarlin: unknown option -x.ntx" ] ||
     fail "quarlin -style fusion -x.ntx: $(cat "$work/err")"
+# A terminal's control characters in an option come out as escapes, not raw.
+run 2 "$(printf -- '-\033]0;x\007')"
+[ "$(head -n 1 "$work/err")" = 'quarlin: unknown option -\x1b]0;x\x07' ] ||
+    fail "an option with control characters: $(head -n 1 "$work/err" | od -c | head -n 3)"
 
 # Files whose names are options, ours and Qt's, after "--", and one before it beside Qt's own
 # option: all four are decoded, by a window that stays open.
