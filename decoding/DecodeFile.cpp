@@ -277,11 +277,11 @@ struct TDecodeRun::TState {
                  const TOutputFile& output, TSectionFacts& facts, TRunFile* file);
     // Where the section, written with those dots taken off, is not proven by its trailer, writes
     // its lines as they stand instead, unless that form is not proven either and would write over
-    // data of others in output, a file of size bytes. Returns whether the form written first
-    // stays, proven.
-    bool Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                 const TRunFile* file);
+    // data of others in output, a file of size bytes. Says which form the section is left in.
+    enum class TRestuffed { Undone, AsTheyStand, UndoneUnproven };
+    TRestuffed Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
+                       const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
+                       const TRunFile* file);
     // Writes form's bytes from its Before on, over what output, a file the run keeps books on or
     // one it writes into, holds at begin; decodes the lines from stuffed on again where its tail
     // was not kept.
@@ -305,7 +305,7 @@ struct TDecodeRun::TState {
     // settled as copy says.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
                 TRunFile* file, bool unstuffed, const std::string& input,
-                TCopy copy = TCopy::Written);
+                TCopy copy = TCopy::Written, std::vector<std::string> notes = {});
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
@@ -863,9 +863,15 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed);
     else if (stuffed && dots == TDots::Kept)
         unstuffed = Unstuff(lines, data, *stuffed, output, facts, file);
-    else if (stuffed)
-        unstuffed = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
-    Record(start, facts, output.Path(), file, unstuffed, InputName, settled);
+    std::vector<std::string> notes;
+    if (stuffed && dots == TDots::Undone) {
+        const TRestuffed left = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
+        unstuffed = left == TRestuffed::Undone;
+        if (left == TRestuffed::UndoneUnproven)
+            notes.push_back("written with NNTP's dots taken off, unproven: as they stand, its "
+                            "lines would write over bytes past its end");
+    }
+    Record(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
     if (settled == TCopy::Written)
         Keep(start, facts, file);
     // A lost trailer's place holds the next header, which is the next section's.
@@ -954,15 +960,17 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     return true;
 }
 
-bool TDecodeRun::TState::Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                                 const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                                 const TRunFile* file) {
+TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& lines,
+                                                           std::int64_t data, std::int64_t stuffed,
+                                                           const TOutputFile& output,
+                                                           std::int64_t size, TSectionFacts& facts,
+                                                           const TRunFile* file) {
     if (TrailerProvesData(facts) && CheckSection(facts).empty())
-        return true;
+        return TRestuffed::Undone;
     const std::function<void()> pulse = [this] { Pulse(); };
     TLineReader again = lines.At(data);
     if (!(again.Identity() == lines.Identity()))
-        return false;
+        return TRestuffed::UndoneUnproven;
     const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Kept, pulse);
     TSectionFacts kept = facts;
     kept.DataSize = form.Size;
@@ -975,10 +983,10 @@ bool TDecodeRun::TState::Restuff(const TLineReader& lines, std::int64_t data, st
     const bool over =
         file ? file->Data.Meets(end, EndOf(begin, form.Size)) || PendingMeets(end) : end < size;
     if (!CheckSection(kept).empty() && over)
-        return false;
+        return TRestuffed::UndoneUnproven;
     Rewrite(lines, stuffed, output, begin, form, TDots::Kept);
     facts = kept;
-    return false;
+    return TRestuffed::AsTheyStand;
 }
 
 TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
@@ -1038,7 +1046,8 @@ void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
                                 const std::string& path, TRunFile* file, bool unstuffed,
-                                const std::string& input, TCopy copy) {
+                                const std::string& input, TCopy copy,
+                                std::vector<std::string> notes) {
     TCheck check{FileName(path), start.Header.Part.value_or(0), false,
                  CheckSection(facts, Reports.Number)};
     check.Input = input;
@@ -1073,6 +1082,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         check.Notes.push_back("not written: the file holds a sound copy of these bytes");
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
         check.Notes.push_back("NNTP dot-stuffing was undone (raw capture)");
+    check.Notes.insert(check.Notes.end(), notes.begin(), notes.end());
     if (Reports.Checked)
         Reports.Checked(check);
 }

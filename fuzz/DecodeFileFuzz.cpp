@@ -1,6 +1,7 @@
 // Arbitrary text split over one to three input files and decoded as one run in a private folder:
 // it may end in one of its errors, but never crashes, writes nothing outside the inputs' folder,
-// and leaves every file as decoding the same inputs in the order that fills new files first does.
+// and leaves every file as decoding the same inputs in the order that fills new files first does,
+// but where the run says it wrote a section otherwise.
 #include "FuzzSupport.h"
 
 #include "decoding/DecodeFile.h"
@@ -54,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // With its checks, which go over every file the run created as it ends.
     TDecodeReports reports;
-    bool unstuffed = false;
-    reports.Checked = [&unstuffed](const TCheck& check) {
+    bool otherwise = false;
+    reports.Checked = [&otherwise](const TCheck& check) {
         FUZZ_CHECK(!check.WholeFile || !check.Problems.empty());
         for (const std::string& note : check.Notes)
-            unstuffed = unstuffed || note == "NNTP dot-stuffing was undone (raw capture)";
+            otherwise = otherwise || note == "NNTP dot-stuffing was undone (raw capture)" ||
+                        note.starts_with("written with NNTP's dots taken off") ||
+                        note.starts_with("not written: ");
     };
     std::string runError = DecodeRunErrorOf(runPaths, reports);
     const std::string referenceError = DecodePreFillFirst(referencePaths);
@@ -72,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         referenceError.starts_with("Cannot write file"))
         return 0;
     FUZZ_CHECK(runError == referenceError);
-    // The other order writes each line as it stands: a section whose trailer proved the form
-    // without NNTP's dot-stuffing differs there by design.
-    if (unstuffed)
+    // The other order writes each line as it stands, and each copy of a section over the last: a
+    // section written without NNTP's dot-stuffing, or a copy not written over a sound one, differs
+    // there by design.
+    if (otherwise)
         return 0;
     FUZZ_CHECK(Contents(outer / "run") == Contents(outer / "reference"));
     return 0;

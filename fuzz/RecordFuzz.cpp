@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(back && back->Size == record->Size && back->Parts == record->Parts &&
                    back->Total == record->Total && back->FileCrc == record->FileCrc);
         FUZZ_CHECK(MergePieces(back->Pieces) == MergePieces(record->Pieces));
+        // Left out where there is no room for them, never changed.
+        FUZZ_CHECK(back->Verified.empty() || back->Verified == record->Verified);
     }
     if (record->Size > (1 << 20))
         return 0;
@@ -44,14 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(dir / "in.txt", "=ybegin part=2 total=3 size=" + std::to_string(record->Size) +
                                   " name=f\r\n=ypart begin=1 end=1\r\nr\r\n=yend size=1\r\n");
     int checks = 0;
+    bool kept = false;
     TDecodeReports reports;
-    reports.Checked = [&checks](const TCheck&) { ++checks; };
+    reports.Checked = [&checks, &kept](const TCheck& check) {
+        ++checks;
+        for (const std::string& note : check.Notes)
+            kept = kept || note.starts_with("not written: ");
+    };
     const std::string error = DecodeRunErrorOf({dir / "in.txt"}, reports);
     if (error.starts_with("Cannot write file"))
         return 0;
     FUZZ_CHECK(error == "no error");
     const std::string after = ReadFile(dir / "f");
-    FUZZ_CHECK(after.size() >= before.size() && after[0] == 'H');
+    // Unproven, the part is not written where the record says a proven one was.
+    FUZZ_CHECK(after.size() >= before.size() && after[0] == (kept ? 'o' : 'H'));
     FUZZ_CHECK(after.compare(1, before.size() - 1, before, 1) == 0);
     FUZZ_CHECK(FilesIn(dir.Path()).size() == 2);
     FUZZ_CHECK(checks >= 1 && checks <= 2);

@@ -321,6 +321,15 @@ std::optional<TFileRecord> DecodeRecord(std::string_view bytes) {
     if (flags & HasVerified) {
         if (!in.Number(count) || count == 0 || count > static_cast<std::int64_t>(bytes.size()))
             return std::nullopt;
+        // Where the pieces lie, in order: a verified range lies in one of them.
+        std::vector<std::pair<std::int64_t, std::int64_t>> written;
+        for (const TPiece& piece : record.Pieces) {
+            if (!written.empty() && piece.Offset <= written.back().second)
+                written.back().second = std::max(written.back().second, piece.Offset + piece.Size);
+            else
+                written.emplace_back(piece.Offset, piece.Offset + piece.Size);
+        }
+        auto holder = written.begin();
         std::int64_t last = 0;
         for (std::int64_t i = 0; i < count; ++i) {
             std::int64_t gap, length, start;
@@ -328,6 +337,10 @@ std::optional<TFileRecord> DecodeRecord(std::string_view bytes) {
                 (i > 0 && gap == 0) || // ranges that meet are one range
                 __builtin_add_overflow(last, gap, &start) ||
                 __builtin_add_overflow(start, length, &last))
+                return std::nullopt;
+            while (holder != written.end() && holder->second < last)
+                ++holder;
+            if (holder == written.end() || holder->first > start)
                 return std::nullopt;
             record.Verified.emplace_back(start, last);
         }

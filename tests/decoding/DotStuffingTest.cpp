@@ -356,7 +356,9 @@ TEST(DotStuffing, NeverWritesAnUnprovenFormOverOthersBytes) {
         Crc32Hex(stuffed) +
         ", the trailer says 01234567; it ends at byte 641, the part line says 640";
     const std::string undone = "raw.bin, part 1, from in.txt: CRC-32 is " + Crc32Hex(part1) +
-                               ", the trailer says 01234567";
+                               ", the trailer says 01234567; written with NNTP's dots taken off, "
+                               "unproven: as they stand, its lines would write over bytes past "
+                               "its end";
     const struct {
         const char* what;
         std::string text;

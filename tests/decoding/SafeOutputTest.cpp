@@ -1642,6 +1642,10 @@ TEST(SafeOutput, ReadsARecordOnlyInTheFormItIsWritten) {
         {"no verified ranges", verified(std::string(1, '\0'))},
         {"an empty verified range", verified(std::string("\x01\x02\x00", 3))},
         {"verified ranges that meet", verified(std::string("\x02\x02\x03\x00\x01", 5))},
+        // Only what the record says was written can have been proven.
+        {"a verified range before the pieces", verified(std::string("\x01\x01\x03", 3))},
+        {"a verified range past the pieces", verified(std::string("\x01\x02\x04", 3))},
+        {"a verified range after the pieces", verified(std::string("\x01\x06\x01", 3))},
         {"a verified range past the largest position",
          verified("\x01\x02\xff\xff\xff\xff\xff\xff\xff\xff\x7f")},
         {"a byte more", small + '\0'},
@@ -1752,7 +1756,7 @@ TEST(SafeOutput, FitsARecordInto4000Bytes) {
     EXPECT_EQ(DecodeRecord(FitRecord(apart).value())->Verified, apart.Verified);
     // A record of 4000 bytes with them fits as it is.
     TFileRecord exact;
-    exact.Pieces = {{0, 1, 0}};
+    exact.Pieces = {{0, 1 << 20, 0}};
     while (EncodeRecord(exact).size() < 3999)
         exact.Verified.emplace_back(3 * exact.Verified.size(), 3 * exact.Verified.size() + 1);
     // A size one byte longer to store makes it 4000.
