@@ -1327,6 +1327,12 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          Fill(1200) + Data.substr(1200),
          {"rose.jpg: size is 1500 bytes, the header says 5000000000, more than 5 parts of at "
           "most 300 bytes hold; bytes 1–1200 of 1500 are missing (parts 1, 2, 3 and 4 of 5)"}},
+        // Five parts of 300 could hold 1500 bytes, but the last ends at 1400.
+        {"a size the last part ends before",
+         Replaced(PartsOf("rose.jpg", Data.substr(0, 1400), 300), "size=1400 ", "size=1500 "),
+         "no error",
+         Data.substr(0, 1400),
+         {"rose.jpg: size is 1400 bytes, the header says 1500"}},
         // A part cut off says nothing of the size of the parts: its part line does.
         {"the first part cut off",
          "=ybegin part=1 total=5 line=128 size=1500 name=rose.jpg\r\n=ypart begin=1 end=300\r\n" +
