@@ -281,12 +281,12 @@ struct TDecodeRun::TState {
     enum class TRestuffed { Undone, AsTheyStand, UndoneUnproven };
     TRestuffed Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
                        const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                       const TRunFile* file);
+                       TRunFile* file);
     // Writes form's bytes from its Before on, over what output, a file the run keeps books on or
     // one it writes into, holds at begin; decodes the lines from stuffed on again where its tail
     // was not kept.
     void Rewrite(const TLineReader& lines, std::int64_t stuffed, const TOutputFile& output,
-                 std::int64_t begin, const TUnstuffed& form, TDots dots);
+                 std::int64_t begin, const TUnstuffed& form, TDots dots, TRunFile* file);
     // What became of a copy of a section whose bytes the file already held sound.
     enum class TCopy { Written, Same, Kept };
     // Settles such a copy, checked without writing it: one its trailer proves, as its lines stand
@@ -294,7 +294,7 @@ struct TDecodeRun::TState {
     // does not prove is not written. Sets unstuffed when the dots were taken off.
     TCopy SettleCopy(const TLineReader& lines, std::int64_t data,
                      const std::optional<std::int64_t>& stuffed, const TOutputFile& output,
-                     TSectionFacts& facts, const TRunFile& file, bool& unstuffed);
+                     TSectionFacts& facts, TRunFile& file, bool& unstuffed);
     // Whether the file holds sound bytes over all the range the section's lines declare.
     bool HoldsSound(const TRunFile& file, const TSectionStart& start) const;
     // Whether a part still being written lies in [start, end), or reaches past start when end is
@@ -948,7 +948,7 @@ bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, st
     // longer runs past its data.
     const std::int64_t begin = facts.PartLine.Begin - 1;
     const std::int64_t end = begin + form.Size;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Undone);
+    Rewrite(lines, stuffed, output, begin, form, TDots::Undone, file);
     TRanges written;
     for (const auto& [start, stop] : file->Facts.Extents)
         written.Add(start, stop);
@@ -964,7 +964,7 @@ TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& li
                                                            std::int64_t data, std::int64_t stuffed,
                                                            const TOutputFile& output,
                                                            std::int64_t size, TSectionFacts& facts,
-                                                           const TRunFile* file) {
+                                                           TRunFile* file) {
     if (TrailerProvesData(facts) && CheckSection(facts).empty())
         return TRestuffed::Undone;
     const std::function<void()> pulse = [this] { Pulse(); };
@@ -984,14 +984,14 @@ TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& li
         file ? file->Data.Meets(end, EndOf(begin, form.Size)) || PendingMeets(end) : end < size;
     if (!CheckSection(kept).empty() && over)
         return TRestuffed::UndoneUnproven;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Kept);
+    Rewrite(lines, stuffed, output, begin, form, TDots::Kept, file);
     facts = kept;
     return TRestuffed::AsTheyStand;
 }
 
 TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
     const TLineReader& lines, std::int64_t data, const std::optional<std::int64_t>& stuffed,
-    const TOutputFile& output, TSectionFacts& facts, const TRunFile& file, bool& unstuffed) {
+    const TOutputFile& output, TSectionFacts& facts, TRunFile& file, bool& unstuffed) {
     const auto proven = [](const TSectionFacts& form) {
         return TrailerProvesData(form) && CheckSection(form).empty();
     };
@@ -1020,6 +1020,7 @@ TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
     if (!(again.Identity() == lines.Identity()))
         return TCopy::Kept;
     TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
+    rewrite.TrackWrites(&file.Facts.Written);
     rewrite.Seek(begin);
     WriteForm(again, rewrite, dots, [this] { Pulse(); });
     rewrite.Close();
@@ -1028,8 +1029,11 @@ TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
 
 void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
                                  const TOutputFile& output, std::int64_t begin,
-                                 const TUnstuffed& form, TDots dots) {
+                                 const TUnstuffed& form, TDots dots, TRunFile* file) {
     TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
+    // A longer form's bytes past the first's end are written too, and must not be filled.
+    if (file)
+        rewrite.TrackWrites(&file->Facts.Written);
     rewrite.Seek(begin + form.Before);
     if (form.Kept) {
         for (std::size_t at = 0; at < form.Tail.size(); at += TOutputFile::MaxReserve) {

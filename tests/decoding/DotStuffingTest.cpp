@@ -351,6 +351,14 @@ TEST(DotStuffing, NeverWritesAnUnprovenFormOverOthersBytes) {
     const std::string part1Text = YEncodePost("raw.bin", part1, 641, style);
     const std::string part2Text = YEncodeSection("raw.bin", whole.substr(640), 641, 2, 641);
     const std::string stuffed = StuffedForm(part1, {2});
+    // The same with part 2 at byte 701 of 701.
+    TPostStyle far = style;
+    const std::string part1FarText = YEncodePost("raw.bin", part1, 701, far);
+    const std::string farText = YEncodeSection("raw.bin", whole.substr(640), 701, 2, 701);
+    const std::string asTheyStandFar =
+        "raw.bin, part 1, from in.txt: size is 641 bytes, the trailer says 640; CRC-32 is " +
+        Crc32Hex(stuffed) +
+        ", the trailer says 01234567; it ends at byte 641, the part line says 640";
     const std::string asTheyStand =
         "raw.bin, part 1, from in.txt: size is 641 bytes, the trailer says 640; CRC-32 is " +
         Crc32Hex(stuffed) +
@@ -373,6 +381,13 @@ TEST(DotStuffing, NeverWritesAnUnprovenFormOverOthersBytes) {
          {asTheyStand, "raw.bin, part 2: ok"},
          stuffed.substr(0, 640) + whole.substr(640)},
         {"part 2 before it", part2Text + part1Text, true, {"raw.bin, part 2: ok", undone}, whole},
+        // Past the longer form's end, part 2 is not in its way: the lines as they stand are
+        // written, all of them.
+        {"part 2 further on, before it",
+         farText + part1FarText,
+         true,
+         {"raw.bin, part 2: ok", asTheyStandFar},
+         stuffed + Fill(59) + whole.substr(640)},
         // The file was there before the run, of the size part 1 declares, and has no books: what
         // it holds past the shorter form is nobody's to write over.
         {"a file without books", part1Text, false, {undone}, part1 + std::string(1, 'o')},
