@@ -1327,6 +1327,16 @@ TEST(SafeOutput, GivesAFileTheSizeItsDataHas) {
          Fill(1200) + Data.substr(1200),
          {"rose.jpg: size is 1500 bytes, the header says 5000000000, more than 5 parts of at "
           "most 300 bytes hold; bytes 1–1200 of 1500 are missing (parts 1, 2, 3 and 4 of 5)"}},
+        // The last part's line says where the file ends, though its data stops short.
+        {"the last part cut off",
+         "=ybegin part=5 total=5 line=128 size=1500 name=rose.jpg\r\n=ypart begin=1201 "
+         "end=1500\r\n" +
+             YEncodeLines(Data.substr(1200, 100)),
+         "no error",
+         Fill(1200) + Data.substr(1200, 100) + Fill(200),
+         {"rose.jpg, part 5, from in.txt: the trailer is missing: the article is cut off; it ends "
+          "at byte 1300, the part line says 1500",
+          "rose.jpg: bytes 1–1200 and 1301–1500 of 1500 are missing (parts 1, 2, 3 and 4 of 5)"}},
         // Five parts of 300 could hold 1500 bytes, but the last ends at 1400.
         {"a size the last part ends before",
          Replaced(PartsOf("rose.jpg", Data.substr(0, 1400), 300), "size=1400 ", "size=1500 "),
