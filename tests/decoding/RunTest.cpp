@@ -354,78 +354,29 @@ TEST(Run, ReportsTheOtherFilesAndTheFirstErrorWhenFilesCannotBeCompleted) {
 }
 
 TEST(Run, ReportsAFillThatCannotReachTheDisk) {
+    // From the end of the section on, reserving fails with Refused, when given, and a file system
+    // that cannot reserve tells Free bytes free (-1: cannot tell); or Fail replaces another call.
+    static int refused;
+    static std::int64_t free;
     const struct {
         const char* What;
-        void (*Fail)();     // replaces one call, from the end of the section on
+        int Refused;
+        std::int64_t Free;
+        void (*Fail)();
         std::string Reason; // empty: no error, and the file's line instead
         std::string Left;
     } cases[] = {
         // A disk that filled up during the run: the data stays, and the run goes on.
-        {"no room for the fill",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = ENOSPC;
-                 return -1;
-             };
-         },
-         "", Data.substr(0, 10)},
-        {"over the quota",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = EDQUOT;
-                 return -1;
-             };
-         },
-         "", Data.substr(0, 10)},
-        {"no reserving, and less room free than the fill",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = EOPNOTSUPP;
-                 return -1;
-             };
-             FileCalls.FileSystemStat = [](int fd, struct statvfs* info) {
-                 const int result = ::fstatvfs(fd, info);
-                 info->f_frsize = 1;
-                 info->f_bavail = 9;
-                 return result;
-             };
-         },
-         "", Data.substr(0, 10)},
-        {"no reserving, and just the room free for the fill",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = EOPNOTSUPP;
-                 return -1;
-             };
-             FileCalls.FileSystemStat = [](int fd, struct statvfs* info) {
-                 const int result = ::fstatvfs(fd, info);
-                 info->f_frsize = 1;
-                 info->f_bavail = 10;
-                 return result;
-             };
-         },
-         "-", Data.substr(0, 10) + Fill(10)},
-        {"the room free cannot be told",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = ENOSYS;
-                 return -1;
-             };
-             FileCalls.FileSystemStat = [](int, struct statvfs*) {
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "Input/output error", Data.substr(0, 10)},
-        {"reserving fails otherwise",
-         [] {
-             FileCalls.Allocate = [](int, int, off_t, off_t) {
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         "Input/output error", Data.substr(0, 10)},
-        {"the fill's write fails",
+        {"no room for the fill", ENOSPC, 0, nullptr, "", Data.substr(0, 10)},
+        {"over the quota", EDQUOT, 0, nullptr, "", Data.substr(0, 10)},
+        {"no reserving, and less room free than the fill", EOPNOTSUPP, 9, nullptr, "",
+         Data.substr(0, 10)},
+        {"no reserving, and just the room free for the fill", EOPNOTSUPP, 10, nullptr, "-",
+         Data.substr(0, 10) + Fill(10)},
+        {"the room free cannot be told", ENOSYS, -1, nullptr, "Input/output error",
+         Data.substr(0, 10)},
+        {"reserving fails otherwise", EIO, 0, nullptr, "Input/output error", Data.substr(0, 10)},
+        {"the fill's write fails", 0, 0,
          [] {
              FileCalls.Write = [](int, const void*, std::size_t) -> ssize_t {
                  errno = EIO;
@@ -433,7 +384,7 @@ TEST(Run, ReportsAFillThatCannotReachTheDisk) {
              };
          },
          "Input/output error", Data.substr(0, 10)},
-        {"closing the filled file fails",
+        {"closing the filled file fails", 0, 0,
          [] {
              FileCalls.Close = [](int fd) {
                  ::close(fd);
@@ -457,7 +408,26 @@ TEST(Run, ReportsAFillThatCannotReachTheDisk) {
         try {
             TDecodeRun run(reports);
             run.Decode(dir / "in.txt");
-            c.Fail();
+            refused = c.Refused;
+            free = c.Free;
+            if (c.Refused != 0) {
+                FileCalls.Allocate = [](int, int, off_t, off_t) {
+                    errno = refused;
+                    return -1;
+                };
+                FileCalls.FileSystemStat = [](int fd, struct statvfs* info) {
+                    if (free < 0) {
+                        errno = EIO;
+                        return -1;
+                    }
+                    const int result = ::fstatvfs(fd, info);
+                    info->f_frsize = 1;
+                    info->f_bavail = static_cast<fsblkcnt_t>(free);
+                    return result;
+                };
+            }
+            if (c.Fail)
+                c.Fail();
             run.Finish();
         } catch (const EDecodeError& e) {
             error = e.what();
