@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -834,14 +835,17 @@ struct TOneCore {
 };
 
 // While it lives, a writer's thread puts itself at idle priority at its first write, and the first
-// write to the watched file fails with EIO once the thread that made this one is asleep.
+// write to the watched file fails with EIO once the thread that made this one is asleep; Stuck says
+// that it waited in vain.
 struct TIdleWriterFailingOnce : TWatchedFile {
     static inline pid_t Caller = 0;
-    static inline std::atomic<bool> Lowered = false, Failed = false;
+    static inline std::optional<TThreadWatch> Watch;
+    static inline std::atomic<bool> Lowered = false, Failed = false, Stuck = false;
 
     explicit TIdleWriterFailingOnce(std::string name) : TWatchedFile(std::move(name)) {
         Caller = gettid();
-        Lowered = Failed = false;
+        Watch.emplace();
+        Lowered = Failed = Stuck = false;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (gettid() != Caller && !Lowered) {
                 const sched_param none{};
@@ -850,19 +854,15 @@ struct TIdleWriterFailingOnce : TWatchedFile {
             if (fd == Handle && !Failed.exchange(true)) {
                 // A caller still looking for the write's end before it sleeps would see the
                 // buffers behind it passed over before it woke.
-                while (CallerState() != 'S')
-                    sched_yield();
+                if (!PollUntil([] { return Watch->Asleep(); }))
+                    Stuck = true;
                 errno = EIO;
                 return -1;
             }
             return ::write(fd, data, size);
         };
     }
-    static char CallerState() {
-        const std::string stat = ReadFile("/proc/self/task/" + std::to_string(Caller) + "/stat");
-        const std::size_t end = stat.rfind(')');
-        return end + 2 < stat.size() ? stat[end + 2] : '?';
-    }
+    ~TIdleWriterFailingOnce() { Watch.reset(); }
 };
 
 } // namespace
@@ -914,6 +914,7 @@ TEST(TOutputFile, GivesTheNextFileNothingOfTheBuffersQueuedBehindAFailedWrite) {
         EXPECT_EQ(ReadFile(dir / "a.bin"), "");
         EXPECT_TRUE(ReadFile(dir / "b.bin") == b);
     }
+    EXPECT_FALSE(TIdleWriterFailingOnce::Stuck);
 }
 
 // A read error that the decoding meets while the writer's thread still writes an earlier buffer
