@@ -125,19 +125,34 @@ struct TRoseOpens {
 };
 
 // While it lives, the failing-th write to rose.jpg, from 1, fails for want of room; 0 for none.
-// Late, each write up to that one first takes a twentieth of a second, by when the run has handed
-// over what followed.
+// Late, each write up to that one first waits until the run has read an input to its end, by when
+// it has handed over all of that input's parts; Stuck says that one waited in vain.
 struct TFailingRoseWrite : TWatchedFile {
     explicit TFailingRoseWrite(int failing, bool late = false) : TWatchedFile("rose.jpg") {
         Failing = failing;
         Writes = 0;
         Late = late;
+        Ended = Stuck = false;
+        if (late)
+            FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+                const ssize_t got = ::read(fd, data, size);
+                if (got == 0 && fd != Handle) {
+                    const std::lock_guard hold(Lock);
+                    Ended = true;
+                    Changed.notify_all();
+                }
+                return got;
+            };
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (fd != Handle)
                 return ::write(fd, data, size);
             ++Writes;
-            if (Late && Writes <= Failing)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (Late && Writes <= Failing) {
+                std::unique_lock hold(Lock);
+                // Only a run that hangs waits this long.
+                if (!Changed.wait_for(hold, std::chrono::seconds(20), [] { return Ended; }))
+                    Stuck = true;
+            }
             if (Writes == Failing) {
                 errno = ENOSPC;
                 return -1;
@@ -145,8 +160,10 @@ struct TFailingRoseWrite : TWatchedFile {
             return ::write(fd, data, size);
         };
     }
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
     static inline int Failing = 0, Writes = 0;
-    static inline bool Late = false;
+    static inline bool Late = false, Ended = false, Stuck = false;
 };
 
 // While it lives, the first write to rose.jpg waits until the run has begun Until sections, as
@@ -977,6 +994,7 @@ TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
         const TFailingRoseWrite output(c.Failing, true);
         bool failedBefore = true;
         const TSeen seen = RunInTurn({dir / "1.txt", dir / "2.txt"}, &failedBefore);
+        EXPECT_FALSE(TFailingRoseWrite::Stuck);
         EXPECT_EQ(seen.Error,
                   "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
         EXPECT_FALSE(failedBefore);
