@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -167,32 +168,32 @@ struct TFailingRoseWrite : TWatchedFile {
 };
 
 // While it lives, the first write to rose.jpg waits until the run has begun Until sections, as
-// Begun counts them, or for a second; Reached says which came first.
+// Begun counts them, or until the run's thread, the one that made this, is asleep: waiting for that
+// write, since nothing else holds it. Reached says whether the sections were begun first, and Stuck
+// that neither came.
 struct THeldRoseWrite : TWatchedFile {
     explicit THeldRoseWrite(int until) : TWatchedFile("rose.jpg") {
         Until = until;
         Started = 0;
         Held = true;
-        Reached = false;
+        Reached = Stuck = false;
+        Run.emplace();
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle) {
-                std::unique_lock hold(Lock);
-                if (std::exchange(Held, false))
-                    Reached = Changed.wait_for(hold, std::chrono::seconds(1),
-                                               [] { return Started >= Until; });
+            if (fd == Handle && Held.exchange(false)) {
+                // Begun, called by the run, takes no lock that would put it to sleep.
+                if (!PollUntil([] { return Started >= Until || Run->Asleep(); }))
+                    Stuck = true;
+                Reached = Started >= Until;
             }
             return ::write(fd, data, size);
         };
     }
-    static void Begun() {
-        const std::lock_guard hold(Lock);
-        ++Started;
-        Changed.notify_all();
-    }
-    static inline std::mutex Lock;
-    static inline std::condition_variable Changed;
-    static inline int Until = 0, Started = 0;
-    static inline bool Held = false, Reached = false;
+    ~THeldRoseWrite() { Run.reset(); }
+    static void Begun() { ++Started; }
+    static inline std::optional<TThreadWatch> Run;
+    static inline int Until = 0;
+    static inline std::atomic<int> Started = 0;
+    static inline std::atomic<bool> Held = false, Reached = false, Stuck = false;
 };
 
 // While it lives, counts the writes to rose.jpg that have returned, for AfterWrites to wait on.
@@ -1053,6 +1054,7 @@ TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
         TDecodeRun run(reports);
         run.Decode(dir / "in.txt");
         run.Finish();
+        EXPECT_FALSE(THeldRoseWrite::Stuck);
         EXPECT_EQ(THeldRoseWrite::Reached, c.Reached);
         ASSERT_GE(lines.size(), c.Parts.size());
         for (std::size_t k = 0; k < c.Parts.size(); ++k)
