@@ -34,7 +34,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -200,26 +199,33 @@ struct THeldRoseWrite : TWatchedFile {
 struct TCountedRoseWrites : TWatchedFile {
     TCountedRoseWrites() : TWatchedFile("rose.jpg") {
         Returned = 0;
+        Writer = 0;
+        Stuck = false;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             const ssize_t written = ::write(fd, data, size);
             if (fd == Handle) {
-                const std::lock_guard hold(Lock);
+                Writer = gettid();
                 ++Returned;
-                Changed.notify_all();
             }
             return written;
         };
     }
-    // Waits until count writes have returned, and a little longer, for the writer to count them.
+    // Waits until count writes have returned and the thread that made them is asleep: it has
+    // counted them as done, and waits for the next buffer. Stuck says that it waited in vain.
     static void AfterWrites(int count) {
-        std::unique_lock hold(Lock);
-        Changed.wait_for(hold, std::chrono::seconds(5), [count] { return Returned >= count; });
-        hold.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (count == 0)
+            return;
+        if (!PollUntil([count] { return Returned >= count; })) {
+            Stuck = true;
+            return;
+        }
+        const TThreadWatch writer(Writer);
+        if (!PollUntil([&writer] { return writer.Asleep(); }))
+            Stuck = true;
     }
-    static inline std::mutex Lock;
-    static inline std::condition_variable Changed;
-    static inline int Returned = 0;
+    static inline std::atomic<int> Returned = 0;
+    static inline std::atomic<pid_t> Writer = 0;
+    static inline std::atomic<bool> Stuck = false;
 };
 
 // Decodes text as the one input in.txt of dir.
@@ -1088,6 +1094,7 @@ TEST(SafeOutput, KeepsAPartsBooksAtTheFirstPartsEndAfterItsWrite) {
     const TCountedRoseWrites output;
     TDecodeRun run(reports);
     run.Decode(dir / "in.txt");
+    EXPECT_FALSE(TCountedRoseWrites::Stuck);
     EXPECT_EQ(events, (std::vector<std::string>{"begin 1", "begin 2", "check 1", "begin 3",
                                                 "check 2", "begin 4", "check 3", "check 4"}));
 }
