@@ -213,6 +213,29 @@ TSlowFiles::TSlowFiles(std::string name) : TWatchedFile(std::move(name)) {
     };
 }
 
+TThreadWatch::TThreadWatch() : TThreadWatch(gettid()) {}
+
+TThreadWatch::TThreadWatch(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+    FStat = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FStat < 0)
+        throw std::runtime_error("cannot open " + path);
+}
+
+TThreadWatch::~TThreadWatch() {
+    close(FStat);
+}
+
+bool TThreadWatch::Asleep() const {
+    char stat[1024];
+    const ssize_t size = pread(FStat, stat, sizeof stat, 0);
+    if (size <= 0)
+        return false;
+    // The state follows the thread's name, which stands in parentheses and may hold any byte.
+    const auto* end = static_cast<const char*>(memrchr(stat, ')', static_cast<std::size_t>(size)));
+    return end && end + 2 < stat + size && end[2] == 'S';
+}
+
 std::string RunInChild(const std::function<std::string()>& body) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)

@@ -4,6 +4,10 @@
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/OutputFile.h"
 
+#include <sched.h>
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -117,6 +121,37 @@ struct TWatchedFile {
 struct TSlowFiles : TWatchedFile {
     explicit TSlowFiles(std::string name);
 };
+
+// Tells another thread whether one thread of this process is asleep: waiting on a lock, for a
+// condition or for another thread, rather than running or ready to run. It asks the system, so it
+// sees a wait that the code waiting tells nobody of.
+class TThreadWatch {
+  public:
+    // The thread that makes it.
+    TThreadWatch();
+    explicit TThreadWatch(pid_t thread);
+    ~TThreadWatch();
+    TThreadWatch(const TThreadWatch&) = delete;
+    TThreadWatch& operator=(const TThreadWatch&) = delete;
+
+    // Takes neither a lock nor memory, so that the watched thread never waits on the watcher.
+    bool Asleep() const;
+
+  private:
+    int FStat = -1;
+};
+
+// Polls ready() until it holds, and gives true; or gives false once so long has passed that only a
+// run that hangs would still be without it, for the test to fail.
+template <class TReady> bool PollUntil(TReady ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
 
 // Runs body in a forked child and returns the text it returned, so that a test can change
 // process-wide limits without touching the rest of the suite.

@@ -829,8 +829,8 @@ TEST(QuarlinDecode, ReportsAFileThatCannotBeCompletedWhenTheRunEnds) {
     // Once the next section's file is there, the run is done with movie.bin but for its end, which
     // cannot come before the pipe is read.
     const std::string next = dir / ("0" + std::string(200, 'n'));
-    for (int i = 0; i < 3000 && access(next.c_str(), F_OK) != 0; ++i)
-        usleep(10000);
+    ASSERT_TRUE(PollUntil([&next] { return access(next.c_str(), F_OK) == 0; }))
+        << "the run never got past movie.bin";
     ASSERT_EQ(rename((elsewhere / "theirs").c_str(), (dir / "movie.bin").c_str()), 0);
     fcntl(reader.Fd, F_SETFL, 0);
     const std::string out = ReadAll(reader.Fd);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -33,7 +34,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -125,19 +125,34 @@ struct TRoseOpens {
 };
 
 // While it lives, the failing-th write to rose.jpg, from 1, fails for want of room; 0 for none.
-// Late, each write up to that one first takes a twentieth of a second, by when the run has handed
-// over what followed.
+// Late, each write up to that one first waits until the run has read an input to its end, by when
+// it has handed over all of that input's parts; Stuck says that one waited in vain.
 struct TFailingRoseWrite : TWatchedFile {
     explicit TFailingRoseWrite(int failing, bool late = false) : TWatchedFile("rose.jpg") {
         Failing = failing;
         Writes = 0;
         Late = late;
+        Ended = Stuck = false;
+        if (late)
+            FileCalls.Read = [](int fd, void* data, std::size_t size) -> ssize_t {
+                const ssize_t got = ::read(fd, data, size);
+                if (got == 0 && fd != Handle) {
+                    const std::lock_guard hold(Lock);
+                    Ended = true;
+                    Changed.notify_all();
+                }
+                return got;
+            };
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (fd != Handle)
                 return ::write(fd, data, size);
             ++Writes;
-            if (Late && Writes <= Failing)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (Late && Writes <= Failing) {
+                std::unique_lock hold(Lock);
+                // Only a run that hangs waits this long.
+                if (!Changed.wait_for(hold, std::chrono::seconds(20), [] { return Ended; }))
+                    Stuck = true;
+            }
             if (Writes == Failing) {
                 errno = ENOSPC;
                 return -1;
@@ -145,63 +160,72 @@ struct TFailingRoseWrite : TWatchedFile {
             return ::write(fd, data, size);
         };
     }
+    static inline std::mutex Lock;
+    static inline std::condition_variable Changed;
     static inline int Failing = 0, Writes = 0;
-    static inline bool Late = false;
+    static inline bool Late = false, Ended = false, Stuck = false;
 };
 
 // While it lives, the first write to rose.jpg waits until the run has begun Until sections, as
-// Begun counts them, or for a second; Reached says which came first.
+// Begun counts them, or until the run's thread, the one that made this, is asleep: waiting for that
+// write, since nothing else holds it. Reached says whether the sections were begun first, and Stuck
+// that neither came.
 struct THeldRoseWrite : TWatchedFile {
     explicit THeldRoseWrite(int until) : TWatchedFile("rose.jpg") {
         Until = until;
         Started = 0;
         Held = true;
-        Reached = false;
+        Reached = Stuck = false;
+        Run.emplace();
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-            if (fd == Handle) {
-                std::unique_lock hold(Lock);
-                if (std::exchange(Held, false))
-                    Reached = Changed.wait_for(hold, std::chrono::seconds(1),
-                                               [] { return Started >= Until; });
+            if (fd == Handle && Held.exchange(false)) {
+                // Begun, called by the run, takes no lock that would put it to sleep.
+                if (!PollUntil([] { return Started >= Until || Run->Asleep(); }))
+                    Stuck = true;
+                Reached = Started >= Until;
             }
             return ::write(fd, data, size);
         };
     }
-    static void Begun() {
-        const std::lock_guard hold(Lock);
-        ++Started;
-        Changed.notify_all();
-    }
-    static inline std::mutex Lock;
-    static inline std::condition_variable Changed;
-    static inline int Until = 0, Started = 0;
-    static inline bool Held = false, Reached = false;
+    ~THeldRoseWrite() { Run.reset(); }
+    static void Begun() { ++Started; }
+    static inline std::optional<TThreadWatch> Run;
+    static inline int Until = 0;
+    static inline std::atomic<int> Started = 0;
+    static inline std::atomic<bool> Held = false, Reached = false, Stuck = false;
 };
 
 // While it lives, counts the writes to rose.jpg that have returned, for AfterWrites to wait on.
 struct TCountedRoseWrites : TWatchedFile {
     TCountedRoseWrites() : TWatchedFile("rose.jpg") {
         Returned = 0;
+        Writer = 0;
+        Stuck = false;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             const ssize_t written = ::write(fd, data, size);
             if (fd == Handle) {
-                const std::lock_guard hold(Lock);
+                Writer = gettid();
                 ++Returned;
-                Changed.notify_all();
             }
             return written;
         };
     }
-    // Waits until count writes have returned, and a little longer, for the writer to count them.
+    // Waits until count writes have returned and the thread that made them is asleep: it has
+    // counted them as done, and waits for the next buffer. Stuck says that it waited in vain.
     static void AfterWrites(int count) {
-        std::unique_lock hold(Lock);
-        Changed.wait_for(hold, std::chrono::seconds(5), [count] { return Returned >= count; });
-        hold.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (count == 0)
+            return;
+        if (!PollUntil([count] { return Returned >= count; })) {
+            Stuck = true;
+            return;
+        }
+        const TThreadWatch writer(Writer);
+        if (!PollUntil([&writer] { return writer.Asleep(); }))
+            Stuck = true;
     }
-    static inline std::mutex Lock;
-    static inline std::condition_variable Changed;
-    static inline int Returned = 0;
+    static inline std::atomic<int> Returned = 0;
+    static inline std::atomic<pid_t> Writer = 0;
+    static inline std::atomic<bool> Stuck = false;
 };
 
 // Decodes text as the one input in.txt of dir.
@@ -977,6 +1001,7 @@ TEST(SafeOutput, EndsWithAnEarlierPartsWriteInItsOwnInput) {
         const TFailingRoseWrite output(c.Failing, true);
         bool failedBefore = true;
         const TSeen seen = RunInTurn({dir / "1.txt", dir / "2.txt"}, &failedBefore);
+        EXPECT_FALSE(TFailingRoseWrite::Stuck);
         EXPECT_EQ(seen.Error,
                   "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
         EXPECT_FALSE(failedBefore);
@@ -1035,6 +1060,7 @@ TEST(SafeOutput, GoesOnPastPartsTheWriterHasNotWrittenYet) {
         TDecodeRun run(reports);
         run.Decode(dir / "in.txt");
         run.Finish();
+        EXPECT_FALSE(THeldRoseWrite::Stuck);
         EXPECT_EQ(THeldRoseWrite::Reached, c.Reached);
         ASSERT_GE(lines.size(), c.Parts.size());
         for (std::size_t k = 0; k < c.Parts.size(); ++k)
@@ -1068,6 +1094,7 @@ TEST(SafeOutput, KeepsAPartsBooksAtTheFirstPartsEndAfterItsWrite) {
     const TCountedRoseWrites output;
     TDecodeRun run(reports);
     run.Decode(dir / "in.txt");
+    EXPECT_FALSE(TCountedRoseWrites::Stuck);
     EXPECT_EQ(events, (std::vector<std::string>{"begin 1", "begin 2", "check 1", "begin 3",
                                                 "check 2", "begin 4", "check 3", "check 4"}));
 }

@@ -17,14 +17,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -770,27 +769,40 @@ TEST(TOutputFile, EndsWithTheErrorOfASeekTheSystemRefuses) {
 
 namespace {
 
-// The first write waits a tenth of a second and fails with EIO, the later ones go through: time
-// enough for the caller to fill every buffer of a writer and wait for one, or to reach an error of
-// its own first.
-struct TSlowFailingDisk {
-    static inline std::atomic<bool> Failed = false;
+// The first write fails with EIO, the later ones go through. It fails only once ready() holds and
+// the thread that made this one is then asleep, waiting for the writer; Stuck says that it waited
+// in vain.
+struct TLateFailingDisk {
+    static inline std::atomic<bool> Failed = false, Stuck = false;
+    static inline std::function<bool()> Ready;
+    static inline std::optional<TThreadWatch> Caller;
     TFileCallsGuard Restore;
 
-    TSlowFailingDisk() {
-        Failed = false;
+    explicit TLateFailingDisk(std::function<bool()> ready) {
+        Failed = Stuck = false;
+        Ready = std::move(ready);
+        Caller.emplace();
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (Failed.exchange(true))
                 return ::write(fd, data, size);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Ready first, and then no more, since asking may take a lock the caller waits for.
+            if (!PollUntil(Ready) || !PollUntil([] { return Caller->Asleep(); }))
+                Stuck = true;
             errno = EIO;
             return -1;
         };
+    }
+    ~TLateFailingDisk() {
+        Caller.reset();
+        Ready = nullptr;
     }
 };
 
 } // namespace
 
+// The write fails once the caller has handed over every buffer but the one it fills, and sleeps
+// in Take for another: those queued behind the failed write are passed over, and the one given
+// back wakes the caller, whose hand-over then brings the error.
 TEST(TOutputFile, EndsWithTheWritersErrorWhileTheCallerWaitsForABuffer) {
     TTempDir dir;
     const std::string path = dir / "out.bin";
@@ -798,7 +810,8 @@ TEST(TOutputFile, EndsWithTheWritersErrorWhileTheCallerWaitsForABuffer) {
         RandomBytes((TOutputWriter::Buffers + 4) * TOutputFile::BufferSize, 19);
     TRanges written;
     TOutputWriter writer;
-    TSlowFailingDisk disk;
+    const TLateFailingDisk disk(
+        [&writer] { return writer.Handed() >= TOutputWriter::Buffers - 1; });
     EXPECT_EQ(WriteErrorOf([&] {
                   TOutputFile file = OpenOutputFile(path, 0, {});
                   file.TrackWrites(&written);
@@ -807,6 +820,7 @@ TEST(TOutputFile, EndsWithTheWritersErrorWhileTheCallerWaitsForABuffer) {
                   file.Close();
               }),
               "Cannot write file " + path + ": Input/output error");
+    EXPECT_FALSE(TLateFailingDisk::Stuck);
     // Nothing queued behind the failed write reached the file.
     EXPECT_EQ(ReadFile(path), "");
     EXPECT_EQ(written.Gaps(1), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}}));
@@ -834,14 +848,17 @@ struct TOneCore {
 };
 
 // While it lives, a writer's thread puts itself at idle priority at its first write, and the first
-// write to the watched file fails with EIO once the thread that made this one is asleep.
+// write to the watched file fails with EIO once the thread that made this one is asleep; Stuck says
+// that it waited in vain.
 struct TIdleWriterFailingOnce : TWatchedFile {
     static inline pid_t Caller = 0;
-    static inline std::atomic<bool> Lowered = false, Failed = false;
+    static inline std::optional<TThreadWatch> Watch;
+    static inline std::atomic<bool> Lowered = false, Failed = false, Stuck = false;
 
     explicit TIdleWriterFailingOnce(std::string name) : TWatchedFile(std::move(name)) {
         Caller = gettid();
-        Lowered = Failed = false;
+        Watch.emplace();
+        Lowered = Failed = Stuck = false;
         FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
             if (gettid() != Caller && !Lowered) {
                 const sched_param none{};
@@ -850,19 +867,15 @@ struct TIdleWriterFailingOnce : TWatchedFile {
             if (fd == Handle && !Failed.exchange(true)) {
                 // A caller still looking for the write's end before it sleeps would see the
                 // buffers behind it passed over before it woke.
-                while (CallerState() != 'S')
-                    sched_yield();
+                if (!PollUntil([] { return Watch->Asleep(); }))
+                    Stuck = true;
                 errno = EIO;
                 return -1;
             }
             return ::write(fd, data, size);
         };
     }
-    static char CallerState() {
-        const std::string stat = ReadFile("/proc/self/task/" + std::to_string(Caller) + "/stat");
-        const std::size_t end = stat.rfind(')');
-        return end + 2 < stat.size() ? stat[end + 2] : '?';
-    }
+    ~TIdleWriterFailingOnce() { Watch.reset(); }
 };
 
 } // namespace
@@ -914,19 +927,24 @@ TEST(TOutputFile, GivesTheNextFileNothingOfTheBuffersQueuedBehindAFailedWrite) {
         EXPECT_EQ(ReadFile(dir / "a.bin"), "");
         EXPECT_TRUE(ReadFile(dir / "b.bin") == b);
     }
+    EXPECT_FALSE(TIdleWriterFailingOnce::Stuck);
 }
 
 // A read error that the decoding meets while the writer's thread still writes an earlier buffer
-// comes after that buffer's error, which is the one the run ends with.
+// comes after that buffer's error, which is the one the run ends with. The write fails only once
+// the read has failed and the run waits for the writer.
 TEST(DecodeFile, EndsWithAWriteErrorThatCameBeforeALaterReadError) {
     TTempDir dir;
     const std::string data = RandomBytes(4 * TOutputFile::BufferSize, 20);
     WriteFile(dir / "in.txt",
               YEncodeSection("out.bin", data, static_cast<std::int64_t>(data.size())));
-    TSlowFailingDisk disk;
+    static std::atomic<bool> readFailed;
+    readFailed = false;
+    const TLateFailingDisk disk([] { return readFailed.load(); });
     // Every read past the input's first chunk fails.
     FileCalls.Read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
         if (::lseek(fd, 0, SEEK_CUR) > 0) {
+            readFailed = true;
             errno = EIO;
             return -1;
         }
@@ -934,6 +952,7 @@ TEST(DecodeFile, EndsWithAWriteErrorThatCameBeforeALaterReadError) {
     };
     EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot write file " + (dir / "out.bin") + ": Input/output error");
+    EXPECT_FALSE(TLateFailingDisk::Stuck);
     // No decoded byte reached the file, and the run's end filled it all.
     EXPECT_TRUE(ReadFile(dir / "out.bin") == Fill(data.size()));
 }
