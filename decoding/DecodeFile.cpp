@@ -827,11 +827,12 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         // A part whose file is one the run keeps books on holds it for the next part, which mostly
         // goes to the same file.
         hold = file && start.Header.IsPart && !stuffed && !copy;
-        // The last buffer goes to the writer first, which writes it while the parts before get
-        // their books; an error it brings back, of a later write than theirs, leaves them theirs.
+        // The parts before get their books first, while the writer frees the buffer the last one
+        // takes: the other way round cost a run of small parts 7 %. An error the hand-over brings
+        // back, of a later write than theirs, leaves them theirs.
+        Settle(output, hold ? TSettle::Written : TSettle::All);
         if (hold)
             output.HandOver();
-        Settle(output, hold ? TSettle::Written : TSettle::All);
     } catch (...) {
         // The parts before, and a write that failed before this error, came first.
         Settle(output);
