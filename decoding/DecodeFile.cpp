@@ -225,6 +225,8 @@ struct TDecodeRun::TState {
     // The folders of the run's inputs, each once: their sets count for files written elsewhere.
     std::vector<std::string> InputFolders;
     TRunRecovery Recovery;
+    // What the last recovery check or repair found, for the archive sets.
+    std::optional<TRecoveryReport> Recovered;
     // The thread that writes each section's file while the next bytes are decoded, made with the
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
@@ -468,7 +470,19 @@ TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryP
     TRunOutputs outputs = Outputs();
     TRecoveryReport report = (Recovery.*step)(outputs, progress);
     Adopt(outputs);
+    Recovered = report;
     return report;
+}
+
+TUnpackReport TDecodeRun::Archives() {
+    if (!F->Ended)
+        throw std::logic_error("the decode run has not ended");
+    return FindRunArchives(F->Outputs(), F->Recovered ? &*F->Recovered : nullptr);
+}
+
+TUnpackReport TDecodeRun::Unpack(const TUnpackOptions& options) {
+    const TRecoveryReport* recovered = F->Recovered ? &*F->Recovered : nullptr;
+    return UnpackRunArchives(Archives(), options, recovered);
 }
 
 TRunOutputs TDecodeRun::TState::Outputs() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/RunRecovery.h"
+#include "decoding/RunUnpack.h"
 
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,13 @@ class TDecodeRun {
     // Throws ERepairError when a file cannot be read or written; the damaged files stay as they
     // were.
     TRecoveryReport Repair(const TRecoveryProgress& progress = {});
+    // Once the run has ended, and after CheckRecovery or Repair where its files have sets: the
+    // archive sets among the files it wrote, with their volumes beside them, and whether each can
+    // be extracted: not while a volume is damaged or missing (see FindRunArchives).
+    TUnpackReport Archives();
+    // Extracts every set that Archives finds Ready, each into a new folder named after it, beside
+    // it or in options.Folder (see UnpackRunArchives).
+    TUnpackReport Unpack(const TUnpackOptions& options = {});
 
   private:
     struct TState;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -210,6 +211,34 @@ TRunRecovery::~TRunRecovery() = default;
 
 namespace {
 
+// The part of a PAR2 file's name that the files of one set share: movie for movie.par2 and
+// movie.vol03+04.par2.
+std::string Par2Stem(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::size_t end = lower.rfind(".vol");
+    if (end == std::string::npos || end == 0)
+        end = lower.ends_with(".par2") ? lower.size() - 5 : lower.size();
+    return name.substr(0, end);
+}
+
+std::vector<std::string> SetPar2Files(const TCheckedSet& checked) {
+    std::set<std::string> paths, stems;
+    for (const TRecoverySlice& slice : checked.Set.Recovery)
+        paths.insert(slice.Path);
+    std::vector<std::string> holding;
+    for (const std::string& name : checked.Par2Names)
+        if (paths.contains(PathIn(checked.Par2Folder, name))) {
+            holding.push_back(name);
+            stems.insert(Par2Stem(name));
+        }
+    for (const std::string& name : checked.Par2Names)
+        if (!paths.contains(PathIn(checked.Par2Folder, name)) && stems.contains(Par2Stem(name)))
+            holding.push_back(name);
+    return holding;
+}
+
 // The report of a set from what RepairSet said of it, checking or repairing.
 TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, bool repairing) {
     TRecoverySetReport report;
@@ -218,6 +247,7 @@ TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, b
     report.DamagedSlices = set.DamagedSlices;
     report.RecoverySlices = set.RecoverySlices;
     report.NeedMore = set.NeedMore;
+    report.Par2Files = SetPar2Files(checked);
     bool mendable = set.NeedMore == 0 && set.DamagedSlices <= MaxRebuildSlices;
     const std::string found = ", " + Plural(set.RecoverySlices, "recovery slice") + " found: ";
     const std::string verdict = set.NeedMore > 0

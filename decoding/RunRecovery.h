@@ -51,6 +51,9 @@ struct TRecoverySetReport {
     bool Damaged = false;
     // Whether Repair can mend every such file of the set.
     bool CanRepair = false;
+    // The names, in Folder, of the PAR2 files that hold its recovery slices, and of those named as
+    // they are (movie.par2 beside movie.vol00+01.par2): what a clean-up removes with its files.
+    std::vector<std::string> Par2Files;
 };
 
 // What checking or repairing a run's recovery sets found. Lines() is what a user reads: the

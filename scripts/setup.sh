@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation libxkbcommon-dev
-    libisal-dev nettle-dev
+    libisal-dev nettle-dev libarchive-dev
 )
 if [ "${1:-}" = --program ]; then
     shift
@@ -26,6 +26,8 @@ else
         dbus-daemon
         # The repair's tests and benchmark: the recovery sets they read and the peer they time.
         par2 time
+        # The unpack's tests and benchmark: archives made at test time, and the peer they time.
+        libarchive-tools 7zip
         # The kernel tests on other CPUs than this one.
         qemu-user
     )

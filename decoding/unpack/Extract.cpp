@@ -1,0 +1,5 @@
+#include "decoding/unpack/Extract.h"
+
+TExtractResult ExtractSet(const TExtractRequest&) {
+    return {};
+}

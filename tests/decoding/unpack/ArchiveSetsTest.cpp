@@ -1,0 +1,3 @@
+#include "decoding/unpack/ArchiveSets.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "decoding/unpack/Extract.h"
+
+#include <gtest/gtest.h>
