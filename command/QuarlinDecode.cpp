@@ -7,6 +7,7 @@
 
 #include <getopt.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,7 +31,7 @@ namespace {
 constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 
 constexpr const char* Usage =
-    "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n"
+    "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack [OPTION...]] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
     "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
     "their files go into the current folder.\n"
@@ -41,6 +44,15 @@ constexpr const char* Usage =
     "  -o, --output-dir=DIR\n"
     "                 write the files into the folder DIR instead\n"
     "      --repair   repair the damaged files of a set that can mend them all\n"
+    "      --unpack   extract each archive set (RAR, 7z, zip, tar, .001 ...) whose volumes\n"
+    "                 the run wrote and are all sound, into a new folder named after it\n"
+    "      --unpack-dir=DIR\n"
+    "                 make those folders in DIR instead of beside each set\n"
+    "      --password-file=FILE\n"
+    "                 the password of an encrypted archive is the first line of FILE;\n"
+    "                 without it, a terminal is asked, with the typing hidden\n"
+    "      --remove-archives\n"
+    "                 remove a set's volumes and recovery files once it is extracted\n"
     "  -h, --help     print this help\n"
     "      --version  print the version\n"
     "  --             take every argument after it as a FILE\n"
@@ -49,8 +61,9 @@ constexpr const char* Usage =
     "long ones shortened while no other begins the same way (--out=DIR).\n"
     "\n"
     "Exit status: 0 when every section checked out or carried nothing to check, or its file was\n"
-    "verified or repaired by its recovery set; 1 when data is damaged or missing; 2 when a FILE\n"
-    "could not be decoded (the others still are).\n";
+    "verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when\n"
+    "data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not\n"
+    "be decoded (the others still are).\n";
 
 // Whether the reader of an output went away (head, a pager that was closed): the program then
 // ends as cat does, quietly by SIGPIPE, but only once the run's files are whole.
@@ -119,17 +132,66 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
         }
 }
 
+// A folder the run is to write into, or why it cannot be: said once, before anything is decoded.
+int FolderError(const std::string& folder) {
+    struct stat info {};
+    return stat(folder.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// A line typed on the terminal with its echo off, as passwd reads one; nothing at its end.
+std::optional<std::string> ReadHidden(const std::string& prompt) {
+    std::FILE* tty = std::fopen("/dev/tty", "r+");
+    if (tty == nullptr)
+        return std::nullopt;
+    termios saved{};
+    const bool hidden = tcgetattr(fileno(tty), &saved) == 0;
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fileno(tty), TCSAFLUSH, &quiet);
+    }
+    std::fputs(TerminalText(prompt).c_str(), tty);
+    std::fflush(tty);
+    std::string line;
+    bool ended = false;
+    for (int c; (c = std::fgetc(tty)) != EOF;) {
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    if (hidden)
+        tcsetattr(fileno(tty), TCSAFLUSH, &saved);
+    std::fputc('\n', tty);
+    std::fclose(tty);
+    if (!ended || line.empty())
+        return std::nullopt;
+    return line;
+}
+
 // The program, but for its end when a reader went away.
 int Run(int argc, char** argv) {
     const TStream out{stdout}, err{stderr};
-    bool quiet = false, repair = false;
-    std::optional<std::string> outputFolder;
+    bool quiet = false, repair = false, unpack = false, removeArchives = false;
+    std::optional<std::string> outputFolder, unpackFolder, passwordFile;
     // Parsed as cp and gzip parse theirs: short options joined (-qo DIR) or with their argument
     // attached (-oDIR), long ones shortened while unambiguous, and options among the FILEs.
-    enum { RepairOption = 256, VersionOption };
+    enum {
+        RepairOption = 256,
+        VersionOption,
+        UnpackOption,
+        UnpackDirOption,
+        PasswordFileOption,
+        RemoveArchivesOption
+    };
     const option longOptions[] = {{"quiet", no_argument, nullptr, 'q'},
                                   {"output-dir", required_argument, nullptr, 'o'},
                                   {"repair", no_argument, nullptr, RepairOption},
+                                  {"unpack", no_argument, nullptr, UnpackOption},
+                                  {"unpack-dir", required_argument, nullptr, UnpackDirOption},
+                                  {"password-file", required_argument, nullptr, PasswordFileOption},
+                                  {"remove-archives", no_argument, nullptr, RemoveArchivesOption},
                                   {"help", no_argument, nullptr, 'h'},
                                   {"version", no_argument, nullptr, VersionOption},
                                   {}};
@@ -145,20 +207,35 @@ int Run(int argc, char** argv) {
         case RepairOption:
             repair = true;
             break;
+        case UnpackOption:
+            unpack = true;
+            break;
+        case UnpackDirOption:
+            unpackFolder = optarg;
+            break;
+        case PasswordFileOption:
+            passwordFile = optarg;
+            break;
+        case RemoveArchivesOption:
+            removeArchives = true;
+            break;
         case 'h':
             std::fputs(Usage, stdout);
             return AfterOutput(AllWell);
         case VersionOption:
             std::fputs("quarlin-decode " QUARLIN_VERSION "\n", stdout);
             return AfterOutput(AllWell);
-        case ':':
+        case ':': {
             // The argument getopt_long has just passed is the option's own: -o ends its cluster.
-            err.Line(
-                std::string("quarlin-decode: option ") +
-                (std::string_view(argv[optind - 1]).starts_with("--") ? "--output-dir" : "-o") +
-                " needs a folder");
+            const std::string_view given = argv[optind - 1];
+            err.Line(std::string("quarlin-decode: option ") +
+                     (optopt == UnpackDirOption      ? "--unpack-dir needs a folder"
+                      : optopt == PasswordFileOption ? "--password-file needs a file"
+                      : given.starts_with("--")      ? "--output-dir needs a folder"
+                                                     : "-o needs a folder"));
             std::fputs(Usage, stderr);
             return Failed;
+        }
         default: {
             // optopt is 0 for a long option that is unknown or ambiguous, the option's code for a
             // long one given a value it takes none of, and else an unknown short option's letter.
@@ -182,16 +259,30 @@ int Run(int argc, char** argv) {
         return Failed;
     }
     // A folder that is not there would fail every section: said once, before any is decoded.
-    if (outputFolder) {
-        struct stat info {};
-        const int error = stat(outputFolder->c_str(), &info) != 0 ? errno
-                          : S_ISDIR(info.st_mode)                 ? 0
-                                                                  : ENOTDIR;
-        if (error != 0) {
+    if (outputFolder)
+        if (const int error = FolderError(*outputFolder); error != 0) {
             err.Line("quarlin-decode: cannot use " + *outputFolder +
                      " as the output folder: " + Reason(error));
             return Failed;
         }
+    if (unpackFolder)
+        if (const int error = FolderError(*unpackFolder); error != 0) {
+            err.Line("quarlin-decode: cannot use " + *unpackFolder +
+                     " as the folder to unpack into: " + Reason(error));
+            return Failed;
+        }
+    std::optional<std::string> password;
+    if (passwordFile) {
+        std::ifstream stream(*passwordFile, std::ios::binary);
+        std::string line;
+        if (!stream || !std::getline(stream, line)) {
+            err.Line("quarlin-decode: cannot read the password from " + *passwordFile + ": " +
+                     (stream.eof() ? std::string("it is empty") : Reason(errno)));
+            return Failed;
+        }
+        if (line.ends_with('\r'))
+            line.pop_back();
+        password = line;
     }
 
     bool damaged = false, failed = false;
@@ -256,6 +347,9 @@ int Run(int argc, char** argv) {
     }
     // Every run's recovery sets once all are done, so that a set finds the files of later runs.
     bool remains = false;
+    // The archive sets of every run, each once: two runs may have written volumes of one set.
+    TUnpackReport archives;
+    std::set<std::pair<std::string, std::string>> found;
     for (const auto& done : ended) {
         if (ReaderGone)
             break;
@@ -276,10 +370,38 @@ int Run(int argc, char** argv) {
                 left = repaired.DamageRemains;
             }
             remains = remains || left;
+            if (unpack)
+                for (TUnpackSetReport& set : done->Archives().Sets)
+                    if (found.insert({set.Folder, set.Set.Volumes.front()}).second)
+                        archives.Sets.push_back(std::move(set));
         } catch (const std::exception& error) {
             report(error);
             remains = remains || damaged;
         }
+    }
+    if (unpack && !ReaderGone) {
+        TUnpackOptions options;
+        options.Folder = unpackFolder.value_or("");
+        options.RemoveArchives = removeArchives;
+        // A password from the file is tried once; a wrong one on the terminal is asked again.
+        options.Password = [&](const std::string& archive,
+                               bool wrong) -> std::optional<std::string> {
+            if (passwordFile)
+                return wrong ? std::nullopt : password;
+            if (!isatty(STDIN_FILENO))
+                return std::nullopt;
+            return ReadHidden((wrong ? "The password was wrong. Password for " : "Password for ") +
+                              archive + ": ");
+        };
+        const TUnpackReport unpacked = UnpackRunArchives(archives, options);
+        for (const TUnpackSetReport& set : unpacked.Sets) {
+            const bool whole = set.State == TUnpackState::Extracted && !set.Lines.empty() &&
+                               set.Lines.size() == 1 + (set.Removed ? 1 : 0);
+            if (!quiet || !whole)
+                for (const std::string& line : set.Lines)
+                    out.Line(line);
+        }
+        remains = remains || unpacked.Incomplete;
     }
     return AfterOutput(failed ? Failed : remains ? Damaged : AllWell);
 }

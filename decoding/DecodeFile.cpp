@@ -481,8 +481,7 @@ TUnpackReport TDecodeRun::Archives() {
 }
 
 TUnpackReport TDecodeRun::Unpack(const TUnpackOptions& options) {
-    const TRecoveryReport* recovered = F->Recovered ? &*F->Recovered : nullptr;
-    return UnpackRunArchives(Archives(), options, recovered);
+    return UnpackRunArchives(Archives(), options);
 }
 
 TRunOutputs TDecodeRun::TState::Outputs() const {

@@ -1,5 +1,125 @@
 #include "decoding/RunUnpack.h"
 
+#include "decoding/fields/Names.h"
+#include "decoding/repair/RecoverySet.h"
+#include "decoding/repair/RepairFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+// What is known of a volume's bytes.
+enum class TVolumeState { Sound, Damaged, Missing };
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The same folder however the run wrote it: "dir" and "dir/" alike.
+std::string SameFolder(const std::string& folder) {
+    return folder.empty() || folder.ends_with('/') ? folder : folder + "/";
+}
+
+// The first bytes of a file, never through a link, for its signature.
+std::string HeadOf(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    char bytes[64];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    close(fd);
+    return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : std::string();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// What one folder of the run holds: the run's files in it, and what the recovery sets said of
+// the files they name there.
+struct TFolderFacts {
+    std::set<std::string> RunNames;
+    std::map<std::string, TVolumeState> States;
+    std::map<std::string, std::vector<std::string>> Par2ByName;
+};
+
+std::map<std::string, TFolderFacts> FactsOf(const TRunOutputs& run,
+                                            const TRecoveryReport* recovery) {
+    std::map<std::string, TFolderFacts> folders;
+    for (const std::string& folder : run.Folders)
+        folders[SameFolder(folder)];
+    for (const TRunOutput& file : run.Files) {
+        TFolderFacts& facts = folders[FolderOf(file.Path)];
+        facts.RunNames.insert(NameOf(file.Path));
+        facts.States[NameOf(file.Path)] =
+            file.Damaged ? TVolumeState::Damaged : TVolumeState::Sound;
+    }
+    if (recovery == nullptr)
+        return folders;
+    // A set's word on a file outweighs the run's own checks: it verified or mended the bytes.
+    for (const TRecoverySetReport& set : recovery->Sets) {
+        std::vector<std::string> par2;
+        for (const std::string& name : set.Par2Files)
+            par2.push_back(PathIn(set.Folder, name));
+        for (const TRecoveryFile& file : set.Files) {
+            // A set beside the inputs names the run's files in the folder they went to.
+            std::string folder = SameFolder(set.Folder);
+            if (file.FromRun)
+                for (const TRunOutput& output : run.Files)
+                    if (NameOf(output.Path) == file.Name)
+                        folder = FolderOf(output.Path);
+            const auto found = folders.find(folder);
+            if (found == folders.end())
+                continue;
+            TFolderFacts& facts = found->second;
+            switch (file.Outcome) {
+            case TFileOutcome::Complete:
+            case TFileOutcome::Renamed:
+            case TFileOutcome::Repaired:
+                facts.States[file.Name] = TVolumeState::Sound;
+                break;
+            case TFileOutcome::Missing:
+                facts.States[file.Name] = TVolumeState::Missing;
+                break;
+            case TFileOutcome::Damaged:
+            case TFileOutcome::RepairFailed:
+                facts.States[file.Name] = TVolumeState::Damaged;
+                break;
+            }
+            if (file.FromRun)
+                facts.RunNames.insert(file.Name);
+            auto& held = facts.Par2ByName[file.Name];
+            held.insert(held.end(), par2.begin(), par2.end());
+        }
+    }
+    return folders;
+}
+
+std::string Files(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+} // namespace
+
 std::vector<std::string> TUnpackReport::Lines() const {
     std::vector<std::string> lines;
     for (const TUnpackSetReport& set : Sets)
@@ -7,11 +127,152 @@ std::vector<std::string> TUnpackReport::Lines() const {
     return lines;
 }
 
-TUnpackReport FindRunArchives(const TRunOutputs&, const TRecoveryReport*) {
-    return {};
+TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery) {
+    TUnpackReport report;
+    for (const auto& [folder, facts] : FactsOf(run, recovery)) {
+        if (facts.RunNames.empty())
+            continue;
+        std::vector<std::string> names = RegularFilesIn(folder.empty() ? "./" : folder);
+        // A volume the recovery set knows is missing still places the set's others.
+        for (const auto& [name, state] : facts.States)
+            if (state == TVolumeState::Missing &&
+                !std::binary_search(names.begin(), names.end(), name))
+                names.insert(std::upper_bound(names.begin(), names.end(), name), name);
+        const std::vector<TArchiveSet> sets = FindArchiveSets(
+            names, [&](const std::string& name) { return HeadOf(PathIn(folder, name)); });
+        for (const TArchiveSet& set : sets) {
+            bool ours = false;
+            for (const std::string& volume : set.Volumes)
+                ours = ours || facts.RunNames.contains(volume);
+            if (!ours)
+                continue;
+            TUnpackSetReport entry;
+            entry.Folder = folder;
+            entry.Set = set;
+            std::set<std::string> par2;
+            for (const std::string& volume : set.Volumes) {
+                const auto state = facts.States.find(volume);
+                const bool missing =
+                    !Exists(PathIn(folder, volume)) ||
+                    (state != facts.States.end() && state->second == TVolumeState::Missing);
+                const bool damaged = !missing && state != facts.States.end() &&
+                                     state->second == TVolumeState::Damaged;
+                if (missing || damaged) {
+                    entry.State = TUnpackState::Damaged;
+                    entry.Lines.push_back(DesktopName(volume) +
+                                          (missing ? " is missing" : " is damaged") +
+                                          ": repair first");
+                }
+                if (const auto held = facts.Par2ByName.find(volume); held != facts.Par2ByName.end())
+                    par2.insert(held->second.begin(), held->second.end());
+            }
+            for (const std::string& volume : set.Missing) {
+                entry.State = TUnpackState::Damaged;
+                entry.Lines.push_back(DesktopName(volume) + " is missing: repair first");
+            }
+            entry.Par2Files.assign(par2.begin(), par2.end());
+            report.CanUnpack = report.CanUnpack || entry.State == TUnpackState::Ready;
+            report.Incomplete = report.Incomplete || entry.State != TUnpackState::Ready;
+            report.Sets.push_back(std::move(entry));
+        }
+    }
+    return report;
 }
 
-TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions&,
-                                const TRecoveryReport*) {
-    return found;
+TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions& options) {
+    TUnpackReport report = found;
+    report.CanUnpack = false;
+    report.Incomplete = false;
+    // The bar follows the volumes' bytes: a set's share of them is its share of the bar.
+    std::uint64_t total = 0;
+    std::map<const TUnpackSetReport*, std::uint64_t> packed;
+    for (const TUnpackSetReport& set : report.Sets)
+        if (set.State == TUnpackState::Ready) {
+            for (const std::string& volume : set.Set.Volumes)
+                packed[&set] += SizeOf(PathIn(set.Folder, volume));
+            total += packed[&set];
+        }
+    std::uint64_t before = 0;
+    bool stopped = false;
+    for (TUnpackSetReport& set : report.Sets) {
+        if (set.State != TUnpackState::Ready) {
+            report.Incomplete = true;
+            continue;
+        }
+        if (stopped || (options.Stopped && options.Stopped())) {
+            stopped = true;
+            set.State = TUnpackState::Stopped;
+            set.Lines.push_back(DesktopName(set.Set.Name) +
+                                ": not extracted: stopped at your request");
+            report.Incomplete = true;
+            continue;
+        }
+        const std::string first = DesktopName(set.Set.Volumes.front());
+        const std::uint64_t share = packed[&set];
+        TExtractRequest request;
+        request.Folder = set.Folder;
+        request.Volumes = set.Set.Volumes;
+        request.Parent = options.Folder.empty() ? set.Folder : options.Folder;
+        request.Name = set.Set.Name;
+        if (options.Password)
+            request.Password = [&](bool wrong) { return options.Password(first, wrong); };
+        if (options.Progress)
+            request.Progress = [&](std::uint64_t done, std::uint64_t of) {
+                const std::uint64_t part = of == 0 ? share : share * std::min(done, of) / of;
+                options.Progress(before + part, total);
+            };
+        request.Stopped = options.Stopped;
+        TExtractResult result = ExtractSet(request);
+        before += share;
+        set.Lines.insert(set.Lines.end(), result.Lines.begin(), result.Lines.end());
+        set.Target = result.Target;
+        set.Written = std::move(result.Written);
+        set.Files = result.Files;
+        set.Bytes = result.Bytes;
+        switch (result.Outcome) {
+        case TExtractOutcome::Extracted:
+            set.State = TUnpackState::Extracted;
+            break;
+        case TExtractOutcome::Encrypted:
+            set.State = TUnpackState::Encrypted;
+            break;
+        case TExtractOutcome::Failed:
+            set.State = TUnpackState::Failed;
+            break;
+        case TExtractOutcome::Stopped:
+            set.State = TUnpackState::Stopped;
+            stopped = true;
+            break;
+        }
+        if (set.State != TUnpackState::Extracted) {
+            report.Incomplete = true;
+            continue;
+        }
+        const bool refused = !result.Lines.empty();
+        report.Incomplete = report.Incomplete || refused;
+        set.Lines.push_back(DesktopName(set.Set.Name) + ": " + Files(set.Files) + " extracted in " +
+                            DesktopName(set.Target));
+        if (!options.RemoveArchives)
+            continue;
+        if (refused) {
+            set.Lines.push_back(DesktopName(set.Set.Name) +
+                                ": the archives were kept, as not every entry was extracted");
+            continue;
+        }
+        std::vector<std::string> removing;
+        for (const std::string& volume : set.Set.Volumes)
+            removing.push_back(PathIn(set.Folder, volume));
+        removing.insert(removing.end(), set.Par2Files.begin(), set.Par2Files.end());
+        std::vector<std::string> failures;
+        for (const std::string& path : removing)
+            if (unlink(path.c_str()) != 0 && errno != ENOENT)
+                failures.push_back(DesktopName(set.Set.Name) + ": could not remove " +
+                                   DesktopName(NameOf(path)) + ": " + std::strerror(errno));
+        set.Removed = failures.empty();
+        if (set.Removed)
+            set.Lines.push_back(DesktopName(set.Set.Name) +
+                                ": the archives and their recovery files were removed");
+        set.Lines.insert(set.Lines.end(), failures.begin(), failures.end());
+    }
+    return report;
 }

@@ -48,6 +48,9 @@ struct TUnpackSetReport {
     std::vector<std::string> Written;
     std::uint64_t Files = 0;
     std::uint64_t Bytes = 0;
+    // The PAR2 files, as paths, of the recovery sets that hold a volume: a clean-up removes them
+    // with the volumes.
+    std::vector<std::string> Par2Files;
     // Whether the volumes and recovery files were removed after it.
     bool Removed = false;
     // What the user reads of it, in order:
@@ -73,6 +76,6 @@ struct TUnpackReport {
 // checks or its recovery set found it damaged or missing, and no repair mended it.
 TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery);
 
-// Extracts every Ready set of what FindRunArchives found, in order (see ExtractSet).
-TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions& options,
-                                const TRecoveryReport* recovery);
+// Extracts every Ready set of what FindRunArchives found, in order (see ExtractSet): the others
+// keep their state and lines. A clean-up takes only the sets extracted with nothing refused.
+TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions& options);
