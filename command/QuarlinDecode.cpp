@@ -31,7 +31,7 @@ namespace {
 constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 
 constexpr const char* Usage =
-    "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack [OPTION...]] FILE...\n"
+    "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
     "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
     "their files go into the current folder.\n"

@@ -190,7 +190,7 @@ TEST(QuarlinDecode, PrintsEachSectionAndExitsWithWhatItFound) {
     };
     const std::string renamed =
         "theirs.txt: theirs.bin already exists; written as theirs (2).bin\n";
-    std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n";
+    std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n";
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -645,7 +645,7 @@ TEST(QuarlinDecode, EscapesControlCharactersOnATerminalAndInAPipe) {
     const std::string shownNameLine = shownName + ": ok\n";
     const std::string shownSizeError = "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer "
                                        "value (size= in size.txt, line 1)\n";
-    const std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] FILE...\n";
+    const std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n";
     enum TOn { Neither = 0, Out = 1, Err = 2, Both = 3 };
     const struct {
         const char* what;
