@@ -1334,3 +1334,57 @@ TEST(QuarlinDecode, RefusesAnUnpackFolderOrPasswordFileItCannotUse) {
         EXPECT_TRUE(result.Err.starts_with(err)) << result.Err;
     }
 }
+
+TEST(QuarlinDecode, AsksForAnArchivesPasswordOnItsTerminalWithoutEchoingIt) {
+    TTempDir dir, made;
+    const std::string data = RandomBytes(5000, 9);
+    WriteFile(made / "inside.bin", data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() +
+                           "' && 7zz a -tzip -psecret locked.zip inside.bin >/dev/null")
+                              .c_str()),
+              0);
+    const std::string zip = ReadFile(made / "locked.zip");
+    WriteFile(dir / "locked.txt", YEncodeSection("locked.zip", zip, zip.size()));
+    // The terminal as a user has it, echoing what is typed until the program turns that off.
+    THandle master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_EQ(grantpt(master.Fd), 0);
+    ASSERT_EQ(unlockpt(master.Fd), 0);
+    const std::string slave = ptsname(master.Fd);
+    const THandle out = CreateFile(dir / "out");
+    const pid_t child = fork();
+    if (child == 0) {
+        // A session of its own, whose terminal is the slave, as a shell's job has.
+        setsid();
+        const int terminal = open(slave.c_str(), O_RDWR);
+        if (terminal < 0 || chdir(dir.Path().c_str()) != 0)
+            _exit(126);
+        dup2(terminal, 0);
+        dup2(out.Fd, 1);
+        dup2(out.Fd, 2);
+        execl(QUARLIN_DECODE, QUARLIN_DECODE, "-q", "--unpack", "locked.txt",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Reads what the terminal shows until it has shown text.
+    std::string shown;
+    const auto showUntil = [&](const std::string& text) {
+        char buffer[256];
+        while (shown.find(text) == std::string::npos) {
+            const ssize_t n = read(master.Fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    ASSERT_TRUE(showUntil("Password for locked.zip: ")) << shown;
+    ASSERT_EQ(write(master.Fd, "wrong\n", 6), 6);
+    ASSERT_TRUE(showUntil("The password was wrong. Password for locked.zip: ")) << shown;
+    ASSERT_EQ(write(master.Fd, "secret\n", 7), 7);
+    EXPECT_EQ(WaitFor(child), 0);
+    showUntil("never shown");
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("wrong\r"), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(dir / "out"), "");
+    EXPECT_TRUE(ReadFile(dir / "locked/inside.bin") == data);
+}
