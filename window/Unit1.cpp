@@ -1,19 +1,23 @@
 #include "window/Unit1.h"
 
 #include "decoding/DecodeFile.h"
+#include "decoding/fields/Names.h"
 #include "window/Application.h"
 #include "window/MessageBox.h"
 #include "window/Notifier.h"
 #include "window/OpenDialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
@@ -187,8 +191,9 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Esc asks whether to stop a run; it means nothing otherwise.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && FRun) {
+    // Esc asks whether to stop a run or an extraction; it means nothing otherwise.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        (FRun || FUnpacking)) {
         AskToStop();
         return;
     }
@@ -341,15 +346,20 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         if (stopped.size() > 1)
             told << "Not decoded: " + stopped.mid(1).join(", ");
     }
-    if (ShowDamage(damaged, told, &recovery))
-        RepairRun(run, share);
+    const TUnpackReport archives = RunArchives(run);
+    // A box says what went wrong; a good run, ended while the user was elsewhere, is told so,
+    // before a box offers to extract what it wrote.
+    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && archives.Lines().empty() &&
+        !written.isEmpty() && !isActiveWindow())
+        NotifyWritten(written, writtenIn);
+    TRunChoice choice = ShowDamage(damaged, told, &recovery, &archives);
+    if (choice == TRunChoice::Repair && RepairRun(run, share))
+        choice = TRunChoice::Unpack;
+    if (choice == TRunChoice::Unpack)
+        UnpackRun(run, share);
     // Silence after a choice would look as if nothing had happened.
     if (sections == 0 && !empty.isEmpty() && stopped.isEmpty())
         ShowNothingFound(empty);
-    // A box says what went wrong; a good run, ended while the user was elsewhere, is told so.
-    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && !written.isEmpty() &&
-        !isActiveWindow())
-        NotifyWritten(written, writtenIn);
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (quitOnClose && !isVisible())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -381,29 +391,69 @@ std::optional<std::string> TForm1::AskForFolder(const std::string& folder,
 }
 
 void TForm1::AskToStop() {
-    if (!FRun || FRun->Stopped() || FAsking)
+    if (FAsking || (FUnpacking ? FStopUnpacking : !FRun || FRun->Stopped()))
         return;
     FAsking = true;
-    // The run waits while the question is open: it is asked from within the run's own pulse.
+    // The run waits while the question is open: it is asked from within the run's own pulse, or
+    // the extraction's progress.
     const auto answer = QMessageBox::question(
         BoxOwner(), QApplication::applicationName(),
-        "Stop decoding? The section being written is finished first, and the files are completed "
-        "as they stand.",
+        FUnpacking ? "Stop extracting? Nothing is left half-done."
+                   : "Stop decoding? The section being written is finished first, and the files "
+                     "are completed as they stand.",
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     FAsking = false;
-    if (answer == QMessageBox::Yes && FRun)
+    if (answer != QMessageBox::Yes)
+        return;
+    if (FUnpacking)
+        FStopUnpacking = true;
+    else if (FRun)
         FRun->Stop();
 }
 
-void TForm1::NotifyWritten(const QStringList& names, const QString& folder) {
-    QString shown = folder;
+namespace {
+
+// A folder as the desktop shows it, the home folder as ~.
+QString ShownFolder(const QString& folder) {
     const QString home = QDir::homePath();
-    if (shown == home || shown.startsWith(home + '/'))
-        shown = '~' + shown.mid(home.size());
-    const QString what = names.size() == 1
-                             ? names.first()
-                             : QString("%1 and %2 more").arg(names.first()).arg(names.size() - 1);
-    Notifier1->Notify(what + " written in " + shown, folder);
+    if (folder == home || folder.startsWith(home + '/'))
+        return '~' + folder.mid(home.size());
+    return folder;
+}
+
+// The first of names, and how many more there are.
+QString FirstAndMore(const QString& first, qsizetype count) {
+    return count == 1 ? first : QString("%1 and %2 more").arg(first).arg(count - 1);
+}
+
+} // namespace
+
+void TForm1::NotifyWritten(const QStringList& names, const QString& folder) {
+    Notifier1->Notify(
+        FirstAndMore(names.first(), names.size()) + " written in " + ShownFolder(folder), folder);
+}
+
+void TForm1::NotifyExtracted(const TUnpackReport& report) {
+    std::vector<const TUnpackSetReport*> extracted;
+    std::uint64_t files = 0;
+    for (const TUnpackSetReport& set : report.Sets)
+        if (set.State == TUnpackState::Extracted) {
+            extracted.push_back(&set);
+            files += set.Files;
+        }
+    if (extracted.empty())
+        return;
+    // One set's own folder; for several, the folder the first one's is in.
+    const QFileInfo target(QFile::decodeName(extracted.front()->Target.c_str()));
+    const QString folder =
+        extracted.size() == 1 ? target.absoluteFilePath() : target.absolutePath();
+    const QString what =
+        FirstAndMore(QString::fromStdString(DesktopName(extracted.front()->Set.Name)),
+                     static_cast<qsizetype>(extracted.size()));
+    Notifier1->Notify(what + ": " + QLocale().toString(static_cast<qulonglong>(files)) +
+                          (files == 1 ? " file" : " files") + " extracted in " +
+                          ShownFolder(folder),
+                      folder);
 }
 
 void TForm1::ShowNothingFound(const QStringList& inputs) {
@@ -439,8 +489,8 @@ bool TForm1::Tells(const TRecoveryReport& recovery) {
     return recovery.DamageRemains || recovery.CanRepair || renamed || !recovery.Problems.empty();
 }
 
-bool TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before,
-                        const TRecoveryReport* recovery) {
+TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& before,
+                              const TRecoveryReport* recovery, const TUnpackReport* archives) {
     QStringList lines = before;
     // The whole files first: past the box's lines, a file mostly missing would hide behind the
     // lines of its parts.
@@ -452,33 +502,128 @@ bool TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringList& be
     if (recovery && (!lines.isEmpty() || Tells(*recovery)))
         for (const std::string& line : recovery->Lines())
             lines << QString::fromStdString(line);
-    return ShowList(QMessageBox::Warning, lines,
-                    recovery && recovery->CanRepair ? QString("&Reparar") : QString());
+    const bool unpack = archives && archives->CanUnpack;
+    if (archives)
+        for (const TUnpackSetReport& set : archives->Sets)
+            if (set.State != TUnpackState::Ready)
+                for (const std::string& line : set.Lines)
+                    lines << QString::fromStdString(line);
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    if (lines.isEmpty() && unpack) {
+        // A good run says nothing; with a set to extract it says what it checked, or what is ready.
+        icon = QMessageBox::Information;
+        if (recovery)
+            for (const std::string& line : recovery->Lines())
+                lines << QString::fromStdString(line);
+        if (lines.isEmpty())
+            for (const TUnpackSetReport& set : archives->Sets)
+                if (set.State == TUnpackState::Ready)
+                    lines << QString::fromStdString(DesktopName(set.Set.Volumes.front())) +
+                                 ": ready to extract";
+    }
+    QStringList actions;
+    if (recovery && recovery->CanRepair)
+        actions << "&Reparar";
+    if (unpack)
+        actions << "&Extreure";
+    const int chosen = ShowList(icon, lines, actions);
+    if (chosen < 0)
+        return TRunChoice::Ok;
+    return actions[chosen] == "&Reparar" ? TRunChoice::Repair : TRunChoice::Unpack;
 }
 
-void TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
+bool TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     Button1->setEnabled(false);
     Label1->setText("Reparar");
+    const auto done = [this] {
+        ClearSectionName();
+        Button1->setEnabled(true);
+        ProgressBar1->setValue(0);
+    };
+    TRecoveryReport repaired;
     try {
-        const TRecoveryReport repaired = run.Repair(progress);
-        ClearSectionName();
-        Button1->setEnabled(true);
-        ProgressBar1->setValue(0);
-        QStringList lines;
-        for (const std::string& line : repaired.Lines())
-            lines << QString::fromStdString(line);
-        ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines);
+        repaired = run.Repair(progress);
     } catch (const std::exception& error) {
-        ClearSectionName();
-        Button1->setEnabled(true);
-        ProgressBar1->setValue(0);
+        done();
         Application->ShowException(error);
+        return false;
+    }
+    done();
+    QStringList lines;
+    for (const std::string& line : repaired.Lines())
+        lines << QString::fromStdString(line);
+    const bool unpack = RunArchives(run).CanUnpack;
+    return ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines,
+                    unpack ? QStringList{"&Extreure"} : QStringList()) == 0;
+}
+
+TUnpackReport TForm1::RunArchives(TDecodeRun& run) {
+    try {
+        return run.Archives();
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
+        return {};
     }
 }
 
-bool TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines, const QString& action) {
+std::optional<std::string> TForm1::AskForPassword(const std::string& archive, bool wrong) {
+    QInputDialog dialog(BoxOwner());
+    dialog.setObjectName("PasswordDialog");
+    dialog.setWindowTitle(QApplication::applicationName());
+    dialog.setLabelText((wrong ? "The password was wrong. " : "") +
+                        QString::fromStdString(archive) + " is encrypted. Password:");
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
+    QMessageBox question(QMessageBox::Question, QApplication::applicationName(),
+                         "Voleu extreure els arxius, cadascun en una carpeta al seu costat?",
+                         QMessageBox::Yes | QMessageBox::No, BoxOwner());
+    question.setDefaultButton(QMessageBox::Yes);
+    auto* remove = new QCheckBox("Esborra els arxius i els fitxers de recuperació després");
+    question.setCheckBox(remove);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    TUnpackOptions options;
+    options.RemoveArchives = remove->isChecked();
+    options.Password = [this](const std::string& archive, bool wrong) {
+        return AskForPassword(archive, wrong);
+    };
+    options.Progress = progress;
+    options.Stopped = [this] { return FStopUnpacking; };
+    Button1->setEnabled(false);
+    Label1->setText("Extreure");
+    FUnpacking = true;
+    FStopUnpacking = false;
+    const auto done = [this] {
+        FUnpacking = false;
+        ClearSectionName();
+        Button1->setEnabled(true);
+        ProgressBar1->setValue(0);
+    };
+    TUnpackReport report;
+    try {
+        report = run.Unpack(options);
+    } catch (const std::exception& error) {
+        done();
+        Application->ShowException(error);
+        return;
+    }
+    done();
+    if (!isActiveWindow())
+        NotifyExtracted(report);
+    QStringList lines;
+    for (const std::string& line : report.Lines())
+        lines << QString::fromStdString(line);
+    ShowList(report.Incomplete ? QMessageBox::Warning : QMessageBox::Information, lines);
+}
+
+int TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines, const QStringList& actions) {
     if (lines.isEmpty())
-        return false;
+        return -1;
     QStringList shown = lines.mid(0, DamageLines);
     if (lines.size() > static_cast<qsizetype>(DamageLines))
         shown << "and " + QLocale().toString(lines.size() - static_cast<qsizetype>(DamageLines)) +
@@ -487,7 +632,9 @@ bool TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines, const QS
     TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'), BoxOwner(),
                     lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')
                                                                        : QString());
-    QPushButton* act = action.isEmpty() ? nullptr : box.addButton(action, QMessageBox::AcceptRole);
+    QList<QPushButton*> buttons;
+    for (const QString& action : actions)
+        buttons << box.addButton(action, QMessageBox::AcceptRole);
     box.exec();
-    return act && box.clickedButton() == act;
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }

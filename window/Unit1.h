@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoding/RunRecovery.h"
+#include "decoding/RunUnpack.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -18,6 +19,9 @@ class TNotifier;
 class TOpenDialog;
 class TDecodeRun;
 struct TCheck;
+
+// What the box at a run's end was answered with: OK, Reparar or Extreure.
+enum class TRunChoice { Ok, Repair, Unpack };
 
 // The main window: one button that decodes the chosen files, a bar that follows them and a label
 // with the name of the section being decoded.
@@ -50,20 +54,34 @@ class TForm1 : public QWidget {
     void ClearSectionName();
     void Pulse();
     // The box that lists what the run found damaged or missing, after the lines before and with
-    // the whole files' lines ahead of the sections', and what the recovery sets say of their files
-    // when there is something to say; nothing when all is well. With a "Reparar" button when the
-    // sets can mend their files: whether it was chosen.
-    bool ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {},
-                    const TRecoveryReport* recovery = nullptr);
-    // Repairs the run's recovery sets, the bar following, and says what was repaired in a box.
-    void RepairRun(TDecodeRun& run, const TRecoveryProgress& progress);
+    // the whole files' lines ahead of the sections', what the recovery sets say of their files
+    // when there is something to say, and the archive sets that cannot be extracted yet; nothing
+    // when all is well. With a "Reparar" button when the sets can mend their files and an
+    // "Extreure" button when an archive set can be extracted; a good run with such a set gets a
+    // box that says so. Which one was chosen.
+    TRunChoice ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {},
+                          const TRecoveryReport* recovery = nullptr,
+                          const TUnpackReport* archives = nullptr);
+    // Repairs the run's recovery sets, the bar following, and says what was repaired in a box,
+    // with "Extreure" when an archive set can then be extracted: whether it was chosen.
+    bool RepairRun(TDecodeRun& run, const TRecoveryProgress& progress);
+    // Asks whether to extract the run's archive sets and remove them afterwards; then extracts
+    // them, the bar following and Esc asking whether to stop, and says what was extracted.
+    void UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress);
+    // The run's archive sets, or none when they cannot be looked at (the error is shown).
+    TUnpackReport RunArchives(TDecodeRun& run);
+    // An encrypted archive's password, asked for after a wrong one too; nothing gives up.
+    std::optional<std::string> AskForPassword(const std::string& archive, bool wrong);
     // The input's folder refuses new files (reason): asks for another one, for the rest of the run.
     std::optional<std::string> AskForFolder(const std::string& folder, const std::string& reason);
-    // Esc during a run: asks whether to stop it once the section being written is.
+    // Esc during a run: asks whether to stop it once the section being written is; during an
+    // extraction, whether to stop that.
     void AskToStop();
     // The desktop's notification of what a run wrote into folder, for a window that is not the
     // active one as the run ends.
     void NotifyWritten(const QStringList& names, const QString& folder);
+    // The same for the sets an extraction wrote.
+    void NotifyExtracted(const TUnpackReport& report);
     // The box that says which inputs held no yEnc data, for a run that found none.
     void ShowNothingFound(const QStringList& inputs);
 
@@ -79,14 +97,17 @@ class TForm1 : public QWidget {
     // The run going on, if any, and whether the user is being asked to stop it.
     TDecodeRun* FRun = nullptr;
     bool FAsking = false;
+    // Whether an extraction is going on, and whether the user asked it to stop.
+    bool FUnpacking = false;
+    bool FStopUnpacking = false;
     // The folder last chosen for a run's files, where the next such question starts.
     QString FOutputFolder;
 
     // Whom a box belongs to: the window, or nobody once the window is closed.
     QWidget* BoxOwner();
     // One box of lines: at most 20 and a count of the rest, and the whole list in its details;
-    // with a button for action when given: whether it was chosen.
-    bool ShowList(QMessageBox::Icon icon, const QStringList& lines, const QString& action = {});
+    // with a button for each of actions, in order: the one chosen, or -1 for OK.
+    int ShowList(QMessageBox::Icon icon, const QStringList& lines, const QStringList& actions = {});
     // Whether the recovery sets have something to tell: damage, a repair, a rename, a problem.
     static bool Tells(const TRecoveryReport& recovery);
 };
