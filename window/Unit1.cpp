@@ -587,6 +587,10 @@ void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     question.setCheckBox(remove);
     if (question.exec() != QMessageBox::Yes)
         return;
+    // The keyboard goes back to the window, whose bar follows the extraction, so that the end can
+    // tell a user who went elsewhere meanwhile.
+    if (isVisible())
+        activateWindow();
     TUnpackOptions options;
     options.RemoveArchives = remove->isChecked();
     options.Password = [this](const std::string& archive, bool wrong) {
