@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -301,32 +302,129 @@ QAbstractButton* MendButton(QMessageBox* box) {
     return nullptr;
 }
 
-// A post of data, 60000 bytes in three parts of 20000 under name, beside the recovery set of
-// movie.bin that par2 makes of it in slices of 4000 bytes with recovery slices of its own: the
-// inputs of the parts given, in folder. None when par2 fails.
-std::vector<std::string> PostWithRecoverySet(const QString& folder, const std::string& data,
-                                             const QString& name, const QList<int>& parts,
-                                             int recovery) {
+// The recovery set that par2 makes of data as the file name, in slices of 4000 bytes with
+// recovery slices of its own, put in folder: whether par2 made it.
+bool MakeRecoverySet(const QString& folder, const std::string& data, const QString& name,
+                     int recovery) {
     QTemporaryDir made;
-    WriteFile((made.path() + "/movie.bin").toStdString(), data);
+    WriteFile(made.filePath(name).toStdString(), data);
     QProcess par2;
     par2.setWorkingDirectory(made.path());
     par2.start("par2", {"create", "-q", "-q", "-s4000", QString("-c%1").arg(recovery), "-n1",
-                        "movie.par2", "movie.bin"});
+                        QFileInfo(name).completeBaseName() + ".par2", name});
     if (!par2.waitForFinished(30000) || par2.exitCode() != 0)
-        return {};
+        return false;
     for (const QString& file : QDir(made.path()).entryList({"*.par2"}, QDir::Files))
         if (!QFile::copy(made.filePath(file), folder + '/' + file))
-            return {};
+            return false;
+    return true;
+}
+
+// data posted under name in three parts, each a third (the last one the rest): the inputs of the
+// parts given, stem.partK.ntx in folder.
+std::vector<std::string> PostInParts(const QString& folder, const std::string& data,
+                                     const QString& name, const QList<int>& parts,
+                                     const QString& stem = "movie") {
+    const std::size_t third = (data.size() + 2) / 3;
     std::vector<std::string> inputs;
     for (const int k : parts) {
-        const QString input = folder + QString("/movie.part%1.ntx").arg(k);
-        WriteFile(input.toStdString(),
-                  YEncodeSection(name.toStdString(), data.substr((k - 1) * 20000, 20000), 60000, k,
-                                 (k - 1) * 20000 + 1));
+        const QString input = folder + QString("/%1.part%2.ntx").arg(stem).arg(k);
+        const std::size_t begin = (k - 1) * third;
+        WriteFile(input.toStdString(), YEncodeSection(name.toStdString(), data.substr(begin, third),
+                                                      static_cast<std::int64_t>(data.size()), k,
+                                                      static_cast<std::int64_t>(begin) + 1));
         inputs.push_back(QFile::encodeName(input).toStdString());
     }
     return inputs;
+}
+
+// A post of data, 60000 bytes in three parts of 20000 under name, beside the recovery set of
+// movie.bin that par2 makes of it: the inputs of the parts given, in folder. None when par2 fails.
+std::vector<std::string> PostWithRecoverySet(const QString& folder, const std::string& data,
+                                             const QString& name, const QList<int>& parts,
+                                             int recovery) {
+    if (!MakeRecoverySet(folder, data, "movie.bin", recovery))
+        return {};
+    return PostInParts(folder, data, name, parts);
+}
+
+// The bytes of the archive name that 7zz makes of files (each a name and its bytes), in the
+// format its extension gives, its entries encrypted with password when one is given; "" when
+// 7zz fails.
+std::string Archive(const QString& name, const QList<std::pair<QString, std::string>>& files,
+                    const QString& password = {}) {
+    QTemporaryDir made;
+    QStringList arguments{"a", "-bso0", "-bsp0"};
+    if (!password.isEmpty())
+        arguments << "-p" + password;
+    arguments << name;
+    for (const auto& [file, bytes] : files) {
+        WriteFile(made.filePath(file).toStdString(), bytes);
+        arguments << file;
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(made.path());
+    zip.start("7zz", arguments);
+    if (!zip.waitForFinished(30000) || zip.exitStatus() != QProcess::NormalExit ||
+        zip.exitCode() != 0)
+        return {};
+    return ReadFile(made.filePath(name).toStdString());
+}
+
+// The bytes of a file posted whole under name in stem.ntx in folder, stem being name without its
+// extension: its input.
+std::string PostWhole(const QString& folder, const QString& name, const std::string& bytes,
+                      const TPostStyle& style = {}) {
+    const QString input = folder + '/' + QFileInfo(name).completeBaseName() + ".ntx";
+    WriteFile(input.toStdString(), YEncodePost(name.toStdString(), bytes,
+                                               static_cast<std::int64_t>(bytes.size()), style));
+    return QFile::encodeName(input).toStdString();
+}
+
+// An archive of content.bin (data) made by 7zz as name, encrypted with "secret", for which wrong
+// is a wrong password by the archive's own check, as bsdtar reads it; "" when none could be made.
+std::string EncryptedArchive(const QString& name, const std::string& data, const QString& wrong) {
+    // The check is of a byte or two, so that one password in 256 passes it: the archive is made
+    // anew until this one does not.
+    for (int tries = 0; tries < 20; ++tries) {
+        const std::string archive = Archive(name, {{"content.bin", data}}, "secret");
+        QTemporaryDir made;
+        WriteFile(made.filePath(name).toStdString(), archive);
+        QProcess tar;
+        tar.start("bsdtar", {"-xOf", made.filePath(name), "--passphrase", wrong});
+        if (archive.empty() || !tar.waitForFinished(30000))
+            return {};
+        if (tar.readAllStandardError().contains("Incorrect passphrase"))
+            return archive;
+    }
+    return {};
+}
+
+// The box's buttons beside OK and the question's Yes and No, in order.
+QStringList ActionsOf(QMessageBox* box) {
+    QStringList actions;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::AcceptRole &&
+            button != box->button(QMessageBox::Ok))
+            actions << button->text();
+    return actions;
+}
+
+// The button of that text in the box.
+QAbstractButton* ButtonOf(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Whether the pattern, with * for any text on one line, matches all of text.
+bool Matches(const QString& pattern, const QString& text) {
+    QString expression = QRegularExpression::escape(pattern);
+    expression.replace("\\*", "[^\n]*");
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression))
+        .match(text)
+        .hasMatch();
 }
 
 } // namespace
@@ -485,6 +583,92 @@ class TWindowTest : public QObject {
         seen.Action = drop.dropAction();
         seen.BusyAfter = !Form1->Button1->isEnabled();
         return seen;
+    }
+
+    // How the boxes and questions at a run's end are answered, and what they were.
+    struct TAnswers {
+        // The buttons to click, in turn, in the boxes that offer them; OK where a box does not.
+        QStringList Actions;
+        // The question whether to extract: Yes or No, and its checkbox.
+        bool Extract = true;
+        bool Remove = false;
+        // The passwords given, in turn; "" cancels.
+        QStringList Passwords;
+        // The question whether to stop: Yes or No.
+        bool Stop = true;
+    };
+    struct TEndSeen {
+        // Every box but the questions, with its buttons beside OK.
+        QList<TBoxSeen> Boxes;
+        QList<QStringList> Offered;
+        // The question whether to extract, as it came.
+        int Questions = 0;
+        QString Question, QuestionTitle, CheckText;
+        bool CheckedAtFirst = false;
+        QMessageBox::Icon QuestionIcon = QMessageBox::NoIcon;
+        bool YesAndNo = false;
+        // The password dialogs' labels and titles, and whether each hid what is typed.
+        QStringList PasswordLabels, PasswordTitles;
+        bool Hidden = true;
+        // The questions whether to stop, and what the window showed as each came.
+        QStringList StopQuestions;
+        bool StopDuringExtraction = true;
+    };
+    void AnswerTheEnd(QTimer& timer, TEndSeen& seen, const TAnswers& answers) {
+        auto actions = std::make_shared<QStringList>(answers.Actions);
+        auto passwords = std::make_shared<QStringList>(answers.Passwords);
+        AnswerEach<QWidget>(timer, [&seen, answers, actions, passwords](QWidget* shown) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(shown)) {
+                seen.PasswordLabels << dialog->labelText();
+                seen.PasswordTitles << dialog->windowTitle();
+                seen.Hidden = seen.Hidden && dialog->textEchoMode() == QLineEdit::Password;
+                const QString password = passwords->isEmpty() ? QString() : passwords->takeFirst();
+                if (password.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                QTest::keyClicks(dialog->findChild<QLineEdit*>(), password);
+                QTest::keyClick(dialog->findChild<QLineEdit*>(), Qt::Key_Return);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            if (!box)
+                return;
+            if (box->checkBox()) {
+                ++seen.Questions;
+                seen.Question = box->text();
+                seen.QuestionTitle = box->windowTitle();
+                seen.QuestionIcon = box->icon();
+                seen.CheckText = box->checkBox()->text();
+                seen.CheckedAtFirst = box->checkBox()->isChecked();
+                seen.YesAndNo = box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+                box->checkBox()->setChecked(answers.Remove);
+                box->button(answers.Extract ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (box->button(QMessageBox::Yes)) {
+                seen.StopQuestions << box->text();
+                seen.StopDuringExtraction = seen.StopDuringExtraction &&
+                                            Form1->Label1->text() == "Extreure" &&
+                                            !Form1->Button1->isEnabled();
+                box->button(answers.Stop ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else {
+                seen.Boxes << TBoxSeen();
+                Record(seen.Boxes.last(), box);
+                const QStringList offered = ActionsOf(box);
+                seen.Offered << offered;
+                QAbstractButton* chosen = !actions->isEmpty() && offered.contains(actions->first())
+                                              ? ButtonOf(box, actions->takeFirst())
+                                              : box->button(QMessageBox::Ok);
+                chosen->click();
+            }
+        });
+    }
+
+    // Whether 7zz, par2 and bsdtar are there to make the archives and sets of a test.
+    static bool ArchiveTools() {
+        for (const char* tool : {"7zz", "par2", "bsdtar"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return false;
+        return true;
     }
 
   private slots:
@@ -2050,6 +2234,381 @@ class TWindowTest : public QObject {
         QLocale::setDefault(locale);
         QCOMPARE(texts, QStringList{damage});
         QCOMPARE(mendable, QList<bool>{offered});
+    }
+
+    void extreureIsOfferedWhereASetCanBeExtracted_data() {
+        QTest::addColumn<bool>("ready");    // a.7z, posted whole and sound
+        QTest::addColumn<QString>("movie"); // how movie.7z is posted, if at all
+        QTest::addColumn<bool>("recovery"); // with a recovery set of movie.7z beside it
+        QTest::addColumn<bool>("other");    // a damaged file that is no archive
+        QTest::addColumn<QString>("text");  // the box's, * for what 7zz's bytes decide
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("offered");
+        const int information = QMessageBox::Information, warning = QMessageBox::Warning;
+        const QString mendable = "movie.7z: bytes * of * are missing\n"
+                                 "movie.7z: * slices damaged, 8 recovery slices found: can be "
+                                 "repaired\n"
+                                 "movie.7z is damaged: repair first";
+        // A good run shows no box but for this.
+        QTest::newRow("a set ready, from a good run")
+            << true << "" << false << false << "a.7z: ready to extract" << information
+            << QStringList{"&Extreure"};
+        QTest::newRow("a set ready, beside damage")
+            << true << "" << false << true
+            << "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001" << warning
+            << QStringList{"&Extreure"};
+        // What the run checked is what it says.
+        QTest::newRow("a set verified by its recovery set")
+            << false << "whole" << true << false << "movie.7z: verified by its recovery set"
+            << information << QStringList{"&Extreure"};
+        QTest::newRow("a damaged volume")
+            << false << "wrong CRC" << false << false
+            << "movie.7z, from movie.ntx: CRC-32 is *, the trailer says 00000001\n"
+               "movie.7z is damaged: repair first"
+            << warning << QStringList{};
+        QTest::newRow("a volume that its set can mend")
+            << false << "part 2 missing" << true << false << mendable << warning
+            << QStringList{"&Reparar"};
+        QTest::newRow("a volume that its set can mend, beside a set ready")
+            << true << "part 2 missing" << true << false << mendable << warning
+            << QStringList{"&Reparar", "&Extreure"};
+        QTest::newRow("a volume missing, and damage no set can mend, beside a set ready")
+            << true << "part 2 missing" << false << true
+            << "movie.7z: bytes * of * are missing\n"
+               "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001\n"
+               "movie.7z is damaged: repair first"
+            << warning << QStringList{"&Extreure"};
+    }
+    void extreureIsOfferedWhereASetCanBeExtracted() {
+        QFETCH(bool, ready);
+        QFETCH(QString, movie);
+        QFETCH(bool, recovery);
+        QFETCH(bool, other);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(QStringList, offered);
+        if (!ArchiveTools())
+            QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+        QTemporaryDir dir;
+        std::vector<std::string> inputs;
+        if (ready)
+            inputs.push_back(
+                PostWhole(dir.path(), "a.7z", Archive("a.7z", {{"a.bin", RandomBytes(3000, 1)}})));
+        if (!movie.isEmpty()) {
+            const std::string archive =
+                Archive("movie.7z", {{"content.bin", RandomBytes(60000, 2)}});
+            QVERIFY(!archive.empty());
+            QVERIFY(!recovery || MakeRecoverySet(dir.path(), archive, "movie.7z", 8));
+            TPostStyle wrongCrc;
+            wrongCrc.Crc = "00000001";
+            if (movie == "part 2 missing")
+                for (const std::string& input :
+                     PostInParts(dir.path(), archive, "movie.7z", {1, 3}))
+                    inputs.push_back(input);
+            else
+                inputs.push_back(PostWhole(dir.path(), "movie.7z", archive,
+                                           movie == "wrong CRC" ? wrongCrc : TPostStyle()));
+        }
+        if (other) {
+            TPostStyle wrongCrc;
+            wrongCrc.Crc = "00000001";
+            inputs.push_back(PostWhole(dir.path(), "other.bin", "d", wrongCrc));
+        }
+        const QLocale locale;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TEndSeen seen;
+        QTimer answering;
+        AnswerTheEnd(answering, seen, {});
+        Form1->DecodeFiles(inputs);
+        HandlePosted();
+        QLocale::setDefault(locale);
+        QCOMPARE(seen.Boxes.size(), 1);
+        QVERIFY2(Matches(text, seen.Boxes[0].Text), qPrintable(seen.Boxes[0].Text));
+        QCOMPARE(seen.Boxes[0].Icon, QMessageBox::Icon(icon));
+        QCOMPARE(seen.Boxes[0].Parent, Form1);
+        QCOMPARE(seen.Offered[0], offered);
+        // OK extracts nothing.
+        QCOMPARE(seen.Questions, 0);
+        QVERIFY(!QFile::exists(dir.filePath("a")));
+        QVERIFY(!QFile::exists(dir.filePath("movie")));
+    }
+
+    void extreureAsksThenExtracts_data() {
+        QTest::addColumn<bool>("mend");        // movie.7z with part 2 missing, Reparar chosen first
+        QTest::addColumn<bool>("extract");     // the question's answer
+        QTest::addColumn<bool>("remove");      // and its checkbox
+        QTest::addColumn<QStringList>("end");  // the boxes' texts after the question
+        QTest::addColumn<QStringList>("kept"); // the folder's files after it
+        QTest::newRow("No") << false << false << false << QStringList{}
+                            << QStringList{"movie.7z", "movie.ntx"};
+        QTest::newRow("Yes") << false << true << false
+                             << QStringList{"movie: 1 file extracted in {dir}/movie"}
+                             << QStringList{"movie", "movie.7z", "movie.ntx"};
+        QTest::newRow("Yes, the archives removed after")
+            << false << true << true
+            << QStringList{"movie: 1 file extracted in {dir}/movie\n"
+                           "movie: the archives and their recovery files were removed"}
+            << QStringList{"movie", "movie.ntx"};
+        // The repaired box offers it once the set is whole.
+        QTest::newRow("after Reparar")
+            << true << true << false << QStringList{"movie: 1 file extracted in {dir}/movie"}
+            << QStringList{"movie",           "movie.7z",        "movie.par2",
+                           "movie.part1.ntx", "movie.part3.ntx", "movie.vol0+8.par2"};
+        QTest::newRow("after Reparar, the archives and recovery files removed")
+            << true << true << true
+            << QStringList{"movie: 1 file extracted in {dir}/movie\n"
+                           "movie: the archives and their recovery files were removed"}
+            << QStringList{"movie", "movie.part1.ntx", "movie.part3.ntx"};
+    }
+    void extreureAsksThenExtracts() {
+        QFETCH(bool, mend);
+        QFETCH(bool, extract);
+        QFETCH(bool, remove);
+        QFETCH(QStringList, end);
+        QFETCH(QStringList, kept);
+        if (!ArchiveTools())
+            QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+        QTemporaryDir dir;
+        for (QString& text : end)
+            text.replace("{dir}", dir.path());
+        const std::string data = RandomBytes(60000, 3);
+        const std::string archive = Archive("movie.7z", {{"content.bin", data}});
+        QVERIFY(!archive.empty());
+        std::vector<std::string> inputs;
+        if (mend) {
+            QVERIFY(MakeRecoverySet(dir.path(), archive, "movie.7z", 8));
+            inputs = PostInParts(dir.path(), archive, "movie.7z", {1, 3});
+        } else {
+            inputs.push_back(PostWhole(dir.path(), "movie.7z", archive));
+        }
+        TEndSeen seen;
+        TAnswers answers;
+        answers.Actions = QStringList{"&Reparar", "&Extreure"}.mid(mend ? 0 : 1);
+        answers.Extract = extract;
+        answers.Remove = remove;
+        QTimer answering;
+        AnswerTheEnd(answering, seen, answers);
+        // The window as the extraction lets it handle events: busy, saying so, the bar moving.
+        bool sawExtraction = false, idleDuring = false;
+        int barDuring = 0;
+        QTimer during;
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (Form1->Label1->text() == "Extreure") {
+                sawExtraction = true;
+                idleDuring = idleDuring || Form1->Button1->isEnabled();
+                barDuring = std::max(barDuring, Form1->ProgressBar1->value());
+            }
+        });
+        during.start(0);
+        Form1->DecodeFiles(inputs);
+        HandlePosted();
+        // The boxes before the question: the damage box and the repaired one, or the box that
+        // says the set is ready; each offers to extract, once the set can be.
+        const qsizetype before = mend ? 2 : 1;
+        const QList<QStringList> offered = mend ? QList<QStringList>{{"&Reparar"}, {"&Extreure"}}
+                                                : QList<QStringList>{{"&Extreure"}};
+        QCOMPARE(seen.Offered.mid(0, before), offered);
+        if (mend)
+            QCOMPARE(seen.Boxes[1].Text, QString("movie.7z: repaired"));
+        QCOMPARE(seen.Questions, 1);
+        QCOMPARE(seen.QuestionTitle, QString("Quarlin"));
+        QCOMPARE(seen.Question,
+                 QString("Voleu extreure els arxius, cadascun en una carpeta al seu costat?"));
+        QCOMPARE(seen.QuestionIcon, QMessageBox::Question);
+        QVERIFY(seen.YesAndNo);
+        QCOMPARE(seen.CheckText,
+                 QString("Esborra els arxius i els fitxers de recuperació després"));
+        QVERIFY(!seen.CheckedAtFirst);
+        QStringList after;
+        for (const TBoxSeen& box : seen.Boxes.mid(before)) {
+            after << box.Text;
+            QCOMPARE(box.Icon, QMessageBox::Information);
+        }
+        QCOMPARE(after, end);
+        QCOMPARE(sawExtraction, extract);
+        QVERIFY(!idleDuring);
+        QCOMPARE(barDuring > 0, extract);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 kept);
+        if (extract)
+            QVERIFY(ReadFile(dir.filePath("movie/content.bin").toStdString()) == data);
+        QVERIFY(Form1->Button1->isEnabled());
+        QCOMPARE(Form1->ProgressBar1->value(), 0);
+        QCOMPARE(Form1->Label1->text(), QString());
+    }
+
+    void anEncryptedArchiveAsksForItsPassword_data() {
+        QTest::addColumn<QStringList>("passwords"); // "" cancels
+        QTest::addColumn<bool>("extracted");
+        QTest::newRow("the right one") << QStringList{"secret"} << true;
+        QTest::newRow("a wrong one, then the right one") << QStringList{"wrong", "secret"} << true;
+        QTest::newRow("cancelled") << QStringList{""} << false;
+        QTest::newRow("a wrong one, then cancelled") << QStringList{"wrong", ""} << false;
+    }
+    void anEncryptedArchiveAsksForItsPassword() {
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, extracted);
+        if (!ArchiveTools())
+            QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+        QTemporaryDir dir;
+        const std::string data = RandomBytes(5000, 4);
+        const std::string archive = EncryptedArchive("x.zip", data, "wrong");
+        QVERIFY(!archive.empty());
+        TEndSeen seen;
+        TAnswers answers;
+        answers.Actions = {"&Extreure"};
+        answers.Passwords = passwords;
+        QTimer answering;
+        AnswerTheEnd(answering, seen, answers);
+        Form1->DecodeFiles({PostWhole(dir.path(), "x.zip", archive)});
+        HandlePosted();
+        // Asked again after a wrong one, and saying so; the text hidden as it is typed.
+        QStringList labels;
+        while (labels.size() < passwords.size())
+            labels << (labels.isEmpty() ? "" : "The password was wrong. ") +
+                          QString("x.zip is encrypted. Password:");
+        QCOMPARE(seen.PasswordLabels, labels);
+        QCOMPARE(seen.PasswordTitles, QStringList(QList<QString>(labels.size(), "Quarlin")));
+        QVERIFY(seen.Hidden);
+        QCOMPARE(seen.Boxes.size(), 2);
+        if (extracted) {
+            QCOMPARE(seen.Boxes[1].Text, "x: 1 file extracted in " + dir.filePath("x"));
+            QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Information);
+            QVERIFY(ReadFile(dir.filePath("x/content.bin").toStdString()) == data);
+        } else {
+            QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Warning);
+            QVERIFY(!seen.Boxes[1].Text.contains("extracted in"));
+            QVERIFY(!QFile::exists(dir.filePath("x")));
+        }
+    }
+
+    void escapeDuringAnExtractionAsksWhetherToStop_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("going on") << false;
+    }
+    void escapeDuringAnExtractionAsksWhetherToStop() {
+        QFETCH(bool, stop);
+        if (!ArchiveTools())
+            QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+        QTemporaryDir dir;
+        const std::string a = RandomBytes(30000, 5), b = RandomBytes(30000, 6);
+        const std::vector<std::string> inputs{
+            PostWhole(dir.path(), "a.7z", Archive("a.7z", {{"content.bin", a}})),
+            PostWhole(dir.path(), "b.7z", Archive("b.7z", {{"content.bin", b}}))};
+        TEndSeen seen;
+        TAnswers answers;
+        answers.Actions = {"&Extreure"};
+        answers.Stop = stop;
+        QTimer answering;
+        AnswerTheEnd(answering, seen, answers);
+        // Esc once, as soon as the extraction first lets the window handle its events: while the
+        // first set is extracted.
+        int presses = 0;
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            if (Form1->Label1->text() == "Extreure" && presses == 0 &&
+                !QApplication::activeModalWidget()) {
+                ++presses;
+                QTest::keyClick(Form1, Qt::Key_Escape);
+            }
+        });
+        escape.start(0);
+        Form1->DecodeFiles(inputs);
+        // Idle again, Esc asks nothing.
+        QTest::keyClick(Form1, Qt::Key_Escape);
+        HandlePosted();
+        QCOMPARE(presses, 1);
+        QCOMPARE(seen.StopQuestions, QStringList{"Stop extracting? Nothing is left half-done."});
+        QVERIFY(seen.StopDuringExtraction);
+        QCOMPARE(seen.Boxes.size(), 2);
+        const QString last = seen.Boxes[1].Text;
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (!stop) {
+            QCOMPARE(last, "a: 1 file extracted in " + dir.filePath("a") +
+                               "\nb: 1 file extracted in " + dir.filePath("b"));
+            QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Information);
+            QVERIFY(ReadFile(dir.filePath("b/content.bin").toStdString()) == b);
+            return;
+        }
+        // The set after it is not begun; the first one is extracted whole, or not at all.
+        QVERIFY2(last.split('\n').contains("b: not extracted: stopped at your request"),
+                 qPrintable(last));
+        QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Warning);
+        QVERIFY(!left.contains("b"));
+        QStringList expected{"a.7z", "a.ntx", "b.7z", "b.ntx"};
+        if (left.contains("a")) {
+            expected.prepend("a");
+            QVERIFY(ReadFile(dir.filePath("a/content.bin").toStdString()) == a);
+            QCOMPARE(QDir(dir.filePath("a"))
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{"content.bin"});
+        }
+        QCOMPARE(left, expected);
+    }
+
+    void anExtractionEndedWhileTheUserIsElsewhereIsNotified_data() {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<QString>("summary"); // ~ for the test's folder, the home of the run
+        QTest::addColumn<QString>("folder");  // the one the notification opens
+        QTest::newRow("one set") << true << 1 << "a: 1 file extracted in ~/a"
+                                 << "a";
+        QTest::newRow("two sets") << true << 2 << "a and 1 more: 2 files extracted in ~"
+                                  << "";
+        QTest::newRow("the window active") << false << 1 << ""
+                                           << "";
+    }
+    void anExtractionEndedWhileTheUserIsElsewhereIsNotified() {
+        QFETCH(bool, elsewhere);
+        QFETCH(int, sets);
+        QFETCH(QString, summary);
+        QFETCH(QString, folder);
+        if (!Notifications)
+            QSKIP("no session bus of the test's own: dbus-daemon is missing");
+        if (!ArchiveTools())
+            QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+        QTemporaryDir dir;
+        std::vector<std::string> inputs;
+        for (const QString& name : QStringList{"a.7z", "b.7z"}.mid(0, sets))
+            inputs.push_back(
+                PostWhole(dir.path(), name, Archive(name, {{"content.bin", RandomBytes(100, 7)}})));
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", dir.path().toLocal8Bit());
+        // The user goes elsewhere once the extraction has begun.
+        QWidget other;
+        QTimer leaving;
+        connect(&leaving, &QTimer::timeout, this, [&] {
+            if (elsewhere && Form1->Label1->text() == "Extreure" && !other.isVisible()) {
+                other.show();
+                other.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+            }
+        });
+        leaving.start(0);
+        TEndSeen seen;
+        TAnswers answers;
+        answers.Actions = {"&Extreure"};
+        QTimer answering;
+        AnswerTheEnd(answering, seen, answers);
+        Notifications->Sent.clear();
+        Form1->DecodeFiles(inputs);
+        HandlePosted();
+        qputenv("HOME", home);
+        QVERIFY(Notifications->HeardTheWindow());
+        QCOMPARE(seen.Boxes.size(), 2);
+        QCOMPARE(Notifications->Sent.size(), summary.isEmpty() ? 0 : 1);
+        if (summary.isEmpty())
+            return;
+        QCOMPARE(Notifications->Sent[0].Summary, summary);
+        // Its action opens the set's folder, or the one that holds the sets'.
+        TOpened opened;
+        QDesktopServices::setUrlHandler("file", &opened, "Open");
+        Notifications->Choose(1, "open-folder");
+        QTRY_COMPARE(opened.Urls, QList<QUrl>{QUrl::fromLocalFile(
+                                      folder.isEmpty() ? dir.path() : dir.filePath(folder))});
+        QDesktopServices::unsetUrlHandler("file");
     }
 
     void closingTheWindowDuringARunLetsTheRunFinish() {
