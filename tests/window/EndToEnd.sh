@@ -155,6 +155,39 @@ article() {
         "$2" >"$1"
 }
 decoded() { [ "$(cat "$1" 2>/dev/null)" = hello ]; }
+# Posts the file $1 as yEnc in parts of at most $3 of its bytes, one article a part, as the files
+# $2.part1.txt, $2.part2.txt, ...
+post_in_parts() {
+    python3 - "$@" <<'EOF'
+import os, sys, zlib
+path, stem, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(path, 'rb').read()
+name = os.path.basename(path).encode()
+total = (len(data) + size - 1) // size
+for k in range(total):
+    begin = k * size
+    part = data[begin:begin + size]
+    lines, line = [], bytearray()
+    for byte in part:
+        c = (byte + 42) % 256
+        # NUL, LF, CR and '=' always; a '.' that opens a line, which NNTP would double.
+        if c in (0, 10, 13, 61) or (c == 46 and not line):
+            line += bytes((61, (c + 64) % 256))
+        else:
+            line.append(c)
+        if len(line) >= 128:
+            lines.append(bytes(line))
+            line = bytearray()
+    if line:
+        lines.append(bytes(line))
+    with open('%s.part%d.txt' % (stem, k + 1), 'wb') as out:
+        out.write(b'=ybegin part=%d total=%d line=128 size=%d name=%s\r\n'
+                  % (k + 1, total, len(data), name))
+        out.write(b'=ypart begin=%d end=%d\r\n' % (begin + 1, begin + len(part)))
+        out.write(b''.join(line + b'\r\n' for line in lines))
+        out.write(b'=yend size=%d part=%d pcrc32=%08x\r\n' % (len(part), k + 1, zlib.crc32(part)))
+EOF
+}
 
 # The visible windows of the program whose title matches $1, one id a line.
 windows() { xdotool search --all --onlyvisible --pid "$quarlin" --name "$1" 2>/dev/null || true; }
@@ -211,6 +244,15 @@ box_opens() {
     within 5 active "$box" || fail "the box did not get the keyboard"
     sleep 0.3
 }
+# Answers the box with the key $1 and waits for the box that follows it, up to $2 seconds: both
+# are titled alike, and one may come before the other is seen to go.
+box_follows() {
+    local answered=$box
+    xdotool key "$1"
+    within 5 box_gone "$answered" || fail "the box did not close after $1"
+    box_opens "${2:-10}"
+}
+box_gone() { ! windows '^Quarlin$' | grep -qx "$1"; }
 # Answers the box with the key $1 (Return when not given) and waits for it to close.
 close_box() {
     xdotool key "${1:-Return}"
@@ -581,6 +623,47 @@ if command -v par2 >/dev/null; then
     quit_by_keys
 else
     echo "par2 is missing: skipped"
+fi
+
+step "a post of RAR volumes with its recovery set, one volume's part left out: Reparar, then Extreure"
+if command -v par2 >/dev/null && command -v python3 >/dev/null && command -v bsdtar >/dev/null; then
+    # Three RAR 4 volumes of one file, of libarchive's tests: nothing in Debian makes RAR.
+    volumes=$(dirname "$0")/../../../shared/fixtures/archives
+    rar=rar_multivolume_single_file
+    mkdir "$work/rar" "$data/rar"
+    cp "$volumes/$rar".part[123].rar "$work/rar/"
+    chmod u+w "$work/rar/"*
+    (cd "$work/rar" && par2 create -q -q -s1000 -r30 -n1 "$rar.par2" "$rar".part[123].rar)
+    for k in 1 2 3; do
+        (cd "$data/rar" && post_in_parts "$work/rar/$rar.part$k.rar" "vol$k" 3000)
+    done
+    cp "$work/rar/"*.par2 "$data/rar/"
+    rm "$data/rar/vol2.part2.txt"
+    start
+    click_button
+    dialog_opens click
+    xdotool type --delay 5 "$data/rar"
+    xdotool key Return
+    names=
+    for input in "$data/rar/"vol*.txt; do names+="\"${input##*/}\" "; done
+    xdotool type --delay 5 "$names"
+    xdotool key Return
+    box_opens 30
+    dialog_closes
+    shot damage-box-of-the-volumes
+    box_follows alt+r 60
+    shot repaired-box-with-extreure
+    box_follows alt+e
+    shot extract-question
+    box_follows alt+y 60
+    shot extracted-box
+    close_box
+    cat "$work/rar/$rar".part[123].rar | bsdtar -xOf - >"$work/rar/expected.html"
+    cmp -s "$data/rar/$rar/LibarchiveAddingTest.html" "$work/rar/expected.html" ||
+        fail "the extracted file differs from the one in the intact volumes"
+    quit_by_keys
+else
+    echo "par2, python3 or bsdtar is missing: skipped"
 fi
 
 step "closing the window during a long run: the damage box comes on its own, then the program ends"
