@@ -533,28 +533,34 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
 }
 
 bool TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
-    Button1->setEnabled(false);
-    Label1->setText("Reparar");
-    const auto done = [this] {
-        ClearSectionName();
-        Button1->setEnabled(true);
-        ProgressBar1->setValue(0);
-    };
     TRecoveryReport repaired;
-    try {
-        repaired = run.Repair(progress);
-    } catch (const std::exception& error) {
-        done();
-        Application->ShowException(error);
+    if (!RunBusy("Reparar", [&] { repaired = run.Repair(progress); }))
         return false;
-    }
-    done();
     QStringList lines;
     for (const std::string& line : repaired.Lines())
         lines << QString::fromStdString(line);
     const bool unpack = RunArchives(run).CanUnpack;
     return ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines,
                     unpack ? QStringList{"&Extreure"} : QStringList()) == 0;
+}
+
+bool TForm1::RunBusy(const QString& label, const std::function<void()>& work) {
+    Button1->setEnabled(false);
+    Label1->setText(label);
+    const auto idle = [this] {
+        ClearSectionName();
+        Button1->setEnabled(true);
+        ProgressBar1->setValue(0);
+    };
+    try {
+        work();
+    } catch (const std::exception& error) {
+        idle();
+        Application->ShowException(error);
+        return false;
+    }
+    idle();
+    return true;
 }
 
 TUnpackReport TForm1::RunArchives(TDecodeRun& run) {
@@ -598,25 +604,13 @@ void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     };
     options.Progress = progress;
     options.Stopped = [this] { return FStopUnpacking; };
-    Button1->setEnabled(false);
-    Label1->setText("Extreure");
     FUnpacking = true;
     FStopUnpacking = false;
-    const auto done = [this] {
-        FUnpacking = false;
-        ClearSectionName();
-        Button1->setEnabled(true);
-        ProgressBar1->setValue(0);
-    };
     TUnpackReport report;
-    try {
-        report = run.Unpack(options);
-    } catch (const std::exception& error) {
-        done();
-        Application->ShowException(error);
+    const bool done = RunBusy("Extreure", [&] { report = run.Unpack(options); });
+    FUnpacking = false;
+    if (!done)
         return;
-    }
-    done();
     if (!isActiveWindow())
         NotifyExtracted(report);
     QStringList lines;

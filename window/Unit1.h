@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ class TForm1 : public QWidget {
     // One box of lines: at most 20 and a count of the rest, and the whole list in its details;
     // with a button for each of actions, in order: the one chosen, or -1 for OK.
     int ShowList(QMessageBox::Icon icon, const QStringList& lines, const QStringList& actions = {});
+    // Runs work with the window busy, saying label, the bar following it: whether it ended without
+    // an error, which is shown.
+    bool RunBusy(const QString& label, const std::function<void()>& work);
     // Whether the recovery sets have something to tell: damage, a repair, a rename, a problem.
     static bool Tells(const TRecoveryReport& recovery);
 };

@@ -585,6 +585,23 @@ class TWindowTest : public QObject {
         return seen;
     }
 
+    // The window whenever a long job lets it handle events while Label1 says label: whether that
+    // was seen, whether the window was ever idle then, and how far the bar went.
+    struct TBusySeen {
+        bool Seen = false, Idle = false;
+        int Bar = 0;
+    };
+    void WatchBusy(QTimer& timer, const QString& label, TBusySeen& seen) {
+        connect(&timer, &QTimer::timeout, this, [label, &seen] {
+            if (Form1->Label1->text() == label) {
+                seen.Seen = true;
+                seen.Idle = seen.Idle || Form1->Button1->isEnabled();
+                seen.Bar = std::max(seen.Bar, Form1->ProgressBar1->value());
+            }
+        });
+        timer.start(0);
+    }
+
     // How the boxes and questions at a run's end are answered, and what they were.
     struct TAnswers {
         // The buttons to click, in turn, in the boxes that offer them; OK where a box does not.
@@ -2131,17 +2148,9 @@ class TWindowTest : public QObject {
             }
         });
         // The window as the repair lets it handle events: busy, saying so, the bar moving.
-        bool sawRepair = false, idleDuring = false;
-        int barDuring = 0;
+        TBusySeen repair;
         QTimer during;
-        connect(&during, &QTimer::timeout, this, [&] {
-            if (Form1->Label1->text() == "Reparar") {
-                sawRepair = true;
-                idleDuring = idleDuring || Form1->Button1->isEnabled();
-                barDuring = std::max(barDuring, Form1->ProgressBar1->value());
-            }
-        });
-        during.start(0);
+        WatchBusy(during, "Reparar", repair);
         if (again) {
             const QString chosen = answer;
             answer = "OK";
@@ -2160,9 +2169,9 @@ class TWindowTest : public QObject {
         QCOMPARE(boxes[0].Text, damage);
         QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
         QCOMPARE(offered[0], damage.endsWith("can be repaired"));
-        QCOMPARE(sawRepair, answer.startsWith("Reparar"));
-        QVERIFY(!idleDuring);
-        QCOMPARE(barDuring > 0, answer == "Reparar");
+        QCOMPARE(repair.Seen, answer.startsWith("Reparar"));
+        QVERIFY(!repair.Idle);
+        QCOMPARE(repair.Bar > 0, answer == "Reparar");
         if (!after.isEmpty()) {
             // The repair's own file is named by its set, which a star stands for.
             QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(after))
@@ -2389,17 +2398,9 @@ class TWindowTest : public QObject {
         QTimer answering;
         AnswerTheEnd(answering, seen, answers);
         // The window as the extraction lets it handle events: busy, saying so, the bar moving.
-        bool sawExtraction = false, idleDuring = false;
-        int barDuring = 0;
+        TBusySeen extraction;
         QTimer during;
-        connect(&during, &QTimer::timeout, this, [&] {
-            if (Form1->Label1->text() == "Extreure") {
-                sawExtraction = true;
-                idleDuring = idleDuring || Form1->Button1->isEnabled();
-                barDuring = std::max(barDuring, Form1->ProgressBar1->value());
-            }
-        });
-        during.start(0);
+        WatchBusy(during, "Extreure", extraction);
         Form1->DecodeFiles(inputs);
         HandlePosted();
         // The boxes before the question: the damage box and the repaired one, or the box that
@@ -2425,9 +2426,9 @@ class TWindowTest : public QObject {
             QCOMPARE(box.Icon, QMessageBox::Information);
         }
         QCOMPARE(after, end);
-        QCOMPARE(sawExtraction, extract);
-        QVERIFY(!idleDuring);
-        QCOMPARE(barDuring > 0, extract);
+        QCOMPARE(extraction.Seen, extract);
+        QVERIFY(!extraction.Idle);
+        QCOMPARE(extraction.Bar > 0, extract);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  kept);
         if (extract)
