@@ -2662,6 +2662,11 @@ class TWindowTest : public QObject {
         QTest::newRow("the window active") << false << QStringList{"n1.txt"} << false << "";
         QTest::newRow("damage") << true << QStringList{"bad.txt"} << false << "";
         QTest::newRow("nothing found") << true << QStringList{"none.txt"} << false << "";
+        // Told before the box that offers to extract it; a set that cannot be is told of in a box.
+        QTest::newRow("a set ready to extract")
+            << true << QStringList{"ready.txt"} << false << "a.7z written in " + FDir.path();
+        QTest::newRow("a set with a volume missing")
+            << true << QStringList{"split1.txt", "split3.txt"} << false << "";
     }
 
     void aGoodRunEndedWhileTheUserIsElsewhereIsNotified() {
@@ -2680,6 +2685,18 @@ class TWindowTest : public QObject {
         Write("none.txt", "no article\r\n");
         Write("parts.txt",
               YEncodeSection("p.bin", "a", 2, 1, 1) + YEncodeSection("p.bin", "b", 2, 2, 2));
+        if (QString(QTest::currentDataTag()).contains("set")) {
+            if (!ArchiveTools())
+                QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
+            const std::string archive = Archive("a.7z", {{"a.bin", RandomBytes(3000, 9)}});
+            QVERIFY(!archive.empty());
+            Write("ready.txt", YEncodeSection("a.7z", archive, archive.size()));
+            // Three volumes of a split archive, the second not posted.
+            const std::size_t third = archive.size() / 3;
+            Write("split1.txt", YEncodeSection("x.7z.001", archive.substr(0, third), third));
+            Write("split3.txt", YEncodeSection("x.7z.003", archive.substr(2 * third),
+                                               archive.size() - 2 * third));
+        }
         const QByteArray home = qgetenv("HOME");
         if (homeHere)
             qputenv("HOME", FDir.path().toLocal8Bit());
