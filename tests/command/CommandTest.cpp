@@ -1274,11 +1274,12 @@ TEST(QuarlinDecode, RepairsAndUnpacksARarPostInOneRun) {
     };
     const std::string original = [&] {
         TTempDir out;
-        EXPECT_EQ(std::system(("cd '" QUARLIN_FIXTURES "/archives' && bsdtar -xOf " + set +
-                               ".part1.rar > '" + out / "x" + "'")
+        // unar reads RAR volumes apart from libarchive.
+        EXPECT_EQ(std::system(("unar -q -o '" + out.Path() + "' '" QUARLIN_FIXTURES "/archives/" +
+                               set + ".part1.rar' >/dev/null")
                                   .c_str()),
                   0);
-        return ReadFile(out / "x");
+        return ReadFile(out / "LibarchiveAddingTest.html");
     }();
     ASSERT_EQ(original.size(), 20111u);
     for (const auto& c : cases) {

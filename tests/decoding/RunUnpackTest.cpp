@@ -27,12 +27,13 @@ int Shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What bsdtar, libarchive's own program, extracts from an archive: the oracle for ours.
-std::string BsdtarOut(const std::string& folder, const std::string& archive) {
+// What unar, a reader of its own apart from libarchive, extracts from the first volume of a RAR
+// set and the volumes after it: the oracle for ours.
+std::string UnarOut(const std::string& folder, const std::string& archive,
+                    const std::string& entry) {
     TTempDir out;
-    EXPECT_EQ(Shell("cd '" + folder + "' && bsdtar -xOf '" + archive + "' > '" + out / "x" + "'"),
-              0);
-    return ReadFile(out / "x");
+    EXPECT_EQ(Shell("unar -q -o '" + out.Path() + "' '" + folder + archive + "'"), 0);
+    return ReadFile(out / entry);
 }
 
 // The volumes of the RAR 4 fixture, each posted as yEnc in parts of 2000 bytes into one text
@@ -109,7 +110,7 @@ TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
     EXPECT_THAT(unpacked.Lines(),
                 ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
     EXPECT_EQ(ReadFile(dir / (RarSet + "/LibarchiveAddingTest.html")),
-              BsdtarOut(RarFixtures, RarSet + ".part1.rar"));
+              UnarOut(RarFixtures, RarSet + ".part1.rar", "LibarchiveAddingTest.html"));
 }
 
 TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
