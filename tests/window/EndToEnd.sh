@@ -628,7 +628,7 @@ fi
 step "a post of RAR volumes with its recovery set, one volume's part left out: Reparar, then Extreure"
 if command -v par2 >/dev/null && command -v python3 >/dev/null && command -v bsdtar >/dev/null; then
     # Three RAR 4 volumes of one file, of libarchive's tests: nothing in Debian makes RAR.
-    volumes=$(dirname "$0")/../../../shared/fixtures/archives
+    volumes=$(dirname "$0")/../fixtures/archives
     rar=rar_multivolume_single_file
     mkdir "$work/rar" "$data/rar"
     cp "$volumes/$rar".part[123].rar "$work/rar/"
