@@ -2477,8 +2477,9 @@ class TWindowTest : public QObject {
             QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Information);
             QVERIFY(ReadFile(dir.filePath("x/content.bin").toStdString()) == data);
         } else {
+            QCOMPARE(seen.Boxes[1].Text,
+                     QString("x.zip: encrypted, and no password given opens it"));
             QCOMPARE(seen.Boxes[1].Icon, QMessageBox::Warning);
-            QVERIFY(!seen.Boxes[1].Text.contains("extracted in"));
             QVERIFY(!QFile::exists(dir.filePath("x")));
         }
     }
