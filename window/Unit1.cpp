@@ -574,7 +574,6 @@ TUnpackReport TForm1::RunArchives(TDecodeRun& run) {
 
 std::optional<std::string> TForm1::AskForPassword(const std::string& archive, bool wrong) {
     QInputDialog dialog(BoxOwner());
-    dialog.setObjectName("PasswordDialog");
     dialog.setWindowTitle(QApplication::applicationName());
     dialog.setLabelText((wrong ? "The password was wrong. " : "") +
                         QString::fromStdString(archive) + " is encrypted. Password:");
