@@ -2552,19 +2552,23 @@ class TWindowTest : public QObject {
 
     void anExtractionEndedWhileTheUserIsElsewhereIsNotified_data() {
         QTest::addColumn<bool>("elsewhere");
-        QTest::addColumn<int>("sets");
-        QTest::addColumn<QString>("summary"); // ~ for the test's folder, the home of the run
-        QTest::addColumn<QString>("folder");  // the one the notification opens
-        QTest::newRow("one set") << true << 1 << "a: 1 file extracted in ~/a"
+        QTest::addColumn<QStringList>("posted"); // m.7z with a wrong CRC-32, so never extracted
+        QTest::addColumn<QString>("summary");    // ~ for the test's folder, the home of the run
+        QTest::addColumn<QString>("folder");     // the one the notification opens
+        QTest::newRow("one set") << true << QStringList{"a.7z"} << "a: 1 file extracted in ~/a"
                                  << "a";
-        QTest::newRow("two sets") << true << 2 << "a and 1 more: 2 files extracted in ~"
+        QTest::newRow("two sets") << true << QStringList{"a.7z", "b.7z"}
+                                  << "a and 1 more: 2 files extracted in ~"
                                   << "";
-        QTest::newRow("the window active") << false << 1 << ""
+        QTest::newRow("one set extracted, one damaged")
+            << true << QStringList{"a.7z", "m.7z"} << "a: 1 file extracted in ~/a"
+            << "a";
+        QTest::newRow("the window active") << false << QStringList{"a.7z"} << ""
                                            << "";
     }
     void anExtractionEndedWhileTheUserIsElsewhereIsNotified() {
         QFETCH(bool, elsewhere);
-        QFETCH(int, sets);
+        QFETCH(QStringList, posted);
         QFETCH(QString, summary);
         QFETCH(QString, folder);
         if (!Notifications)
@@ -2573,9 +2577,12 @@ class TWindowTest : public QObject {
             QSKIP("7zz, par2 or bsdtar is missing; bash scripts/setup.sh installs them");
         QTemporaryDir dir;
         std::vector<std::string> inputs;
-        for (const QString& name : QStringList{"a.7z", "b.7z"}.mid(0, sets))
-            inputs.push_back(
-                PostWhole(dir.path(), name, Archive(name, {{"content.bin", RandomBytes(100, 7)}})));
+        TPostStyle wrongCrc;
+        wrongCrc.Crc = "00000001";
+        for (const QString& name : posted)
+            inputs.push_back(PostWhole(dir.path(), name,
+                                       Archive(name, {{"content.bin", RandomBytes(100, 7)}}),
+                                       name == "m.7z" ? wrongCrc : TPostStyle()));
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", dir.path().toLocal8Bit());
         // The user goes elsewhere once the extraction has begun.
