@@ -15,18 +15,18 @@
 
 struct TUnpackOptions {
     // The folder each set's folder is made in; empty: the set's own folder.
-    std::string Folder;
+    std::string Folder = {};
     // Removes a set's volumes, and the PAR2 files of the recovery sets that hold them, once the
     // set is extracted.
     bool RemoveArchives = false;
     // Asked for an encrypted archive's password, with the first volume's name as the desktop shows
     // it and whether a password given before was wrong; nothing gives up on that set.
-    std::function<std::optional<std::string>(const std::string& archive, bool wrong)> Password;
+    std::function<std::optional<std::string>(const std::string& archive, bool wrong)> Password = {};
     // How many bytes have been extracted of the sets' total, every 50 ms or so, on the caller's
     // thread.
-    TRecoveryProgress Progress;
+    TRecoveryProgress Progress = {};
     // Asked as often: true stops the set being extracted, and the ones after it are not begun.
-    std::function<bool()> Stopped;
+    std::function<bool()> Stopped = {};
 };
 
 enum class TUnpackState {

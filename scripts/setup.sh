@@ -26,8 +26,9 @@ else
         dbus-daemon
         # The repair's tests and benchmark: the recovery sets they read and the peer they time.
         par2 time
-        # The unpack's tests and benchmark: archives made at test time, and the peer they time.
-        libarchive-tools 7zip
+        # The unpack's tests and benchmark: archives made at test time, a RAR reader apart from
+        # libarchive to check ours against, and the peer they time.
+        libarchive-tools 7zip unar
         # The kernel tests on other CPUs than this one.
         qemu-user
     )

@@ -9,11 +9,12 @@
 #include <vector>
 
 // The path of an entry inside the target folder, as its components, each a file name that can be
-// on disk (as a decoded file's: no NUL, not "." or "..", trailing spaces and dots dropped, cut to
-// NAME_MAX before its extension); or, in reason, why it is refused: "is an absolute path",
-// "leaves the folder" (a ".." component), "has no name". "a/./b" and "a//b" are "a/b"; a
-// trailing "/" (a folder's entry) is dropped. A component that had to change is noted in notes,
-// as "the name 'x ' cannot be a file's; extracted as x".
+// on disk (as a decoded file's: a NUL becomes "-", trailing spaces and dots are dropped, and a
+// name cut to NAME_MAX before its extension; one left with nothing is "_"), so never "." or "..";
+// or, in reason, why it is refused: "is an absolute path", "leaves the folder" (a ".."
+// component), "has no name". "a/./b" and "a//b" are "a/b"; a trailing "/" (a folder's entry) is
+// dropped. A component that had to change is noted in notes, as "the name 'x ' cannot be a
+// file's; extracted as x" or "the name '…' is too long for a file; extracted as …".
 std::optional<std::vector<std::string>> EntryComponents(std::string_view path, std::string& reason,
                                                         std::vector<std::string>* notes = nullptr);
 

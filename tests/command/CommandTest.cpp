@@ -645,7 +645,8 @@ TEST(QuarlinDecode, EscapesControlCharactersOnATerminalAndInAPipe) {
     const std::string shownNameLine = shownName + ": ok\n";
     const std::string shownSizeError = "quarlin-decode: '\\x1b[2J\\x9bx' is not a valid integer "
                                        "value (size= in size.txt, line 1)\n";
-    const std::string usage = "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n";
+    const std::string usage =
+        "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n";
     enum TOn { Neither = 0, Out = 1, Err = 2, Both = 3 };
     const struct {
         const char* what;
@@ -1205,4 +1206,186 @@ TEST(QuarlinDecode, PassesOverFilesItMayNotRead) {
         EXPECT_EQ(ReadFile(dir / "stderr"), c.err) << c.what;
         ASSERT_EQ(chmod((dir / "hidden").c_str(), 0777), 0);
     }
+}
+
+namespace {
+
+// The three RAR 4 volumes of libarchive's test archive, posted as yEnc in parts of 2000 bytes, one
+// text file per volume, less the parts skip names ({volume, part}); with par2's set over them.
+void PostRarVolumes(const TTempDir& dir, const std::vector<std::pair<int, int>>& skip = {}) {
+    const std::string set = "rar_multivolume_single_file";
+    TTempDir made;
+    for (int v = 1; v <= 3; ++v) {
+        const std::string name = set + ".part" + std::to_string(v) + ".rar";
+        WriteFile(made / name, ReadFile(QUARLIN_FIXTURES "/archives/" + name));
+    }
+    ASSERT_EQ(std::system(("cd '" + made.Path() + "' && par2 create -q -q -s1024 -r40 set.par2 " +
+                           set + ".part*.rar >/dev/null")
+                              .c_str()),
+              0);
+    for (const std::string& name : FilesIn(made.Path())) {
+        const std::string data = ReadFile(made / name);
+        const int volume = name.ends_with(".rar") ? name[name.size() - 5] - '0' : 0;
+        std::string text;
+        int part = 1;
+        for (std::size_t at = 0; at < data.size(); at += 2000, ++part)
+            if (std::find(skip.begin(), skip.end(), std::pair{volume, part}) == skip.end())
+                text += YEncodeSection(name, data.substr(at, 2000),
+                                       static_cast<std::int64_t>(data.size()), part,
+                                       static_cast<std::int64_t>(at) + 1);
+        WriteFile(dir / (name + ".txt"), text);
+    }
+}
+
+// The text files of a folder, as a shell's *.txt gives them.
+std::vector<std::string> TextFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : FilesIn(folder))
+        if (name.ends_with(".txt"))
+            names.push_back(name);
+    return names;
+}
+
+} // namespace
+
+TEST(QuarlinDecode, RepairsAndUnpacksARarPostInOneRun) {
+    if (std::system("par2 -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "par2 is not installed";
+    const std::string set = "rar_multivolume_single_file";
+    const std::string extracted = set + ": 1 file extracted in " + set + "\n";
+    const std::string damaged = set + ".part2.rar is damaged: repair first\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        // How the standard output ends, and where the file is extracted.
+        std::string out, folder;
+    } cases[] = {
+        {"repaired and unpacked", {"--repair", "--unpack"}, 0, "repaired\n" + extracted, set},
+        {"quiet", {"-q", "--repair", "--unpack"}, 0, "repaired\n", set},
+        {"not repaired", {"--unpack"}, 1, "can be repaired\n" + damaged, ""},
+        {"quiet, not repaired", {"-q", "--unpack"}, 1, "can be repaired\n" + damaged, ""},
+        {"into another folder",
+         {"--repair", "--unpack", "--unpack-dir=out"},
+         0,
+         set + ": 1 file extracted in out/" + set + "\n",
+         "out/" + set},
+        {"without --unpack", {"--repair"}, 0, "repaired\n", ""},
+    };
+    const std::string original = [&] {
+        TTempDir out;
+        // unar reads RAR volumes apart from libarchive.
+        EXPECT_EQ(std::system(("unar -q -o '" + out.Path() + "' '" QUARLIN_FIXTURES "/archives/" +
+                               set + ".part1.rar' >/dev/null")
+                                  .c_str()),
+                  0);
+        return ReadFile(out / "LibarchiveAddingTest.html");
+    }();
+    ASSERT_EQ(original.size(), 20111u);
+    for (const auto& c : cases) {
+        TTempDir dir;
+        PostRarVolumes(dir, {{2, 2}});
+        mkdir((dir / "out").c_str(), 0755);
+        std::vector<std::string> arguments = c.arguments;
+        for (const std::string& input : TextFilesIn(dir.Path()))
+            arguments.push_back(input);
+        const TCommandResult result = RunDecoder(dir.Path(), arguments);
+        EXPECT_EQ(result.Status, c.status) << c.what;
+        EXPECT_TRUE(result.Out.ends_with(c.out)) << c.what << ": " << result.Out;
+        EXPECT_EQ(result.Err, "") << c.what;
+        if (c.folder.empty())
+            EXPECT_FALSE(FileExists(dir / set)) << c.what;
+        else
+            EXPECT_TRUE(ReadFile(dir / (c.folder + "/LibarchiveAddingTest.html")) == original)
+                << c.what;
+    }
+}
+
+TEST(QuarlinDecode, RefusesAnUnpackFolderOrPasswordFileItCannotUse) {
+    TTempDir dir;
+    WriteFile(dir / "a.txt", YEncodeSection("a.bin", "x", 1));
+    WriteFile(dir / "empty", "");
+    WriteFile(dir / "afile", "x");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"--unpack", "--unpack-dir", "missing", "a.txt"},
+         "quarlin-decode: cannot use missing as the folder to unpack into: No such file or "
+         "directory\n"},
+        {{"--unpack", "--unpack-dir=afile", "a.txt"},
+         "quarlin-decode: cannot use afile as the folder to unpack into: Not a directory\n"},
+        {{"--unpack", "--password-file=missing", "a.txt"},
+         "quarlin-decode: cannot read the password from missing: No such file or directory\n"},
+        {{"--unpack", "--password-file", "empty", "a.txt"},
+         "quarlin-decode: cannot read the password from empty: it is empty\n"},
+    };
+    for (const auto& c : cases) {
+        const TCommandResult result = RunDecoder(dir.Path(), c.arguments);
+        EXPECT_EQ(result.Status, 2) << c.err;
+        EXPECT_EQ(result.Out, "") << c.err;
+        EXPECT_EQ(result.Err, c.err);
+        EXPECT_FALSE(FileExists(dir / "a.bin")) << "nothing is decoded: " << c.err;
+    }
+    for (const auto& [option, err] :
+         {std::pair{"--unpack-dir", "quarlin-decode: option --unpack-dir needs a folder\n"},
+          std::pair{"--password-file", "quarlin-decode: option --password-file needs a file\n"}}) {
+        const TCommandResult result = RunDecoder(dir.Path(), {"a.txt", option});
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_TRUE(result.Err.starts_with(err)) << result.Err;
+    }
+}
+
+TEST(QuarlinDecode, AsksForAnArchivesPasswordOnItsTerminalWithoutEchoingIt) {
+    TTempDir dir, made;
+    const std::string data = RandomBytes(5000, 9);
+    WriteFile(made / "inside.bin", data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() +
+                           "' && 7zz a -tzip -psecret locked.zip inside.bin >/dev/null")
+                              .c_str()),
+              0);
+    const std::string zip = ReadFile(made / "locked.zip");
+    WriteFile(dir / "locked.txt", YEncodeSection("locked.zip", zip, zip.size()));
+    // The terminal as a user has it, echoing what is typed until the program turns that off.
+    THandle master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_EQ(grantpt(master.Fd), 0);
+    ASSERT_EQ(unlockpt(master.Fd), 0);
+    const std::string slave = ptsname(master.Fd);
+    const THandle out = CreateFile(dir / "out");
+    const pid_t child = fork();
+    if (child == 0) {
+        // A session of its own, whose terminal is the slave, as a shell's job has.
+        setsid();
+        const int terminal = open(slave.c_str(), O_RDWR);
+        if (terminal < 0 || chdir(dir.Path().c_str()) != 0)
+            _exit(126);
+        dup2(terminal, 0);
+        dup2(out.Fd, 1);
+        dup2(out.Fd, 2);
+        execl(QUARLIN_DECODE, QUARLIN_DECODE, "-q", "--unpack", "locked.txt",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Reads what the terminal shows until it has shown text.
+    std::string shown;
+    const auto showUntil = [&](const std::string& text) {
+        char buffer[256];
+        while (shown.find(text) == std::string::npos) {
+            const ssize_t n = read(master.Fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    ASSERT_TRUE(showUntil("Password for locked.zip: ")) << shown;
+    ASSERT_EQ(write(master.Fd, "wrong\n", 6), 6);
+    ASSERT_TRUE(showUntil("The password was wrong. Password for locked.zip: ")) << shown;
+    ASSERT_EQ(write(master.Fd, "secret\n", 7), 7);
+    EXPECT_EQ(WaitFor(child), 0);
+    showUntil("never shown");
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("wrong\r"), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(dir / "out"), "");
+    EXPECT_TRUE(ReadFile(dir / "locked/inside.bin") == data);
 }

@@ -1,0 +1,214 @@
+// A run's archive sets: posted as yEnc, checked by their own sections and their recovery sets,
+// extracted once every volume is sound, and cleaned up on request.
+#include "decoding/DecodeFile.h"
+
+#include "TestSupport.h"
+#include "repair/Par2Sets.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const std::string RarSet = "rar_multivolume_single_file";
+const std::string RarFixtures = std::string(QUARLIN_FIXTURES) + "/archives/";
+
+int Shell(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What unar, a reader of its own apart from libarchive, extracts from the first volume of a RAR
+// set and the volumes after it: the oracle for ours.
+std::string UnarOut(const std::string& folder, const std::string& archive,
+                    const std::string& entry) {
+    TTempDir out;
+    EXPECT_EQ(Shell("unar -q -o '" + out.Path() + "' '" + folder + archive + "'"), 0);
+    return ReadFile(out / entry);
+}
+
+// The volumes of the RAR 4 fixture, each posted as yEnc in parts of 2000 bytes into one text
+// file per volume, less the parts left out ({volume, part}); with par2's set made over them.
+struct TRarPost {
+    std::vector<std::pair<int, int>> Skip = {};
+    bool Par2 = true;
+};
+
+std::vector<std::string> PostRarSet(const TTempDir& dir, const TRarPost& post = {}) {
+    TTempDir made;
+    std::vector<std::string> volumes;
+    for (int v = 1; v <= 3; ++v) {
+        const std::string name = RarSet + ".part" + std::to_string(v) + ".rar";
+        WriteFile(made / name, ReadFile(RarFixtures + name));
+        volumes.push_back(name);
+    }
+    if (post.Par2) {
+        EXPECT_EQ(
+            RunPar2(made.Path(), "create -q -q -s1024 -r40 set.par2 " + RarSet + ".part*.rar"), 0);
+    }
+    std::vector<std::string> inputs;
+    for (const std::string& name : FilesIn(made.Path())) {
+        const std::string data = ReadFile(made / name);
+        const int volume = name.ends_with(".rar") ? name[name.size() - 5] - '0' : 0;
+        std::string text;
+        constexpr std::size_t PartSize = 2000;
+        int part = 1;
+        for (std::size_t at = 0; at < data.size(); at += PartSize, ++part) {
+            if (std::find(post.Skip.begin(), post.Skip.end(), std::pair{volume, part}) !=
+                post.Skip.end())
+                continue;
+            text += YEncodeSection(name, data.substr(at, PartSize),
+                                   static_cast<std::int64_t>(data.size()), part,
+                                   static_cast<std::int64_t>(at) + 1);
+        }
+        WriteFile(dir / (name + ".txt"), text);
+        inputs.push_back(dir / (name + ".txt"));
+    }
+    return inputs;
+}
+
+void DecodeAll(TDecodeRun& run, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs)
+        run.Decode(input);
+    run.Finish();
+}
+
+TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    TDecodeRun run;
+    DecodeAll(run, PostRarSet(dir, {.Skip = {{2, 1}}}));
+    run.CheckRecovery();
+    const TUnpackReport before = run.Archives();
+    EXPECT_FALSE(before.CanUnpack);
+    EXPECT_THAT(before.Lines(), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
+    // Nothing is extracted while a volume is damaged.
+    const TUnpackReport refused = run.Unpack();
+    EXPECT_THAT(refused.Lines(), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
+    EXPECT_TRUE(refused.Incomplete);
+    EXPECT_FALSE(FileExists(dir / RarSet));
+
+    run.Repair();
+    const TUnpackReport ready = run.Archives();
+    ASSERT_TRUE(ready.CanUnpack);
+    ASSERT_EQ(ready.Sets.size(), 1u);
+    EXPECT_THAT(ready.Sets[0].Set.Volumes,
+                ElementsAre(RarSet + ".part1.rar", RarSet + ".part2.rar", RarSet + ".part3.rar"));
+    EXPECT_FALSE(ready.Sets[0].Par2Files.empty());
+    const TUnpackReport unpacked = run.Unpack();
+    EXPECT_FALSE(unpacked.Incomplete);
+    EXPECT_THAT(unpacked.Lines(),
+                ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
+    EXPECT_EQ(ReadFile(dir / (RarSet + "/LibarchiveAddingTest.html")),
+              UnarOut(RarFixtures, RarSet + ".part1.rar", "LibarchiveAddingTest.html"));
+}
+
+TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
+    TTempDir dir;
+    std::vector<std::string> inputs = PostRarSet(dir, {.Skip = {{3, 1}}, .Par2 = false});
+    {
+        TDecodeRun run;
+        DecodeAll(run, inputs);
+        EXPECT_THAT(run.Archives().Lines(),
+                    ElementsAre(RarSet + ".part3.rar is damaged: repair first"));
+    }
+    // Without the middle volume the numbering shows the gap.
+    TTempDir other;
+    inputs = PostRarSet(other, {.Par2 = false});
+    TDecodeRun run;
+    run.Decode(inputs[0]);
+    run.Decode(inputs[2]);
+    run.Finish();
+    const TUnpackReport found = run.Archives();
+    EXPECT_FALSE(found.CanUnpack);
+    EXPECT_THAT(found.Lines(), ElementsAre(RarSet + ".part2.rar is missing: repair first"));
+}
+
+TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
+    TTempDir dir;
+    WriteFile(dir / "old.zip", "PK\x05\x06" + std::string(18, '\0'));
+    const std::string data = RandomBytes(3000, 3);
+    TTempDir made;
+    WriteFile(made / "inside.bin", data);
+    ASSERT_EQ(Shell("cd '" + made.Path() + "' && 7zz a -tzip new.zip inside.bin"), 0);
+    const std::string zip = ReadFile(made / "new.zip");
+    WriteFile(dir / "post.txt", YEncodeSection("new.zip", zip, zip.size()));
+    TDecodeRun run;
+    DecodeAll(run, {dir / "post.txt"});
+    const TUnpackReport found = run.Archives();
+    ASSERT_EQ(found.Sets.size(), 1u);
+    EXPECT_EQ(found.Sets[0].Set.Name, "new");
+    TTempDir elsewhere;
+    const TUnpackReport unpacked = run.Unpack({.Folder = elsewhere.Path()});
+    EXPECT_THAT(unpacked.Lines(),
+                ElementsAre("new: 1 file extracted in " + elsewhere.Path() + "/new"));
+    EXPECT_EQ(ReadFile(elsewhere / "new/inside.bin"), data);
+    EXPECT_FALSE(FileExists(dir / "new"));
+}
+
+TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    for (const bool remove : {false, true}) {
+        TTempDir dir;
+        WriteFile(dir / "notes.txt", "the user's own");
+        TDecodeRun run;
+        const std::vector<std::string> inputs = PostRarSet(dir);
+        DecodeAll(run, inputs);
+        run.CheckRecovery();
+        const TUnpackReport unpacked = run.Unpack({.RemoveArchives = remove});
+        std::vector<std::string> lines = {RarSet + ": 1 file extracted in " + dir.Path() + "/" +
+                                          RarSet};
+        if (remove)
+            lines.push_back(RarSet + ": the archives and their recovery files were removed");
+        EXPECT_THAT(unpacked.Lines(), ElementsAreArray(lines)) << remove;
+        std::vector<std::string> left = {RarSet};
+        for (const std::string& input : inputs)
+            left.push_back(input.substr(input.rfind('/') + 1));
+        if (!remove)
+            for (const std::string& input : inputs) {
+                const std::string name = input.substr(input.rfind('/') + 1);
+                left.push_back(name.substr(0, name.size() - 4));
+            }
+        left.push_back("notes.txt");
+        std::sort(left.begin(), left.end());
+        EXPECT_THAT(FilesIn(dir.Path()), ElementsAreArray(left)) << remove;
+    }
+}
+
+TEST(RunUnpack, BeginsNoSetAfterTheStop) {
+    TTempDir dir;
+    std::vector<std::string> inputs;
+    for (const std::string name : {"first", "second"}) {
+        TTempDir made;
+        WriteFile(made / (name + ".bin"), RandomBytes(20000, 5));
+        ASSERT_EQ(Shell("cd '" + made.Path() + "' && 7zz a " + name + ".7z " + name + ".bin"), 0);
+        const std::string archive = ReadFile(made / (name + ".7z"));
+        WriteFile(dir / (name + ".txt"), YEncodeSection(name + ".7z", archive, archive.size()));
+        inputs.push_back(dir / (name + ".txt"));
+    }
+    TDecodeRun run;
+    DecodeAll(run, inputs);
+    TUnpackOptions options;
+    // The stop comes once the first set is in place: the second is not begun.
+    options.Stopped = [&] { return FileExists(dir / "first"); };
+    const TUnpackReport unpacked = run.Unpack(options);
+    ASSERT_EQ(unpacked.Sets.size(), 2u);
+    EXPECT_EQ(unpacked.Sets[0].State, TUnpackState::Extracted);
+    EXPECT_EQ(unpacked.Sets[1].State, TUnpackState::Stopped);
+    EXPECT_EQ(unpacked.Sets[1].Lines.back(), "second: not extracted: stopped at your request");
+    EXPECT_TRUE(unpacked.Incomplete);
+    EXPECT_FALSE(FileExists(dir / "second"));
+}
+
+} // namespace
