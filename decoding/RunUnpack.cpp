@@ -129,7 +129,9 @@ std::vector<std::string> TUnpackReport::Lines() const {
 
 TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery) {
     TUnpackReport report;
-    for (const auto& [folder, facts] : FactsOf(run, recovery)) {
+    for (const auto& folderFacts : FactsOf(run, recovery)) {
+        const std::string& folder = folderFacts.first;
+        const TFolderFacts& facts = folderFacts.second;
         if (facts.RunNames.empty())
             continue;
         std::vector<std::string> names = RegularFilesIn(folder.empty() ? "./" : folder);
