@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,22 @@ TEST(RunUnpack, BeginsNoSetAfterTheStop) {
     EXPECT_EQ(unpacked.Sets[1].Lines.back(), "second: not extracted: stopped at your request");
     EXPECT_TRUE(unpacked.Incomplete);
     EXPECT_FALSE(FileExists(dir / "second"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunUnpack, WaitsForTheRunToEnd) {
+    TDecodeRun run;
+    for (const auto& call : {std::function<void()>([&] { run.Archives(); }),
+                             std::function<void()>([&] { run.Unpack(); })})
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "the decode run has not ended");
+        }
 }
 
 } // namespace
