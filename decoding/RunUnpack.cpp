@@ -105,8 +105,6 @@ std::map<std::string, TFolderFacts> FactsOf(const TRunOutputs& run,
                 facts.States[file.Name] = TVolumeState::Damaged;
                 break;
             }
-            if (file.FromRun)
-                facts.RunNames.insert(file.Name);
             auto& held = facts.Par2ByName[file.Name];
             held.insert(held.end(), par2.begin(), par2.end());
         }

@@ -136,6 +136,27 @@ TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
     EXPECT_THAT(found.Lines(), ElementsAre(RarSet + ".part2.rar is missing: repair first"));
 }
 
+// The recovery set's word on a volume beside the run's, which the run's checks know nothing of.
+TEST(RunUnpack, TellsAVolumeBesideTheRunsThatItsRecoverySetFindsDamaged) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    std::vector<std::string> inputs = PostRarSet(dir);
+    const std::string beside = RarSet + ".part2.rar";
+    std::string volume = ReadFile(RarFixtures + beside);
+    volume[3000] = static_cast<char>(volume[3000] ^ 1);
+    WriteFile(dir / beside, volume);
+    std::erase(inputs, dir / (beside + ".txt"));
+    TDecodeRun run;
+    DecodeAll(run, inputs);
+    run.CheckRecovery();
+    EXPECT_THAT(run.Archives().Lines(), ElementsAre(beside + " is damaged: repair first"));
+    run.Repair();
+    const TUnpackReport unpacked = run.Unpack();
+    EXPECT_THAT(unpacked.Lines(),
+                ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
+}
+
 TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
     TTempDir dir;
     WriteFile(dir / "old.zip", "PK\x05\x06" + std::string(18, '\0'));
