@@ -185,6 +185,9 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
     for (const bool remove : {false, true}) {
         TTempDir dir;
         WriteFile(dir / "notes.txt", "the user's own");
+        // Another recovery set in the folder, of the user's own file, which stays.
+        WriteFile(dir / "other.bin", RandomBytes(3000, 8));
+        ASSERT_EQ(RunPar2(dir.Path(), "create -q -q -s1024 -r10 other.par2 other.bin"), 0);
         TDecodeRun run;
         const std::vector<std::string> inputs = PostRarSet(dir);
         DecodeAll(run, inputs);
@@ -203,6 +206,9 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
                 const std::string name = input.substr(input.rfind('/') + 1);
                 left.push_back(name.substr(0, name.size() - 4));
             }
+        for (const std::string& name : FilesIn(dir.Path()))
+            if (name.starts_with("other."))
+                left.push_back(name);
         left.push_back("notes.txt");
         std::sort(left.begin(), left.end());
         EXPECT_THAT(FilesIn(dir.Path()), ElementsAreArray(left)) << remove;
@@ -219,6 +225,31 @@ TEST(RunUnpack, BeginsNoSetAfterTheStop) {
         const std::string archive = ReadFile(made / (name + ".7z"));
         WriteFile(dir / (name + ".txt"), YEncodeSection(name + ".7z", archive, archive.size()));
         inputs.push_back(dir / (name + ".txt"));
+    }
+    {
+        // The bar follows both sets' volumes, one after the other, to their end.
+        TTempDir elsewhere;
+        TDecodeRun run;
+        DecodeAll(run, inputs);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const TUnpackReport unpacked = run.Unpack(
+            {.Folder = elsewhere.Path(), .Progress = [&](std::uint64_t done, std::uint64_t total) {
+                 calls.emplace_back(done, total);
+             }});
+        EXPECT_FALSE(unpacked.Incomplete);
+        const std::uint64_t total =
+            ReadFile(dir / "first.7z").size() + ReadFile(dir / "second.7z").size();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), std::pair(total, total));
+        for (std::size_t k = 1; k < calls.size(); ++k) {
+            EXPECT_LE(calls[k - 1].first, calls[k].first) << k;
+            EXPECT_EQ(calls[k].second, total) << k;
+        }
+        // The first set's end is the second's start, not the bar's.
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            std::pair<std::uint64_t, std::uint64_t>(
+                                ReadFile(dir / "first.7z").size(), total)),
+                  calls.end());
     }
     TDecodeRun run;
     DecodeAll(run, inputs);
