@@ -105,8 +105,6 @@ std::map<std::string, TFolderFacts> FactsOf(const TRunOutputs& run,
                 facts.States[file.Name] = TVolumeState::Damaged;
                 break;
             }
-            if (file.FromRun)
-                facts.RunNames.insert(file.Name);
             auto& held = facts.Par2ByName[file.Name];
             held.insert(held.end(), par2.begin(), par2.end());
         }
@@ -129,7 +127,9 @@ std::vector<std::string> TUnpackReport::Lines() const {
 
 TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery) {
     TUnpackReport report;
-    for (const auto& [folder, facts] : FactsOf(run, recovery)) {
+    for (const auto& folderFacts : FactsOf(run, recovery)) {
+        const std::string& folder = folderFacts.first;
+        const TFolderFacts& facts = folderFacts.second;
         if (facts.RunNames.empty())
             continue;
         std::vector<std::string> names = RegularFilesIn(folder.empty() ? "./" : folder);

@@ -1389,3 +1389,45 @@ TEST(QuarlinDecode, AsksForAnArchivesPasswordOnItsTerminalWithoutEchoingIt) {
     EXPECT_EQ(ReadFile(dir / "out"), "");
     EXPECT_TRUE(ReadFile(dir / "locked/inside.bin") == data);
 }
+
+TEST(QuarlinDecode, TakesAnArchivesPasswordFromItsFileOnce) {
+    TTempDir made;
+    const std::string data = RandomBytes(5000, 10);
+    WriteFile(made / "inside.bin", data);
+    ASSERT_EQ(std::system(("cd '" + made.Path() +
+                           "' && 7zz a -tzip -psecret locked.zip inside.bin >/dev/null")
+                              .c_str()),
+              0);
+    const std::string zip = ReadFile(made / "locked.zip");
+    const std::string refused = "locked.zip: encrypted, and no password given opens it\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"the right one", {"--password-file=right"}, 0, "locked: 1 file extracted in locked\n"},
+        // With its line end as an editor leaves it.
+        {"the right one, CRLF",
+         {"--password-file=crlf"},
+         0,
+         "locked: 1 file extracted in locked\n"},
+        {"a wrong one", {"--password-file=wrong"}, 1, refused},
+        {"none, and no terminal to ask", {}, 1, refused},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "locked.txt", YEncodeSection("locked.zip", zip, zip.size()));
+        WriteFile(dir / "right", "secret\n");
+        WriteFile(dir / "crlf", "secret\r\n");
+        WriteFile(dir / "wrong", "guess\nsecret\n");
+        std::vector<std::string> arguments = {"--unpack"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back("locked.txt");
+        const TCommandResult result = RunDecoder(dir.Path(), arguments, "");
+        EXPECT_EQ(result.Status, c.status) << c.what;
+        EXPECT_EQ(result.Out, "locked.zip: ok\n" + c.out) << c.what;
+        EXPECT_EQ(result.Err, "") << c.what;
+        EXPECT_EQ(FileExists(dir / "locked/inside.bin"), c.status == 0) << c.what;
+    }
+}

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,27 @@ TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
     EXPECT_THAT(found.Lines(), ElementsAre(RarSet + ".part2.rar is missing: repair first"));
 }
 
+// The recovery set's word on a volume beside the run's, which the run's checks know nothing of.
+TEST(RunUnpack, TellsAVolumeBesideTheRunsThatItsRecoverySetFindsDamaged) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    std::vector<std::string> inputs = PostRarSet(dir);
+    const std::string beside = RarSet + ".part2.rar";
+    std::string volume = ReadFile(RarFixtures + beside);
+    volume[3000] = static_cast<char>(volume[3000] ^ 1);
+    WriteFile(dir / beside, volume);
+    std::erase(inputs, dir / (beside + ".txt"));
+    TDecodeRun run;
+    DecodeAll(run, inputs);
+    run.CheckRecovery();
+    EXPECT_THAT(run.Archives().Lines(), ElementsAre(beside + " is damaged: repair first"));
+    run.Repair();
+    const TUnpackReport unpacked = run.Unpack();
+    EXPECT_THAT(unpacked.Lines(),
+                ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
+}
+
 TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
     TTempDir dir;
     WriteFile(dir / "old.zip", "PK\x05\x06" + std::string(18, '\0'));
@@ -162,6 +185,9 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
     for (const bool remove : {false, true}) {
         TTempDir dir;
         WriteFile(dir / "notes.txt", "the user's own");
+        // Another recovery set in the folder, of the user's own file, which stays.
+        WriteFile(dir / "other.bin", RandomBytes(3000, 8));
+        ASSERT_EQ(RunPar2(dir.Path(), "create -q -q -s1024 -r10 other.par2 other.bin"), 0);
         TDecodeRun run;
         const std::vector<std::string> inputs = PostRarSet(dir);
         DecodeAll(run, inputs);
@@ -180,6 +206,9 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
                 const std::string name = input.substr(input.rfind('/') + 1);
                 left.push_back(name.substr(0, name.size() - 4));
             }
+        for (const std::string& name : FilesIn(dir.Path()))
+            if (name.starts_with("other."))
+                left.push_back(name);
         left.push_back("notes.txt");
         std::sort(left.begin(), left.end());
         EXPECT_THAT(FilesIn(dir.Path()), ElementsAreArray(left)) << remove;
@@ -197,6 +226,31 @@ TEST(RunUnpack, BeginsNoSetAfterTheStop) {
         WriteFile(dir / (name + ".txt"), YEncodeSection(name + ".7z", archive, archive.size()));
         inputs.push_back(dir / (name + ".txt"));
     }
+    {
+        // The bar follows both sets' volumes, one after the other, to their end.
+        TTempDir elsewhere;
+        TDecodeRun run;
+        DecodeAll(run, inputs);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+        const TUnpackReport unpacked = run.Unpack(
+            {.Folder = elsewhere.Path(), .Progress = [&](std::uint64_t done, std::uint64_t total) {
+                 calls.emplace_back(done, total);
+             }});
+        EXPECT_FALSE(unpacked.Incomplete);
+        const std::uint64_t total =
+            ReadFile(dir / "first.7z").size() + ReadFile(dir / "second.7z").size();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), std::pair(total, total));
+        for (std::size_t k = 1; k < calls.size(); ++k) {
+            EXPECT_LE(calls[k - 1].first, calls[k].first) << k;
+            EXPECT_EQ(calls[k].second, total) << k;
+        }
+        // The first set's end is the second's start, not the bar's.
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            std::pair<std::uint64_t, std::uint64_t>(
+                                ReadFile(dir / "first.7z").size(), total)),
+                  calls.end());
+    }
     TDecodeRun run;
     DecodeAll(run, inputs);
     TUnpackOptions options;
@@ -209,6 +263,22 @@ TEST(RunUnpack, BeginsNoSetAfterTheStop) {
     EXPECT_EQ(unpacked.Sets[1].Lines.back(), "second: not extracted: stopped at your request");
     EXPECT_TRUE(unpacked.Incomplete);
     EXPECT_FALSE(FileExists(dir / "second"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunUnpack, WaitsForTheRunToEnd) {
+    TDecodeRun run;
+    for (const auto& call : {std::function<void()>([&] { run.Archives(); }),
+                             std::function<void()>([&] { run.Unpack(); })})
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "the decode run has not ended");
+        }
 }
 
 } // namespace
