@@ -1336,69 +1336,106 @@ TEST(QuarlinDecode, RefusesAnUnpackFolderOrPasswordFileItCannotUse) {
     }
 }
 
-TEST(QuarlinDecode, AsksForAnArchivesPasswordOnItsTerminalWithoutEchoingIt) {
-    TTempDir dir, made;
-    const std::string data = RandomBytes(5000, 9);
+namespace {
+
+// A zip of data as inside.bin, encrypted with "secret", posted as locked.zip in a yEnc post. The
+// traditional zip cipher lets about one wrong password in 256 through its check: the archive is
+// made again until neither of the tests' wrong ones gets through.
+std::string LockedZipPost(const std::string& data) {
+    TTempDir made;
     WriteFile(made / "inside.bin", data);
-    ASSERT_EQ(std::system(("cd '" + made.Path() +
-                           "' && 7zz a -tzip -psecret locked.zip inside.bin >/dev/null")
-                              .c_str()),
-              0);
-    const std::string zip = ReadFile(made / "locked.zip");
-    WriteFile(dir / "locked.txt", YEncodeSection("locked.zip", zip, zip.size()));
-    // The terminal as a user has it, echoing what is typed until the program turns that off.
-    THandle master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ASSERT_EQ(grantpt(master.Fd), 0);
-    ASSERT_EQ(unlockpt(master.Fd), 0);
-    const std::string slave = ptsname(master.Fd);
-    const THandle out = CreateFile(dir / "out");
-    const pid_t child = fork();
-    if (child == 0) {
-        // A session of its own, whose terminal is the slave, as a shell's job has.
-        setsid();
-        const int terminal = open(slave.c_str(), O_RDWR);
-        if (terminal < 0 || chdir(dir.Path().c_str()) != 0)
-            _exit(126);
-        dup2(terminal, 0);
-        dup2(out.Fd, 1);
-        dup2(out.Fd, 2);
-        execl(QUARLIN_DECODE, QUARLIN_DECODE, "-q", "--unpack", "locked.txt",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Reads what the terminal shows until it has shown text.
-    std::string shown;
-    const auto showUntil = [&](const std::string& text) {
-        char buffer[256];
-        while (shown.find(text) == std::string::npos) {
-            const ssize_t n = read(master.Fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            shown.append(buffer, static_cast<std::size_t>(n));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::string in = "cd '" + made.Path() + "' && ";
+        std::system((in + "rm -f locked.zip && 7zz a -tzip -psecret locked.zip inside.bin "
+                          ">/dev/null")
+                        .c_str());
+        bool refused = true;
+        for (const std::string wrong : {"wrong", "guess"})
+            refused = refused && std::system((in + "bsdtar --passphrase " + wrong +
+                                              " -xOf locked.zip >/dev/null 2>&1")
+                                                 .c_str()) != 0;
+        if (refused) {
+            const std::string zip = ReadFile(made / "locked.zip");
+            return YEncodeSection("locked.zip", zip, zip.size());
         }
-        return true;
+    }
+    throw std::runtime_error("no zip that refuses the wrong passwords");
+}
+
+} // namespace
+
+TEST(QuarlinDecode, AsksForAnArchivesPasswordOnItsTerminalWithoutEchoingIt) {
+    const std::string data = RandomBytes(5000, 9);
+    const std::string post = LockedZipPost(data);
+    // What the user types at each prompt, and whether the set is then extracted.
+    const struct {
+        std::vector<std::pair<std::string, std::string>> prompts;
+        int status;
+    } cases[] = {
+        {{{"Password for locked.zip: ", "wrong\n"},
+          {"The password was wrong. Password for locked.zip: ", "secret\n"}},
+         0},
+        // An empty line gives up.
+        {{{"Password for locked.zip: ", "\n"}}, 1},
     };
-    ASSERT_TRUE(showUntil("Password for locked.zip: ")) << shown;
-    ASSERT_EQ(write(master.Fd, "wrong\n", 6), 6);
-    ASSERT_TRUE(showUntil("The password was wrong. Password for locked.zip: ")) << shown;
-    ASSERT_EQ(write(master.Fd, "secret\n", 7), 7);
-    EXPECT_EQ(WaitFor(child), 0);
-    showUntil("never shown");
-    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("wrong\r"), std::string::npos) << shown;
-    EXPECT_EQ(ReadFile(dir / "out"), "");
-    EXPECT_TRUE(ReadFile(dir / "locked/inside.bin") == data);
+    for (const auto& c : cases) {
+        TTempDir dir;
+        WriteFile(dir / "locked.txt", post);
+        // The terminal as a user has it, echoing what is typed until the program turns that off.
+        THandle master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        ASSERT_EQ(grantpt(master.Fd), 0);
+        ASSERT_EQ(unlockpt(master.Fd), 0);
+        const std::string slave = ptsname(master.Fd);
+        const THandle out = CreateFile(dir / "out");
+        const pid_t child = fork();
+        if (child == 0) {
+            // A session of its own, whose terminal is the slave, as a shell's job has.
+            setsid();
+            const int terminal = open(slave.c_str(), O_RDWR);
+            if (terminal < 0 || chdir(dir.Path().c_str()) != 0)
+                _exit(126);
+            dup2(terminal, 0);
+            dup2(out.Fd, 1);
+            dup2(out.Fd, 2);
+            execl(QUARLIN_DECODE, QUARLIN_DECODE, "-q", "--unpack", "locked.txt",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Reads what the terminal shows until it has shown text.
+        std::string shown;
+        const auto showUntil = [&](const std::string& text) {
+            char buffer[256];
+            while (shown.find(text) == std::string::npos) {
+                const ssize_t n = read(master.Fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    return false;
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+            return true;
+        };
+        for (const auto& [prompt, typed] : c.prompts) {
+            ASSERT_TRUE(showUntil(prompt)) << shown;
+            ASSERT_EQ(write(master.Fd, typed.data(), typed.size()), std::ssize(typed));
+        }
+        EXPECT_EQ(WaitFor(child), c.status);
+        // The terminal echoes again, as the user had it.
+        termios after{};
+        ASSERT_EQ(tcgetattr(master.Fd, &after), 0);
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        showUntil("never shown");
+        EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("wrong\r"), std::string::npos) << shown;
+        EXPECT_EQ(ReadFile(dir / "out"),
+                  c.status == 0 ? "" : "locked.zip: encrypted, and no password given opens it\n");
+        EXPECT_EQ(FileExists(dir / "locked/inside.bin"), c.status == 0);
+        if (c.status == 0) {
+            EXPECT_TRUE(ReadFile(dir / "locked/inside.bin") == data);
+        }
+    }
 }
 
 TEST(QuarlinDecode, TakesAnArchivesPasswordFromItsFileOnce) {
-    TTempDir made;
-    const std::string data = RandomBytes(5000, 10);
-    WriteFile(made / "inside.bin", data);
-    ASSERT_EQ(std::system(("cd '" + made.Path() +
-                           "' && 7zz a -tzip -psecret locked.zip inside.bin >/dev/null")
-                              .c_str()),
-              0);
-    const std::string zip = ReadFile(made / "locked.zip");
+    const std::string post = LockedZipPost(RandomBytes(5000, 10));
     const std::string refused = "locked.zip: encrypted, and no password given opens it\n";
     const struct {
         const char* what;
@@ -1417,7 +1454,7 @@ TEST(QuarlinDecode, TakesAnArchivesPasswordFromItsFileOnce) {
     };
     for (const auto& c : cases) {
         TTempDir dir;
-        WriteFile(dir / "locked.txt", YEncodeSection("locked.zip", zip, zip.size()));
+        WriteFile(dir / "locked.txt", post);
         WriteFile(dir / "right", "secret\n");
         WriteFile(dir / "crlf", "secret\r\n");
         WriteFile(dir / "wrong", "guess\nsecret\n");

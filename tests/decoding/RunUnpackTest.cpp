@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -93,6 +94,7 @@ TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
     run.CheckRecovery();
     const TUnpackReport before = run.Archives();
     EXPECT_FALSE(before.CanUnpack);
+    EXPECT_TRUE(before.Incomplete);
     EXPECT_THAT(before.Lines(), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
     // Nothing is extracted while a volume is damaged.
     const TUnpackReport refused = run.Unpack();
@@ -109,8 +111,15 @@ TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
     EXPECT_FALSE(ready.Sets[0].Par2Files.empty());
     const TUnpackReport unpacked = run.Unpack();
     EXPECT_FALSE(unpacked.Incomplete);
+    // Nothing is left to extract.
+    EXPECT_FALSE(unpacked.CanUnpack);
     EXPECT_THAT(unpacked.Lines(),
                 ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
+    ASSERT_EQ(unpacked.Sets.size(), 1u);
+    EXPECT_EQ(unpacked.Sets[0].State, TUnpackState::Extracted);
+    EXPECT_EQ(unpacked.Sets[0].Target, dir.Path() + "/" + RarSet);
+    EXPECT_EQ(unpacked.Sets[0].Files, 1u);
+    EXPECT_EQ(unpacked.Sets[0].Bytes, 20111u);
     EXPECT_EQ(ReadFile(dir / (RarSet + "/LibarchiveAddingTest.html")),
               UnarOut(RarFixtures, RarSet + ".part1.rar", "LibarchiveAddingTest.html"));
 }
@@ -155,6 +164,37 @@ TEST(RunUnpack, TellsAVolumeBesideTheRunsThatItsRecoverySetFindsDamaged) {
     const TUnpackReport unpacked = run.Unpack();
     EXPECT_THAT(unpacked.Lines(),
                 ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
+}
+
+// A set beside the inputs vouches for the volume the run wrote into its output folder.
+TEST(RunUnpack, TakesTheWordOfASetBesideTheInputsOnAVolumeWrittenElsewhere) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    PostRarSet(dir, {.Skip = {{2, 1}}, .Par2 = false});
+    const std::vector<std::string> posted = {dir / (RarSet + ".part2.rar.txt")};
+    const std::string out = dir / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    // The set's files beside the inputs, and the other volumes in the output folder already.
+    for (int v = 1; v <= 3; ++v) {
+        const std::string name = RarSet + ".part" + std::to_string(v) + ".rar";
+        WriteFile(dir / name, ReadFile(RarFixtures + name));
+    }
+    ASSERT_EQ(RunPar2(dir.Path(), "create -q -q -s1024 -r40 set.par2 " + RarSet + ".part*.rar"), 0);
+    for (const int v : {1, 2, 3}) {
+        const std::string name = RarSet + ".part" + std::to_string(v) + ".rar";
+        if (v != 2)
+            WriteFile(out + "/" + name, ReadFile(dir / name));
+        ASSERT_EQ(unlink((dir / name).c_str()), 0);
+    }
+    TDecodeRun run;
+    run.SetOutputFolder(out);
+    DecodeAll(run, posted);
+    run.CheckRecovery();
+    EXPECT_THAT(run.Archives().Lines(),
+                ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
+    run.Repair();
+    EXPECT_TRUE(run.Archives().CanUnpack);
 }
 
 TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
