@@ -773,8 +773,11 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
     for (const std::string& volume : request.Volumes) {
         paths.push_back(PathIn(request.Folder, volume));
         struct stat info {};
-        if (stat(paths.back().c_str(), &info) != 0) {
-            line(DesktopName(volume) + " cannot be read: " + Reason(errno) + "; nothing extracted");
+        const bool found = stat(paths.back().c_str(), &info) == 0;
+        // A FIFO would hold the read, or the scan of RAR 5 headers, for ever.
+        if (!found || !S_ISREG(info.st_mode)) {
+            line(DesktopName(volume) + " cannot be read: " +
+                 (found ? "it is not a regular file" : Reason(errno)) + "; nothing extracted");
             return result;
         }
         packed += static_cast<std::uint64_t>(info.st_size);

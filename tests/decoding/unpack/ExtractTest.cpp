@@ -799,6 +799,7 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         damaged.push_back(name);
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
+    ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
     const std::string first = rar4 + "1.rar";
     const struct {
         std::vector<std::string> Volumes;
@@ -811,6 +812,8 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         {{first, rar4 + "3.rar"}, first + ": File CRC error; nothing extracted"},
         {damaged, damaged.front() + ": Checksum error: CRC32; nothing extracted"},
         {{"noise.rar"}, "noise.rar: Unrecognized archive format; nothing extracted"},
+        {{first, "fifo.rar"},
+         first + ": fifo.rar cannot be read: it is not a regular file; nothing extracted"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Line);
