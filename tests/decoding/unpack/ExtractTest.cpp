@@ -47,7 +47,7 @@ void Python(const std::string& folder, const std::string& script,
 }
 
 // Every path under folder with what it is, sorted: "d/" for a folder, "l -> target" for a
-// symbolic link, "f 644 <size> <crc>" for a file; never following a link.
+// symbolic link, "f <mode> <size> <crc>" for a file; never following a link.
 void ListInto(const std::string& folder, const std::string& prefix,
               std::vector<std::string>& lines) {
     for (const std::string& name : FilesIn(folder)) {
@@ -198,6 +198,10 @@ TEST(EntryPaths, GivesTheComponentsOfAPathInsideTheFolderOrWhyItIsRefused) {
          "d/" + std::string(251, 'n') + ".txt",
          {"the name '" + std::string(64, 'n') + "…' is too long for a file; extracted as " +
           std::string(251, 'n') + ".txt"}},
+        {std::string(255, 'n') + ".",
+         std::string(255, 'n'),
+         {"the name '" + std::string(64, 'n') + "…' cannot be a file's; extracted as " +
+          std::string(255, 'n')}},
         {"\\..\\x", "\\..\\x", {}},
     };
     for (const auto& row : rows) {
@@ -389,6 +393,29 @@ TEST(Extract, LeavesOutWhatWouldReachOutsideItsFolderAndGoesOn) {
         }
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
+}
+
+TEST(Extract, LeavesOutSocketsAndEntriesOfNoKnownType) {
+    TScratch scratch;
+    // A cpio archive (tar holds neither): a socket, and an entry whose mode gives no type.
+    Python(scratch.In, R"(def entry(number, name, mode, data=b''):
+    named = name.encode() + b'\0'
+    fields = [number, mode, 0, 0, 1, 0, len(data), 0, 0, 0, 0, len(named), 0]
+    header = b'070701' + b''.join(b'%08x' % field for field in fields) + named
+    header += bytes(-len(header) % 4)
+    return header + data + bytes(-len(data) % 4)
+open('a.cpio', 'wb').write(entry(1, 'ok.txt', 0o100644, b'ok') + entry(2, 's', 0o140755) +
+                           entry(3, 'u', 0o644, b'u') + entry(4, 'TRAILER!!!', 0))
+)");
+    const TExtractResult result = ExtractSet(scratch.Request({"a.cpio"}));
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(result.Written, std::vector<std::string>{"ok.txt"});
+    EXPECT_EQ(result.Lines,
+              (std::vector<std::string>{"a.cpio: 's' is a socket; not extracted",
+                                        "a.cpio: 'u' is of a type Quarlin does not know; not "
+                                        "extracted"}));
+    EXPECT_EQ(Joined(Listing(result.Target)),
+              "ok.txt " + Octal(0644 & ~Umask()) + " 2 " + Crc32Hex("ok") + "\n");
 }
 
 // A source tree with a file of each kind the formats keep, and where each archive of it goes.
@@ -800,6 +827,9 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
     ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
+    // Cut within the header of its second entry.
+    WriteFile(scratch.In + "/cut.rar",
+              ReadFile(Fixtures + "read_format_rar5_hardlink.rar").substr(0, 80));
     const std::string first = rar4 + "1.rar";
     const struct {
         std::vector<std::string> Volumes;
@@ -823,6 +853,11 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
+    // A RAR 5 volume cut within a header is read up to the cut, which libarchive takes for its
+    // end; the cut header is no sign of encryption.
+    const TExtractResult cut = ExtractSet(scratch.Request({"cut.rar"}));
+    EXPECT_EQ(cut.Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(cut.Written, std::vector<std::string>{"file.txt"});
 }
 
 // While it lives, a rename that must not replace fails as on a file system that cannot do it.
@@ -855,18 +890,52 @@ TEST(Extract, TakesTheFirstFreeNameAndLeavesWhatHadItAlone) {
         std::filesystem::create_symlink("nowhere", scratch.Parent + "/movie (4)");
         result = ExtractSet(scratch.Request({"a.tar"}));
         EXPECT_EQ(result.Target, scratch.Parent + "/movie (5)");
-        EXPECT_EQ(Joined(Listing(scratch.Parent)), "movie 644 6 " + Crc32Hex("a file") +
-                                                       "\nmovie (2)/\nmovie (2)/ok.txt 644 2 " +
-                                                       Crc32Hex("ok") +
-                                                       "\nmovie (3)/\nmovie (4) -> nowhere\nmovie "
-                                                       "(5)/\nmovie (5)/ok.txt 644 2 " +
-                                                       Crc32Hex("ok") + "\n");
+        const std::string file = " " + Octal(0644 & ~Umask()) + " ";
+        EXPECT_EQ(Joined(Listing(scratch.Parent)),
+                  Joined({"movie" + file + "6 " + Crc32Hex("a file"), "movie (2)/",
+                          "movie (2)/ok.txt" + file + "2 " + Crc32Hex("ok"), "movie (3)/",
+                          "movie (4) -> nowhere", "movie (5)/",
+                          "movie (5)/ok.txt" + file + "2 " + Crc32Hex("ok")}));
         // A name too long for another number is cut before it.
         TExtractRequest request = scratch.Request({"a.tar"});
         request.Name = std::string(255, 'm');
         EXPECT_EQ(ExtractSet(request).Target, scratch.Parent + "/" + std::string(255, 'm'));
         EXPECT_EQ(ExtractSet(request).Target,
                   scratch.Parent + "/" + std::string(251, 'm') + " (2)");
+    }
+}
+
+// While it lives, a rename fails with Error, or only a rename that must not replace does.
+struct TFailingRename {
+    static inline int Error = 0;
+    static inline bool OnlyNoReplace = false;
+    TFileCallsGuard Restore;
+    TFailingRename() {
+        FileCalls.Rename = [](const char* from, const char* to, unsigned flags) {
+            if (flags != 0 || !OnlyNoReplace) {
+                errno = flags != 0 && OnlyNoReplace ? EINVAL : Error;
+                return -1;
+            }
+            errno = Error;
+            return Error == 0 ? SystemFileCalls.Rename(from, to, 0) : -1;
+        };
+    }
+};
+
+TEST(Extract, LeavesNothingWhenItsFolderCannotBePutInPlace) {
+    TScratch scratch;
+    Python(scratch.In, TarPrelude + "Tar('a.tar')\nEnd()");
+    const TFailingRename failing;
+    for (const bool onlyNoReplace : {false, true}) {
+        SCOPED_TRACE(onlyNoReplace ? "the rename after a folder was made first" : "renameat2");
+        TFailingRename::Error = EIO;
+        TFailingRename::OnlyNoReplace = onlyNoReplace;
+        const TExtractResult result = ExtractSet(scratch.Request({"a.tar"}));
+        EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
+        EXPECT_EQ(result.Lines, std::vector<std::string>{"movie: cannot make a folder in " +
+                                                         scratch.Parent + ": Input/output error"});
+        EXPECT_EQ(result.Target, "");
+        EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
 }
 
