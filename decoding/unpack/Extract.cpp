@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -427,8 +428,12 @@ void TAttempt::Damaged() {
     archive* reader = FArchive.get();
     if (archive_format(reader) != 0 && !FZip && archive_read_has_encrypted_entries(reader) == 1)
         throw TEnded{TStep::Encrypted};
-    const char* message = archive_error_string(reader);
-    Fail(DesktopName(message ? message : "the archive cannot be read") + "; nothing extracted");
+    const char* given = archive_error_string(reader);
+    std::string message = given ? given : "the archive cannot be read";
+    // Some of its messages end in a line break.
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    Fail(DesktopName(message) + "; nothing extracted");
 }
 
 void TAttempt::Unreadable(archive_entry* entry) {
@@ -623,7 +628,8 @@ void TAttempt::File(archive_entry* entry, const std::string& name,
         const int read = archive_read_data_block(FArchive.get(), &data, &size, &offset);
         if (read == ARCHIVE_EOF)
             break;
-        if (read < ARCHIVE_WARN)
+        // A warning here is damage: a zip entry's data that fails its CRC only warns.
+        if (read != ARCHIVE_OK)
             Unreadable(entry);
         if (size > FLimit - FDone)
             Fail(QuoteInput(name) + " would take more than " + std::to_string(FLimit) + " bytes, " +

@@ -620,13 +620,16 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         std::string Volume;
         std::uint64_t Ratio;
         std::string Line;
+        std::string Unbounded = ""; // the line under the default bound; "" when it is extracted
     } rows[] = {
         {"zeros.zip", 100,
          "zeros.zip: 'zeros' would take 1048576 bytes, more than 100 times the archive's size; "
          "stopped"},
         {"lie.zip", 100,
          "lie.zip: 'zeros' would take more than " + std::to_string(100 * size("lie.zip")) +
-             " bytes, 100 times the archive's size; stopped"},
+             " bytes, 100 times the archive's size; stopped",
+         "lie.zip: ZIP uncompressed data is wrong size (read 1048576, expected 1); nothing "
+         "extracted"},
         {"two.zip", both,
          "two.zip: 'b' would take 1200000 bytes, more than " + std::to_string(both) +
              " times the archive's size; stopped"},
@@ -641,9 +644,14 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(result.Written, std::vector<std::string>{});
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
-        // Under the default bound they are no bombs.
+        // Under the default bound they are no bombs, though a zip whose data is longer than it
+        // says is damaged.
         request.MaxRatio = TExtractRequest().MaxRatio;
-        EXPECT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+        const TExtractResult unbounded = ExtractSet(request);
+        EXPECT_EQ(unbounded.Outcome,
+                  row.Unbounded.empty() ? TExtractOutcome::Extracted : TExtractOutcome::Failed);
+        EXPECT_EQ(unbounded.Lines, row.Unbounded.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{row.Unbounded});
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
 }
@@ -827,6 +835,13 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
     ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
+    Python(scratch.In, R"(import zipfile
+with zipfile.ZipFile('crc.zip', 'w') as z:
+    z.writestr('t.txt', b'hello world ' * 100)
+b = bytearray(open('crc.zip', 'rb').read())
+b[100] ^= 0xFF
+open('crc.zip', 'wb').write(b)
+)");
     // Cut within the header of its second entry.
     WriteFile(scratch.In + "/cut.rar",
               ReadFile(Fixtures + "read_format_rar5_hardlink.rar").substr(0, 80));
@@ -842,6 +857,7 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         {{first, rar4 + "3.rar"}, first + ": File CRC error; nothing extracted"},
         {damaged, damaged.front() + ": Checksum error: CRC32; nothing extracted"},
         {{"noise.rar"}, "noise.rar: Unrecognized archive format; nothing extracted"},
+        {{"crc.zip"}, "crc.zip: ZIP bad CRC: 0xf681a314 should be 0xffb11f17; nothing extracted"},
         {{first, "fifo.rar"},
          first + ": fifo.rar cannot be read: it is not a regular file; nothing extracted"},
     };
