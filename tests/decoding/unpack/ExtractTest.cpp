@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +307,7 @@ TEST(Extract, LeavesOutWhatWouldReachOutsideItsFolderAndGoesOn) {
          "hardlink('h', 'later')\nadd('later', b'l')",
          {"ok.txt", "later"},
          {"a.tar: 'h' is a hard link to 'later', which was not extracted; not extracted"}},
+        {"hard link to itself", "add('a', b'a')\nhardlink('a', 'a')", {"ok.txt", "a"}, {}},
         {"hard link to a folder",
          "folder('d')\nhardlink('h', 'd')",
          {"ok.txt", "d"},
@@ -985,6 +989,68 @@ TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back().first, progress.back().second);
     }
+}
+
+TEST(Extract, ReportsProgressAsTheVolumesAreRead) {
+    TScratch scratch;
+    std::vector<std::string> volumes;
+    for (int part = 1; part <= 8; ++part)
+        volumes.push_back("read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar");
+    TExtractRequest request = scratch.Request(volumes);
+    request.Folder = Fixtures;
+    int polls = 0;
+    request.Stopped = [&] { return ++polls < 0; };
+    ASSERT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+    std::filesystem::remove_all(scratch.Parent + "/movie");
+    // Halfway, the steady clock is let pass the 50 ms after which progress is due, whatever the
+    // machine's speed.
+    int asked = 0;
+    request.Stopped = [&] {
+        if (++asked == polls / 2)
+            for (const auto now = std::chrono::steady_clock::now();
+                 std::chrono::steady_clock::now() - now < std::chrono::milliseconds(51);)
+                sched_yield();
+        return false;
+    };
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    request.Progress = [&](std::uint64_t done, std::uint64_t total) {
+        progress.emplace_back(done, total);
+    };
+    const TExtractResult result = ExtractSet(request);
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    ASSERT_EQ(progress.size(), 2u);
+    // Halfway through the volumes, half the bytes are still to come.
+    EXPECT_GT(progress.front().first, 0u);
+    EXPECT_GT(progress.front().second, progress.front().first + result.Bytes / 4);
+    EXPECT_LE(progress.front().second, 2 * result.Bytes);
+    EXPECT_EQ(progress.back(), std::make_pair(result.Bytes, result.Bytes));
+}
+
+TEST(Extract, FailsWhenAFolderItMadeCannotBeEntered) {
+    TScratch scratch;
+    Python(scratch.In, R"(import io, tarfile
+t = tarfile.open('a.tar', 'w')
+i = tarfile.TarInfo('d/x')
+t.addfile(i, io.BytesIO())
+t.close()
+)");
+    // Out of descriptors when d is entered: the extraction holds its parent folder, its temporary
+    // folder, the volume and a copy of the temporary folder then, so a fifth is one too many.
+    const std::string result = RunInChild([&] {
+        // The fifth free descriptor number, below which there are four.
+        int free[5];
+        for (int& number : free)
+            number = dup(0);
+        for (const int number : free)
+            close(number);
+        const rlimit limit{static_cast<rlim_t>(free[4]), static_cast<rlim_t>(free[4])};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const TExtractResult extracted = ExtractSet(scratch.Request({"a.tar"}));
+        return std::to_string(static_cast<int>(extracted.Outcome)) + " " + Joined(extracted.Lines);
+    });
+    EXPECT_EQ(result, std::to_string(static_cast<int>(TExtractOutcome::Failed)) +
+                          " a.tar: cannot write 'd/x': Too many open files; nothing extracted\n");
+    EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
 }
 
 TEST(Extract, SaysWhenItsParentTakesNoFolder) {
