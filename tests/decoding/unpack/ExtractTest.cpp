@@ -959,19 +959,31 @@ TEST(Extract, LeavesNothingWhenItsFolderCannotBePutInPlace) {
     }
 }
 
-TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
-    TScratch scratch;
+// The eight volumes of the RAR 5 fixture with two large files, extracted into scratch.
+TExtractRequest Rar5Request(const TScratch& scratch) {
     std::vector<std::string> volumes;
     for (int part = 1; part <= 8; ++part)
         volumes.push_back("read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar");
     TExtractRequest request = scratch.Request(volumes);
     request.Folder = Fixtures;
+    return request;
+}
+
+// How many times the extraction of request asks whether to stop, when it is not stopped.
+int PollsOf(TExtractRequest request, const TScratch& scratch) {
     int polls = 0;
     request.Stopped = [&] { return ++polls < 0; };
-    ASSERT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+    std::filesystem::remove_all(scratch.Parent + "/movie");
+    return polls;
+}
+
+TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
+    TScratch scratch;
+    TExtractRequest request = Rar5Request(scratch);
+    const int polls = PollsOf(request, scratch);
     // Two entries, so most of the questions come between the buffers of their data.
     EXPECT_GT(polls, 10);
-    std::filesystem::remove_all(scratch.Parent + "/movie");
     for (const int stop : {1, 2, polls / 2, polls}) {
         SCOPED_TRACE(stop);
         int asked = 0;
@@ -993,15 +1005,8 @@ TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
 
 TEST(Extract, ReportsProgressAsTheVolumesAreRead) {
     TScratch scratch;
-    std::vector<std::string> volumes;
-    for (int part = 1; part <= 8; ++part)
-        volumes.push_back("read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar");
-    TExtractRequest request = scratch.Request(volumes);
-    request.Folder = Fixtures;
-    int polls = 0;
-    request.Stopped = [&] { return ++polls < 0; };
-    ASSERT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
-    std::filesystem::remove_all(scratch.Parent + "/movie");
+    TExtractRequest request = Rar5Request(scratch);
+    const int polls = PollsOf(request, scratch);
     // Halfway, the steady clock is let pass the 50 ms after which progress is due, whatever the
     // machine's speed.
     int asked = 0;
