@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -275,6 +276,13 @@ std::string RandomLetters(std::size_t count) {
     return letters;
 }
 
+// a times b, or the largest number where that is larger.
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::uint64_t>::max()
+                                                  : product;
+}
+
 enum class TStep { Done, NeedPassword, Encrypted, Failed, Stopped };
 
 // Ends an attempt from anywhere within it; its lines say why.
@@ -294,11 +302,7 @@ class TAttempt {
              std::vector<std::string> paths, std::uint64_t packed,
              const std::vector<std::string>& passwords)
         : FRequest(request), FLabel(label), FParent(parent), FPaths(std::move(paths)),
-          FPacked(packed), FPasswords(passwords),
-          FLimit(request.MaxRatio != 0 &&
-                         packed > std::numeric_limits<std::uint64_t>::max() / request.MaxRatio
-                     ? std::numeric_limits<std::uint64_t>::max()
-                     : request.MaxRatio * packed) {}
+          FPacked(packed), FPasswords(passwords), FLimit(Times(request.MaxRatio, packed)) {}
     ~TAttempt() {
         if (!FTemporary.empty()) {
             FRoot.Close();
@@ -367,12 +371,12 @@ class TAttempt {
                                         const std::vector<std::string>& parts);
     template <class TMake>
     bool Create(int folder, const std::string& leaf, const std::string& name, TMake make);
-    bool File(archive_entry* entry, const std::string& name, const std::vector<std::string>& parts);
+    void File(archive_entry* entry, const std::string& name, const std::vector<std::string>& parts);
     void Reserve(int handle, const std::string& name, std::uint64_t size);
-    bool Folder(const std::string& name, const std::vector<std::string>& parts);
-    bool Symlink(archive_entry* entry, const std::string& name,
+    void Folder(const std::string& name, const std::vector<std::string>& parts);
+    void Symlink(archive_entry* entry, const std::string& name,
                  const std::vector<std::string>& parts);
-    bool HardLink(const std::string& target, const std::string& name,
+    void HardLink(const std::string& target, const std::string& name,
                   const std::vector<std::string>& parts);
 };
 
@@ -424,8 +428,12 @@ void TAttempt::Damaged() {
     archive* reader = FArchive.get();
     if (archive_format(reader) != 0 && !FZip && archive_read_has_encrypted_entries(reader) == 1)
         throw TEnded{TStep::Encrypted};
-    const char* message = archive_error_string(reader);
-    Fail(DesktopName(message ? message : "the archive cannot be read") + "; nothing extracted");
+    const char* given = archive_error_string(reader);
+    std::string message = given ? given : "the archive cannot be read";
+    // Some of its messages end in a line break.
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    Fail(DesktopName(message) + "; nothing extracted");
 }
 
 void TAttempt::Unreadable(archive_entry* entry) {
@@ -581,11 +589,11 @@ void TAttempt::Reserve(int handle, const std::string& name, std::uint64_t size) 
     Fail(needs + ", and the disk has " + std::to_string(free) + " free; stopped");
 }
 
-bool TAttempt::File(archive_entry* entry, const std::string& name,
+void TAttempt::File(archive_entry* entry, const std::string& name,
                     const std::vector<std::string>& parts) {
     std::optional<TDescriptor> folder = FolderOf(name, parts);
     if (!folder)
-        return false;
+        return;
     const mode_t permissions = archive_entry_perm(entry);
     int handle = -1;
     if (!Create(folder->Get(), parts.back(), name, [&] {
@@ -594,7 +602,7 @@ bool TAttempt::File(archive_entry* entry, const std::string& name,
                             (permissions & 0777) | 0600);
             return handle < 0 ? -1 : 0;
         }))
-        return false;
+        return;
     TDescriptor file(handle);
     const bool setuid = (permissions & S_ISUID) != 0, setgid = (permissions & S_ISGID) != 0;
     if (setuid || setgid)
@@ -620,7 +628,8 @@ bool TAttempt::File(archive_entry* entry, const std::string& name,
         const int read = archive_read_data_block(FArchive.get(), &data, &size, &offset);
         if (read == ARCHIVE_EOF)
             break;
-        if (read < ARCHIVE_WARN)
+        // A warning here is damage: a zip entry's data that fails its CRC only warns.
+        if (read != ARCHIVE_OK)
             Unreadable(entry);
         if (size > FLimit - FDone)
             Fail(QuoteInput(name) + " would take more than " + std::to_string(FLimit) + " bytes, " +
@@ -644,13 +653,12 @@ bool TAttempt::File(archive_entry* entry, const std::string& name,
     if (file.Close() != 0 && errno != EINTR)
         CannotWrite(name, errno);
     Made(Joined(parts), {false, true, written});
-    return true;
 }
 
-bool TAttempt::Folder(const std::string& name, const std::vector<std::string>& parts) {
+void TAttempt::Folder(const std::string& name, const std::vector<std::string>& parts) {
     std::optional<TDescriptor> folder = FolderOf(name, parts);
     if (!folder)
-        return false;
+        return;
     const char* leaf = parts.back().c_str();
     if (mkdirat(folder->Get(), leaf, 0755) != 0) {
         struct stat info {};
@@ -658,42 +666,40 @@ bool TAttempt::Folder(const std::string& name, const std::vector<std::string>& p
             CannotWrite(name, errno);
         if (!S_ISDIR(info.st_mode)) {
             Refuse(name, "is already extracted, not as a folder");
-            return false;
+            return;
         }
     }
     Made(Joined(parts), {true, false, 0});
-    return true;
 }
 
-bool TAttempt::Symlink(archive_entry* entry, const std::string& name,
+void TAttempt::Symlink(archive_entry* entry, const std::string& name,
                        const std::vector<std::string>& parts) {
     const char* pointed = archive_entry_symlink(entry);
     const std::string target = pointed ? pointed : "";
     if (!LinkStaysInside(target)) {
         Refuse(name, "is a symbolic link to " + QuoteInput(target) +
                          ", which may lead out of the folder");
-        return false;
+        return;
     }
     std::optional<TDescriptor> folder = FolderOf(name, parts);
     if (!folder || !Create(folder->Get(), parts.back(), name, [&] {
             return symlinkat(target.c_str(), folder->Get(), parts.back().c_str());
         }))
-        return false;
+        return;
     Made(Joined(parts), {false, false, 0});
-    return true;
 }
 
-bool TAttempt::HardLink(const std::string& target, const std::string& name,
+void TAttempt::HardLink(const std::string& target, const std::string& name,
                         const std::vector<std::string>& parts) {
     std::string reason;
     const auto linked = EntryComponents(target, reason);
     const auto made = linked ? FMade.find(Joined(*linked)) : FMade.end();
     if (made == FMade.end() || made->second.Folder) {
         Refuse(name, "is a hard link to " + QuoteInput(target) + ", which was not extracted");
-        return false;
+        return;
     }
     if (made->first == Joined(parts))
-        return true;
+        return;
     std::optional<TDescriptor> from = FolderOf(name, *linked);
     std::optional<TDescriptor> folder = from ? FolderOf(name, parts) : std::nullopt;
     // Flags 0: a link to a symbolic link of the archive's is to the link, not what it points to.
@@ -701,9 +707,8 @@ bool TAttempt::HardLink(const std::string& target, const std::string& name,
             return linkat(from->Get(), linked->back().c_str(), folder->Get(), parts.back().c_str(),
                           0);
         }))
-        return false;
+        return;
     Made(Joined(parts), {false, made->second.File, 0});
-    return true;
 }
 
 bool TAttempt::Place(const std::string& name, std::string& placed) {
@@ -773,8 +778,11 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
     for (const std::string& volume : request.Volumes) {
         paths.push_back(PathIn(request.Folder, volume));
         struct stat info {};
-        if (stat(paths.back().c_str(), &info) != 0) {
-            line(DesktopName(volume) + " cannot be read: " + Reason(errno) + "; nothing extracted");
+        const bool found = stat(paths.back().c_str(), &info) == 0;
+        // A FIFO would hold the read, or the scan of RAR 5 headers, for ever.
+        if (!found || !S_ISREG(info.st_mode)) {
+            line(DesktopName(volume) + " cannot be read: " +
+                 (found ? "it is not a regular file" : Reason(errno)) + "; nothing extracted");
             return result;
         }
         packed += static_cast<std::uint64_t>(info.st_size);

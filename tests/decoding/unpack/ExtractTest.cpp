@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +50,7 @@ void Python(const std::string& folder, const std::string& script,
 }
 
 // Every path under folder with what it is, sorted: "d/" for a folder, "l -> target" for a
-// symbolic link, "f 644 <size> <crc>" for a file; never following a link.
+// symbolic link, "f <mode> <size> <crc>" for a file; never following a link.
 void ListInto(const std::string& folder, const std::string& prefix,
               std::vector<std::string>& lines) {
     for (const std::string& name : FilesIn(folder)) {
@@ -198,6 +201,10 @@ TEST(EntryPaths, GivesTheComponentsOfAPathInsideTheFolderOrWhyItIsRefused) {
          "d/" + std::string(251, 'n') + ".txt",
          {"the name '" + std::string(64, 'n') + "…' is too long for a file; extracted as " +
           std::string(251, 'n') + ".txt"}},
+        {std::string(255, 'n') + ".",
+         std::string(255, 'n'),
+         {"the name '" + std::string(64, 'n') + "…' cannot be a file's; extracted as " +
+          std::string(255, 'n')}},
         {"\\..\\x", "\\..\\x", {}},
     };
     for (const auto& row : rows) {
@@ -300,6 +307,7 @@ TEST(Extract, LeavesOutWhatWouldReachOutsideItsFolderAndGoesOn) {
          "hardlink('h', 'later')\nadd('later', b'l')",
          {"ok.txt", "later"},
          {"a.tar: 'h' is a hard link to 'later', which was not extracted; not extracted"}},
+        {"hard link to itself", "add('a', b'a')\nhardlink('a', 'a')", {"ok.txt", "a"}, {}},
         {"hard link to a folder",
          "folder('d')\nhardlink('h', 'd')",
          {"ok.txt", "d"},
@@ -389,6 +397,29 @@ TEST(Extract, LeavesOutWhatWouldReachOutsideItsFolderAndGoesOn) {
         }
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
+}
+
+TEST(Extract, LeavesOutSocketsAndEntriesOfNoKnownType) {
+    TScratch scratch;
+    // A cpio archive (tar holds neither): a socket, and an entry whose mode gives no type.
+    Python(scratch.In, R"(def entry(number, name, mode, data=b''):
+    named = name.encode() + b'\0'
+    fields = [number, mode, 0, 0, 1, 0, len(data), 0, 0, 0, 0, len(named), 0]
+    header = b'070701' + b''.join(b'%08x' % field for field in fields) + named
+    header += bytes(-len(header) % 4)
+    return header + data + bytes(-len(data) % 4)
+open('a.cpio', 'wb').write(entry(1, 'ok.txt', 0o100644, b'ok') + entry(2, 's', 0o140755) +
+                           entry(3, 'u', 0o644, b'u') + entry(4, 'TRAILER!!!', 0))
+)");
+    const TExtractResult result = ExtractSet(scratch.Request({"a.cpio"}));
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(result.Written, std::vector<std::string>{"ok.txt"});
+    EXPECT_EQ(result.Lines,
+              (std::vector<std::string>{"a.cpio: 's' is a socket; not extracted",
+                                        "a.cpio: 'u' is of a type Quarlin does not know; not "
+                                        "extracted"}));
+    EXPECT_EQ(Joined(Listing(result.Target)),
+              "ok.txt " + Octal(0644 & ~Umask()) + " 2 " + Crc32Hex("ok") + "\n");
 }
 
 // A source tree with a file of each kind the formats keep, and where each archive of it goes.
@@ -593,13 +624,16 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         std::string Volume;
         std::uint64_t Ratio;
         std::string Line;
+        std::string Unbounded = ""; // the line under the default bound; "" when it is extracted
     } rows[] = {
         {"zeros.zip", 100,
          "zeros.zip: 'zeros' would take 1048576 bytes, more than 100 times the archive's size; "
          "stopped"},
         {"lie.zip", 100,
          "lie.zip: 'zeros' would take more than " + std::to_string(100 * size("lie.zip")) +
-             " bytes, 100 times the archive's size; stopped"},
+             " bytes, 100 times the archive's size; stopped",
+         "lie.zip: ZIP uncompressed data is wrong size (read 1048576, expected 1); nothing "
+         "extracted"},
         {"two.zip", both,
          "two.zip: 'b' would take 1200000 bytes, more than " + std::to_string(both) +
              " times the archive's size; stopped"},
@@ -614,9 +648,14 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(result.Written, std::vector<std::string>{});
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
-        // Under the default bound they are no bombs.
+        // Under the default bound they are no bombs, though a zip whose data is longer than it
+        // says is damaged.
         request.MaxRatio = TExtractRequest().MaxRatio;
-        EXPECT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+        const TExtractResult unbounded = ExtractSet(request);
+        EXPECT_EQ(unbounded.Outcome,
+                  row.Unbounded.empty() ? TExtractOutcome::Extracted : TExtractOutcome::Failed);
+        EXPECT_EQ(unbounded.Lines, row.Unbounded.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{row.Unbounded});
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
 }
@@ -799,6 +838,17 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         damaged.push_back(name);
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
+    ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
+    Python(scratch.In, R"(import zipfile
+with zipfile.ZipFile('crc.zip', 'w') as z:
+    z.writestr('t.txt', b'hello world ' * 100)
+b = bytearray(open('crc.zip', 'rb').read())
+b[100] ^= 0xFF
+open('crc.zip', 'wb').write(b)
+)");
+    // Cut within the header of its second entry.
+    WriteFile(scratch.In + "/cut.rar",
+              ReadFile(Fixtures + "read_format_rar5_hardlink.rar").substr(0, 80));
     const std::string first = rar4 + "1.rar";
     const struct {
         std::vector<std::string> Volumes;
@@ -811,6 +861,9 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         {{first, rar4 + "3.rar"}, first + ": File CRC error; nothing extracted"},
         {damaged, damaged.front() + ": Checksum error: CRC32; nothing extracted"},
         {{"noise.rar"}, "noise.rar: Unrecognized archive format; nothing extracted"},
+        {{"crc.zip"}, "crc.zip: ZIP bad CRC: 0xf681a314 should be 0xffb11f17; nothing extracted"},
+        {{first, "fifo.rar"},
+         first + ": fifo.rar cannot be read: it is not a regular file; nothing extracted"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Line);
@@ -820,6 +873,11 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
+    // A RAR 5 volume cut within a header is read up to the cut, which libarchive takes for its
+    // end; the cut header is no sign of encryption.
+    const TExtractResult cut = ExtractSet(scratch.Request({"cut.rar"}));
+    EXPECT_EQ(cut.Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(cut.Written, std::vector<std::string>{"file.txt"});
 }
 
 // While it lives, a rename that must not replace fails as on a file system that cannot do it.
@@ -852,12 +910,12 @@ TEST(Extract, TakesTheFirstFreeNameAndLeavesWhatHadItAlone) {
         std::filesystem::create_symlink("nowhere", scratch.Parent + "/movie (4)");
         result = ExtractSet(scratch.Request({"a.tar"}));
         EXPECT_EQ(result.Target, scratch.Parent + "/movie (5)");
-        EXPECT_EQ(Joined(Listing(scratch.Parent)), "movie 644 6 " + Crc32Hex("a file") +
-                                                       "\nmovie (2)/\nmovie (2)/ok.txt 644 2 " +
-                                                       Crc32Hex("ok") +
-                                                       "\nmovie (3)/\nmovie (4) -> nowhere\nmovie "
-                                                       "(5)/\nmovie (5)/ok.txt 644 2 " +
-                                                       Crc32Hex("ok") + "\n");
+        const std::string file = " " + Octal(0644 & ~Umask()) + " ";
+        EXPECT_EQ(Joined(Listing(scratch.Parent)),
+                  Joined({"movie" + file + "6 " + Crc32Hex("a file"), "movie (2)/",
+                          "movie (2)/ok.txt" + file + "2 " + Crc32Hex("ok"), "movie (3)/",
+                          "movie (4) -> nowhere", "movie (5)/",
+                          "movie (5)/ok.txt" + file + "2 " + Crc32Hex("ok")}));
         // A name too long for another number is cut before it.
         TExtractRequest request = scratch.Request({"a.tar"});
         request.Name = std::string(255, 'm');
@@ -867,19 +925,65 @@ TEST(Extract, TakesTheFirstFreeNameAndLeavesWhatHadItAlone) {
     }
 }
 
-TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
+// While it lives, a rename fails with Error, or only a rename that must not replace does.
+struct TFailingRename {
+    static inline int Error = 0;
+    static inline bool OnlyNoReplace = false;
+    TFileCallsGuard Restore;
+    TFailingRename() {
+        FileCalls.Rename = [](const char* from, const char* to, unsigned flags) {
+            if (flags != 0 || !OnlyNoReplace) {
+                errno = flags != 0 && OnlyNoReplace ? EINVAL : Error;
+                return -1;
+            }
+            errno = Error;
+            return Error == 0 ? SystemFileCalls.Rename(from, to, 0) : -1;
+        };
+    }
+};
+
+TEST(Extract, LeavesNothingWhenItsFolderCannotBePutInPlace) {
     TScratch scratch;
+    Python(scratch.In, TarPrelude + "Tar('a.tar')\nEnd()");
+    const TFailingRename failing;
+    for (const bool onlyNoReplace : {false, true}) {
+        SCOPED_TRACE(onlyNoReplace ? "the rename after a folder was made first" : "renameat2");
+        TFailingRename::Error = EIO;
+        TFailingRename::OnlyNoReplace = onlyNoReplace;
+        const TExtractResult result = ExtractSet(scratch.Request({"a.tar"}));
+        EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
+        EXPECT_EQ(result.Lines, std::vector<std::string>{"movie: cannot make a folder in " +
+                                                         scratch.Parent + ": Input/output error"});
+        EXPECT_EQ(result.Target, "");
+        EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
+    }
+}
+
+// The eight volumes of the RAR 5 fixture with two large files, extracted into scratch.
+TExtractRequest Rar5Request(const TScratch& scratch) {
     std::vector<std::string> volumes;
     for (int part = 1; part <= 8; ++part)
         volumes.push_back("read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar");
     TExtractRequest request = scratch.Request(volumes);
     request.Folder = Fixtures;
+    return request;
+}
+
+// How many times the extraction of request asks whether to stop, when it is not stopped.
+int PollsOf(TExtractRequest request, const TScratch& scratch) {
     int polls = 0;
     request.Stopped = [&] { return ++polls < 0; };
-    ASSERT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(ExtractSet(request).Outcome, TExtractOutcome::Extracted);
+    std::filesystem::remove_all(scratch.Parent + "/movie");
+    return polls;
+}
+
+TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
+    TScratch scratch;
+    TExtractRequest request = Rar5Request(scratch);
+    const int polls = PollsOf(request, scratch);
     // Two entries, so most of the questions come between the buffers of their data.
     EXPECT_GT(polls, 10);
-    std::filesystem::remove_all(scratch.Parent + "/movie");
     for (const int stop : {1, 2, polls / 2, polls}) {
         SCOPED_TRACE(stop);
         int asked = 0;
@@ -897,6 +1001,61 @@ TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back().first, progress.back().second);
     }
+}
+
+TEST(Extract, ReportsProgressAsTheVolumesAreRead) {
+    TScratch scratch;
+    TExtractRequest request = Rar5Request(scratch);
+    const int polls = PollsOf(request, scratch);
+    // Halfway, the steady clock is let pass the 50 ms after which progress is due, whatever the
+    // machine's speed.
+    int asked = 0;
+    request.Stopped = [&] {
+        if (++asked == polls / 2)
+            for (const auto now = std::chrono::steady_clock::now();
+                 std::chrono::steady_clock::now() - now < std::chrono::milliseconds(51);)
+                sched_yield();
+        return false;
+    };
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    request.Progress = [&](std::uint64_t done, std::uint64_t total) {
+        progress.emplace_back(done, total);
+    };
+    const TExtractResult result = ExtractSet(request);
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    ASSERT_EQ(progress.size(), 2u);
+    // Halfway through the volumes, half the bytes are still to come.
+    EXPECT_GT(progress.front().first, 0u);
+    EXPECT_GT(progress.front().second, progress.front().first + result.Bytes / 4);
+    EXPECT_LE(progress.front().second, 2 * result.Bytes);
+    EXPECT_EQ(progress.back(), std::make_pair(result.Bytes, result.Bytes));
+}
+
+TEST(Extract, FailsWhenAFolderItMadeCannotBeEntered) {
+    TScratch scratch;
+    Python(scratch.In, R"(import io, tarfile
+t = tarfile.open('a.tar', 'w')
+i = tarfile.TarInfo('d/x')
+t.addfile(i, io.BytesIO())
+t.close()
+)");
+    // Out of descriptors when d is entered: the extraction holds its parent folder, its temporary
+    // folder, the volume and a copy of the temporary folder then, so a fifth is one too many.
+    const std::string result = RunInChild([&] {
+        // The fifth free descriptor number, below which there are four.
+        int free[5];
+        for (int& number : free)
+            number = dup(0);
+        for (const int number : free)
+            close(number);
+        const rlimit limit{static_cast<rlim_t>(free[4]), static_cast<rlim_t>(free[4])};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const TExtractResult extracted = ExtractSet(scratch.Request({"a.tar"}));
+        return std::to_string(static_cast<int>(extracted.Outcome)) + " " + Joined(extracted.Lines);
+    });
+    EXPECT_EQ(result, std::to_string(static_cast<int>(TExtractOutcome::Failed)) +
+                          " a.tar: cannot write 'd/x': Too many open files; nothing extracted\n");
+    EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
 }
 
 TEST(Extract, SaysWhenItsParentTakesNoFolder) {
