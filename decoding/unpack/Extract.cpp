@@ -302,7 +302,8 @@ class TAttempt {
              std::vector<std::string> paths, std::uint64_t packed,
              const std::vector<std::string>& passwords)
         : FRequest(request), FLabel(label), FParent(parent), FPaths(std::move(paths)),
-          FPacked(packed), FPasswords(passwords), FLimit(Times(request.MaxRatio, packed)) {}
+          FPacked(packed), FPasswords(passwords),
+          FLimit(std::max(Times(request.MaxRatio, packed), request.BombFloor)) {}
     ~TAttempt() {
         if (!FTemporary.empty()) {
             FRoot.Close();

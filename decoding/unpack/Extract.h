@@ -39,6 +39,9 @@ struct TExtractRequest {
     std::function<bool()> Stopped;
     // Extracted bytes per packed byte past which the archive is taken for a bomb and stopped.
     std::uint64_t MaxRatio = 1000;
+    // What an archive may unpack to whatever its ratio: a small archive of text or zeros is no
+    // bomb, and the disk's own room is checked anyway.
+    std::uint64_t BombFloor = std::uint64_t{1} << 30;
 };
 
 struct TExtractResult {

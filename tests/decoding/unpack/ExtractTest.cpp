@@ -642,15 +642,17 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         SCOPED_TRACE(row.Volume);
         TExtractRequest request = scratch.Request({row.Volume});
         request.MaxRatio = row.Ratio;
+        request.BombFloor = 0;
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
         EXPECT_EQ(result.Lines, std::vector<std::string>{row.Line});
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(result.Written, std::vector<std::string>{});
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
-        // Under the default bound they are no bombs, though a zip whose data is longer than it
-        // says is damaged.
+        // Under the default bound and its floor they are no bombs, though a zip whose data is
+        // longer than it says is damaged.
         request.MaxRatio = TExtractRequest().MaxRatio;
+        request.BombFloor = TExtractRequest().BombFloor;
         const TExtractResult unbounded = ExtractSet(request);
         EXPECT_EQ(unbounded.Outcome,
                   row.Unbounded.empty() ? TExtractOutcome::Extracted : TExtractOutcome::Failed);
@@ -658,6 +660,41 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
                                                          : std::vector<std::string>{row.Unbounded});
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
+}
+
+// 10 GB that packs into a few KB: over the floor and the ratio both, so stopped before any of it
+// is written.
+TEST(Extract, StopsATenGigabyteEntryThatPacksIntoAFewKilobytes) {
+    TScratch scratch;
+    Python(scratch.In, R"(import gzip, tarfile
+i = tarfile.TarInfo('huge.iso')
+i.size = 10 ** 10
+with gzip.open('huge.tar.gz', 'wb') as f:
+    f.write(i.tobuf(tarfile.GNU_FORMAT) + bytes(1 << 20))
+)");
+    ASSERT_LT(std::filesystem::file_size(scratch.In + "/huge.tar.gz"), 5000u);
+    const TExtractResult result = ExtractSet(scratch.Request({"huge.tar.gz"}));
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
+    EXPECT_EQ(result.Lines,
+              std::vector<std::string>{"huge.tar.gz: 'huge.iso' would take 10000000000 bytes, "
+                                       "more than 1000 times the archive's size; stopped"});
+    EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
+}
+
+// Far past the ratio, but a small archive's whole content is no threat to the disk.
+TEST(Extract, UnpacksASmallArchiveOfZerosPastTheRatioBelowTheFloor) {
+    TScratch scratch;
+    Python(scratch.In, R"(import io, tarfile
+with tarfile.open('zeros.tar.bz2', 'w:bz2') as t:
+    i = tarfile.TarInfo('zeros')
+    i.size = 16 << 20
+    t.addfile(i, io.BytesIO(bytes(i.size)))
+)");
+    ASSERT_LT(std::filesystem::file_size(scratch.In + "/zeros.tar.bz2") * 1000, 16u << 20);
+    const TExtractResult result = ExtractSet(scratch.Request({"zeros.tar.bz2"}));
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    EXPECT_EQ(result.Lines, std::vector<std::string>{});
+    EXPECT_EQ(std::filesystem::file_size(result.Target + "/zeros"), 16u << 20);
 }
 
 struct TRoom {
