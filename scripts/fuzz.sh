@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 bash scripts/setup.sh
-targets=(Lines Fields DecodeLine DecodeFile RoundTrip Record RecoverySet RepairRoundTrip)
+targets=(Lines Fields DecodeLine DecodeFile RoundTrip Record RecoverySet RepairRoundTrip ArchiveSets
+    EntryPaths)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/%/Fuzz}"
 
