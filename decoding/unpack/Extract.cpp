@@ -651,6 +651,13 @@ void TAttempt::File(archive_entry* entry, const std::string& name,
     if ((end > reach || declared > static_cast<std::uint64_t>(end)) &&
         FileCalls.Truncate(file.Get(), static_cast<off_t>(end)) != 0)
         CannotWrite(name, errno);
+    // The file keeps the date the archive gives it, as every unpacker does; a file system that
+    // cannot set it still has the bytes.
+    if (archive_entry_mtime_is_set(entry)) {
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        futimens(file.Get(), times);
+    }
     if (file.Close() != 0 && errno != EINTR)
         CannotWrite(name, errno);
     Made(Joined(parts), {false, true, written});

@@ -681,6 +681,22 @@ with gzip.open('huge.tar.gz', 'wb') as f:
     EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
 }
 
+TEST(Extract, GivesAFileTheDateTheArchiveGivesIt) {
+    TScratch scratch;
+    Python(scratch.In, R"(import io, tarfile
+with tarfile.open('dated.tar', 'w') as t:
+    i = tarfile.TarInfo('old.txt')
+    i.size = 3
+    i.mtime = 1000000000
+    t.addfile(i, io.BytesIO(b'old'))
+)");
+    const TExtractResult result = ExtractSet(scratch.Request({"dated.tar"}));
+    ASSERT_EQ(result.Outcome, TExtractOutcome::Extracted);
+    struct stat info {};
+    ASSERT_EQ(stat((result.Target + "/old.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 1000000000);
+}
+
 // Far past the ratio, but a small archive's whole content is no threat to the disk.
 TEST(Extract, UnpacksASmallArchiveOfZerosPastTheRatioBelowTheFloor) {
     TScratch scratch;
