@@ -146,22 +146,11 @@ std::optional<TVolumeName> ReadName(const std::string& file) {
 }
 
 TArchiveKind KindOf(TNaming naming) {
-    switch (naming) {
-    case TNaming::Part:
-    case TNaming::OldRar:
-        return TArchiveKind::Rar;
-    case TNaming::SevenZipSplit:
-    case TNaming::SevenZip:
-        return TArchiveKind::SevenZip;
-    case TNaming::ZipSplit:
-    case TNaming::Zip:
-        return TArchiveKind::Zip;
-    case TNaming::Tar:
-        return TArchiveKind::Tar;
-    case TNaming::Split:
-        break;
-    }
-    return TArchiveKind::Split;
+    // In the order of TNaming.
+    constexpr TArchiveKind kinds[] = {
+        TArchiveKind::Rar,   TArchiveKind::Rar,      TArchiveKind::SevenZip, TArchiveKind::Zip,
+        TArchiveKind::Split, TArchiveKind::SevenZip, TArchiveKind::Zip,      TArchiveKind::Tar};
+    return kinds[static_cast<std::size_t>(naming)];
 }
 
 std::string Padded(std::uint32_t number, std::size_t width) {
@@ -191,8 +180,9 @@ TArchiveSet NumberedSet(std::span<const TVolumeName> volumes) {
     TArchiveSet set{KindOf(first.Naming), std::string(first.Stem), {}, {}};
     // Every name to be made is made like a numbered volume: for the old naming, one past .rar,
     // which is there whenever a name is missing.
-    const TVolumeName& like = *std::find_if(volumes.begin(), volumes.end() - 1,
-                                            [](const TVolumeName& v) { return v.Number > 0; });
+    const auto numbered = std::find_if(volumes.begin(), volumes.end(),
+                                       [](const TVolumeName& volume) { return volume.Number > 0; });
+    const TVolumeName& like = numbered != volumes.end() ? *numbered : first;
     std::uint32_t next = first.Naming == TNaming::OldRar ? 0 : 1;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         if (i > 0 && volumes[i].Number == volumes[i - 1].Number)
@@ -230,7 +220,8 @@ bool IsLaterRar4Volume(std::string_view header) {
     return (flags & 0x0001) != 0 && (flags & 0x0100) == 0;
 }
 
-// A RAR 5 variable-length integer at at, which it moves past it.
+// A RAR 5 variable-length integer at at, which it moves past it: 7 bits a byte, low ones first,
+// in at most the 10 bytes that hold 64 bits.
 std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
     std::uint64_t value = 0;
     for (unsigned shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
@@ -248,8 +239,6 @@ std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
 // volume number, which every volume but the first has. An encrypted archive's first header is
 // its encryption (type 4), and says nothing.
 bool IsLaterRar5Volume(std::string_view block) {
-    if (block.size() < 4)
-        return false;
     std::size_t at = 4;
     const std::optional<std::uint64_t> size = ReadVint(block, at);
     if (!size || *size > block.size() - at ||
