@@ -49,11 +49,9 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 std::size_t TrailingDigits(std::string_view text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[text.size() - 1 - digits] >= '0' &&
-           text[text.size() - 1 - digits] <= '9')
-        ++digits;
-    return digits;
+    const auto digits =
+        std::find_if(text.rbegin(), text.rend(), [](char c) { return c < '0' || c > '9'; });
+    return static_cast<std::size_t>(digits - text.rbegin());
 }
 
 std::optional<std::uint32_t> NumberOf(std::string_view digits) {
@@ -313,17 +311,19 @@ std::vector<TArchiveSet> FindArchiveSets(const std::vector<std::string>& names,
     };
     std::sort(volumes.begin(), volumes.end(),
               [&key](const TVolumeName& a, const TVolumeName& b) { return key(a) < key(b); });
-    for (std::size_t begin = 0, end = 0; begin < volumes.size(); begin = end) {
-        const TVolumeName& first = volumes[begin];
-        end = begin + 1;
+    for (auto begin = volumes.begin(); begin != volumes.end();) {
+        const TVolumeName& first = *begin;
         if (first.Naming >= TNaming::SevenZip) {
             sets.push_back({KindOf(first.Naming), std::string(first.Stem), {*first.Name}, {}});
+            ++begin;
             continue;
         }
-        while (end < volumes.size() && volumes[end].Naming == first.Naming &&
-               volumes[end].Stem == first.Stem && volumes[end].Pad == first.Pad)
-            ++end;
-        sets.push_back(NumberedSet(std::span(volumes).subspan(begin, end - begin)));
+        const auto end = std::find_if(begin, volumes.end(), [&first](const TVolumeName& volume) {
+            return volume.Naming != first.Naming || volume.Stem != first.Stem ||
+                   volume.Pad != first.Pad;
+        });
+        sets.push_back(NumberedSet(std::span<const TVolumeName>(begin, end)));
+        begin = end;
     }
     std::sort(sets.begin(), sets.end(), [](const TArchiveSet& a, const TArchiveSet& b) {
         return a.Volumes.front() < b.Volumes.front();

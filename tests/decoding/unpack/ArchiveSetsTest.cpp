@@ -159,6 +159,10 @@ TEST(FindArchiveSets, NamesAtMostMaxMissingVolumesOfAGap) {
 TEST(FindArchiveSets, TakesNoNumberPast999999999) {
     EXPECT_THAT(Found({"x.part1000000000.rar", "y.1000000000"}),
                 ElementsAre("Rar x.part1000000000: x.part1000000000.rar"));
+    const std::vector<TArchiveSet> sets = FindArchiveSets({"x.part999999999.rar"}, {});
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].Name, "x");
+    EXPECT_EQ(sets[0].Missing.size(), MaxMissingVolumes);
 }
 
 TEST(FindArchiveSets, FindsTheSameSetsInAFolderOfThousandsInAnyOrder) {
@@ -202,9 +206,10 @@ const std::string SevenZipHead{"7z\xBC\xAF\x27\x1C\x00\x04\xB1\x3E\xB4\xA4\x0A\x
                                "\x00\x00\x00\x00\x52\x00\x00\x00\x00\x00\x00\x00\x34\xBB\x73\x07",
                                32};
 
-// A RAR 4 head: the marker, then a main header of these flags and HEAD_SIZE, with its CRC.
-std::string Rar4Head(unsigned flags, unsigned size) {
-    std::string header{'\x73', static_cast<char>(flags), static_cast<char>(flags >> 8),
+// A RAR 4 head: the marker, then a block of these flags and HEAD_SIZE, with its CRC; a main
+// header unless another type is given.
+std::string Rar4Head(unsigned flags, unsigned size, char type = '\x73') {
+    std::string header{type, static_cast<char>(flags), static_cast<char>(flags >> 8),
                        static_cast<char>(size), static_cast<char>(size >> 8)};
     header.resize(size - 2);
     const std::uint32_t crc = Crc32(0, header.data(), header.size());
@@ -243,13 +248,8 @@ std::vector<THeadCase> HeadCases() {
         {"RAR 4, a third volume", HeadOf("rar_multivolume_single_file.part3.rar"), false},
         {"RAR 4, a later volume whose header fails its CRC", rar4LaterDamaged, true},
         {"RAR 4, a later volume whose header is cut off", rar4Later.substr(0, 19), true},
-        {"RAR 4, its main header of another type",
-         [&rar4Later] {
-             std::string head = rar4Later;
-             head[9] = '\x74';
-             return head;
-         }(),
-         true},
+        {"RAR 4, a file header with a later volume's flags where the main header should be",
+         Rar4Head(0x0001, 13, '\x74'), true},
         {"RAR 5, one volume", HeadOf("read_format_rar5_compressed.rar"), true},
         {"RAR 5, a first volume", HeadOf("read_format_rar5_multiarchive.part01.rar"), true},
         {"RAR 5, a second volume", rar5Later, false},
@@ -273,6 +273,7 @@ std::vector<THeadCase> HeadCases() {
          Rar5Head("\x01\x00\x83"s + std::string(9, '\x80') + '\0'), true},
         {"a RAR 5 signature alone", std::string("Rar!\x1A\x07\x01\x00", 8), true},
         {"7z", SevenZipHead, true},
+        {"a 7z signature alone", SevenZipHead.substr(0, 6), true},
         {"a RAR signature alone", std::string("Rar!\x1A\x07\x00", 7), true},
         {"a RAR signature cut off", "Rar!\x1A\x07", false},
         {"no signature", "PK\x03\x04 a zip's first entry", false},
