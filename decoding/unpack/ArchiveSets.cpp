@@ -107,9 +107,10 @@ std::optional<TVolumeName> ReadName(const std::string& file) {
     const std::size_t digits = TrailingDigits(name);
     const std::string_view beforeDigits = Without(name, digits);
     const auto number = NumberOf(name.substr(beforeDigits.size()));
-    if (digits == 2 && EndsWithNoCase(beforeDigits, ".r") && IsStem(Without(beforeDigits, 2)))
+    const std::string_view oldStem = Without(beforeDigits, 2);
+    if (digits == 2 && EndsWithNoCase(beforeDigits, ".r") && IsStem(oldStem))
         return TVolumeName{.Naming = TNaming::OldRar,
-                           .Stem = Without(beforeDigits, 2),
+                           .Stem = oldStem,
                            .Pad = 2,
                            .Number = *number + 1,
                            .DigitsAt = beforeDigits.size(),
@@ -197,11 +198,13 @@ constexpr std::string_view Rar4Signature{"Rar!\x1A\x07\x00", 7};
 constexpr std::string_view Rar5Signature{"Rar!\x1A\x07\x01\x00", 8};
 constexpr std::string_view SevenZipSignature{"7z\xBC\xAF\x27\x1C", 6};
 
-std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
+std::uint32_t Uint16(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+std::uint32_t Uint32(std::string_view bytes, std::size_t at) {
+    return Uint16(bytes, at) | Uint16(bytes, at + 2) << 16;
 }
 
 // RAR 4's main header after the marker: HEAD_CRC(2) HEAD_TYPE(1)=0x73 HEAD_FLAGS(2)
@@ -209,11 +212,11 @@ std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t s
 bool IsLaterRar4Volume(std::string_view header) {
     if (header.size() < 7 || header[2] != '\x73')
         return false;
-    const std::uint32_t size = LittleEndian(header, 5, 2);
+    const std::uint32_t size = Uint16(header, 5);
     if (size < 7 || size > header.size() ||
-        (Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != LittleEndian(header, 0, 2))
+        (Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != Uint16(header, 0))
         return false;
-    const std::uint32_t flags = LittleEndian(header, 3, 2);
+    const std::uint32_t flags = Uint16(header, 3);
     // 0x0001 a volume, 0x0100 the first one.
     return (flags & 0x0001) != 0 && (flags & 0x0100) == 0;
 }
@@ -240,7 +243,7 @@ bool IsLaterRar5Volume(std::string_view block) {
     std::size_t at = 4;
     const std::optional<std::uint64_t> size = ReadVint(block, at);
     if (!size || *size > block.size() - at ||
-        Crc32(0, block.data() + 4, at - 4 + *size) != LittleEndian(block, 0, 4))
+        Crc32(0, block.data() + 4, at - 4 + *size) != Uint32(block, 0))
         return false;
     const std::string_view header = block.substr(at, *size);
     at = 0;

@@ -264,6 +264,8 @@ std::vector<THeadCase> HeadCases() {
         {"RAR 4, a later volume's main header of the least size", Rar4Head(0x0001, 7), false},
         {"RAR 5, a later volume's main header with a data size", Rar5Head("\x01\x02\x00\x03"s),
          false},
+        {"RAR 5, a main header that ends before its extra area's size", Rar5Head("\x01\x01"s),
+         true},
         {"RAR 5, a main header that ends before its data size", Rar5Head("\x01\x02"s), true},
         {"RAR 5, a main header that ends before its archive flags", Rar5Head("\x01\x00"s, "\x03"),
          true},
