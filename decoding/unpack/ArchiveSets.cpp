@@ -49,11 +49,9 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 std::size_t TrailingDigits(std::string_view text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[text.size() - 1 - digits] >= '0' &&
-           text[text.size() - 1 - digits] <= '9')
-        ++digits;
-    return digits;
+    const auto digits =
+        std::find_if(text.rbegin(), text.rend(), [](char c) { return c < '0' || c > '9'; });
+    return static_cast<std::size_t>(digits - text.rbegin());
 }
 
 std::optional<std::uint32_t> NumberOf(std::string_view digits) {
@@ -109,9 +107,10 @@ std::optional<TVolumeName> ReadName(const std::string& file) {
     const std::size_t digits = TrailingDigits(name);
     const std::string_view beforeDigits = Without(name, digits);
     const auto number = NumberOf(name.substr(beforeDigits.size()));
-    if (digits == 2 && EndsWithNoCase(beforeDigits, ".r") && IsStem(Without(beforeDigits, 2)))
+    const std::string_view oldStem = Without(beforeDigits, 2);
+    if (digits == 2 && EndsWithNoCase(beforeDigits, ".r") && IsStem(oldStem))
         return TVolumeName{.Naming = TNaming::OldRar,
-                           .Stem = Without(beforeDigits, 2),
+                           .Stem = oldStem,
                            .Pad = 2,
                            .Number = *number + 1,
                            .DigitsAt = beforeDigits.size(),
@@ -146,22 +145,11 @@ std::optional<TVolumeName> ReadName(const std::string& file) {
 }
 
 TArchiveKind KindOf(TNaming naming) {
-    switch (naming) {
-    case TNaming::Part:
-    case TNaming::OldRar:
-        return TArchiveKind::Rar;
-    case TNaming::SevenZipSplit:
-    case TNaming::SevenZip:
-        return TArchiveKind::SevenZip;
-    case TNaming::ZipSplit:
-    case TNaming::Zip:
-        return TArchiveKind::Zip;
-    case TNaming::Tar:
-        return TArchiveKind::Tar;
-    case TNaming::Split:
-        break;
-    }
-    return TArchiveKind::Split;
+    // In the order of TNaming.
+    constexpr TArchiveKind kinds[] = {
+        TArchiveKind::Rar,   TArchiveKind::Rar,      TArchiveKind::SevenZip, TArchiveKind::Zip,
+        TArchiveKind::Split, TArchiveKind::SevenZip, TArchiveKind::Zip,      TArchiveKind::Tar};
+    return kinds[static_cast<std::size_t>(naming)];
 }
 
 std::string Padded(std::uint32_t number, std::size_t width) {
@@ -191,8 +179,9 @@ TArchiveSet NumberedSet(std::span<const TVolumeName> volumes) {
     TArchiveSet set{KindOf(first.Naming), std::string(first.Stem), {}, {}};
     // Every name to be made is made like a numbered volume: for the old naming, one past .rar,
     // which is there whenever a name is missing.
-    const TVolumeName& like = *std::find_if(volumes.begin(), volumes.end() - 1,
-                                            [](const TVolumeName& v) { return v.Number > 0; });
+    const auto numbered = std::find_if(volumes.begin(), volumes.end(),
+                                       [](const TVolumeName& volume) { return volume.Number > 0; });
+    const TVolumeName& like = numbered != volumes.end() ? *numbered : first;
     std::uint32_t next = first.Naming == TNaming::OldRar ? 0 : 1;
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         if (i > 0 && volumes[i].Number == volumes[i - 1].Number)
@@ -209,11 +198,13 @@ constexpr std::string_view Rar4Signature{"Rar!\x1A\x07\x00", 7};
 constexpr std::string_view Rar5Signature{"Rar!\x1A\x07\x01\x00", 8};
 constexpr std::string_view SevenZipSignature{"7z\xBC\xAF\x27\x1C", 6};
 
-std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
+std::uint32_t Uint16(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+std::uint32_t Uint32(std::string_view bytes, std::size_t at) {
+    return Uint16(bytes, at) | Uint16(bytes, at + 2) << 16;
 }
 
 // RAR 4's main header after the marker: HEAD_CRC(2) HEAD_TYPE(1)=0x73 HEAD_FLAGS(2)
@@ -221,16 +212,17 @@ std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t s
 bool IsLaterRar4Volume(std::string_view header) {
     if (header.size() < 7 || header[2] != '\x73')
         return false;
-    const std::uint32_t size = LittleEndian(header, 5, 2);
+    const std::uint32_t size = Uint16(header, 5);
     if (size < 7 || size > header.size() ||
-        (Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != LittleEndian(header, 0, 2))
+        (Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != Uint16(header, 0))
         return false;
-    const std::uint32_t flags = LittleEndian(header, 3, 2);
+    const std::uint32_t flags = Uint16(header, 3);
     // 0x0001 a volume, 0x0100 the first one.
     return (flags & 0x0001) != 0 && (flags & 0x0100) == 0;
 }
 
-// A RAR 5 variable-length integer at at, which it moves past it.
+// A RAR 5 variable-length integer at at, which it moves past it: 7 bits a byte, low ones first,
+// in at most the 10 bytes that hold 64 bits.
 std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
     std::uint64_t value = 0;
     for (unsigned shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
@@ -248,12 +240,10 @@ std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
 // volume number, which every volume but the first has. An encrypted archive's first header is
 // its encryption (type 4), and says nothing.
 bool IsLaterRar5Volume(std::string_view block) {
-    if (block.size() < 4)
-        return false;
     std::size_t at = 4;
     const std::optional<std::uint64_t> size = ReadVint(block, at);
     if (!size || *size > block.size() - at ||
-        Crc32(0, block.data() + 4, at - 4 + *size) != LittleEndian(block, 0, 4))
+        Crc32(0, block.data() + 4, at - 4 + *size) != Uint32(block, 0))
         return false;
     const std::string_view header = block.substr(at, *size);
     at = 0;
@@ -324,17 +314,19 @@ std::vector<TArchiveSet> FindArchiveSets(const std::vector<std::string>& names,
     };
     std::sort(volumes.begin(), volumes.end(),
               [&key](const TVolumeName& a, const TVolumeName& b) { return key(a) < key(b); });
-    for (std::size_t begin = 0, end = 0; begin < volumes.size(); begin = end) {
-        const TVolumeName& first = volumes[begin];
-        end = begin + 1;
+    for (auto begin = volumes.begin(); begin != volumes.end();) {
+        const TVolumeName& first = *begin;
         if (first.Naming >= TNaming::SevenZip) {
             sets.push_back({KindOf(first.Naming), std::string(first.Stem), {*first.Name}, {}});
+            ++begin;
             continue;
         }
-        while (end < volumes.size() && volumes[end].Naming == first.Naming &&
-               volumes[end].Stem == first.Stem && volumes[end].Pad == first.Pad)
-            ++end;
-        sets.push_back(NumberedSet(std::span(volumes).subspan(begin, end - begin)));
+        const auto end = std::find_if(begin, volumes.end(), [&first](const TVolumeName& volume) {
+            return volume.Naming != first.Naming || volume.Stem != first.Stem ||
+                   volume.Pad != first.Pad;
+        });
+        sets.push_back(NumberedSet(std::span<const TVolumeName>(begin, end)));
+        begin = end;
     }
     std::sort(sets.begin(), sets.end(), [](const TArchiveSet& a, const TArchiveSet& b) {
         return a.Volumes.front() < b.Volumes.front();

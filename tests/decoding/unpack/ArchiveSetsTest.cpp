@@ -1,6 +1,7 @@
 // Which files of a folder form archive sets: by their names, and by the heads of the files whose
 // names say nothing.
 #include "decoding/unpack/ArchiveSets.h"
+#include "decoding/kernels/Crc32.h"
 
 #include "TestSupport.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using namespace std::string_literals;
 
 const std::string Archives = std::string(QUARLIN_FIXTURES) + "/archives/";
 
@@ -98,7 +100,9 @@ const TListingCase ListingCases[] = {
      {"Tar J: J.TAR.GZ", "SevenZip a: a.7z", "Zip b: b.zip", "Tar c: c.tar", "Tar d: d.tar.gz",
       "Tar e: e.tgz", "Tar f: f.tar.xz", "Tar g: g.txz", "Tar h: h.tar.bz2", "Tar i: i.tbz2",
       "Zip k: k.ZIP"}},
-    {"two archives of one name are two sets", {"x.zip", "x.ZIP"}, {"Zip x: x.ZIP", "Zip x: x.zip"}},
+    {"two archives of one name are two sets",
+     {"x.zip", "x.ZIP", "y.7z", "y.7Z"},
+     {"Zip x: x.ZIP", "Zip x: x.zip", "SevenZip y: y.7Z", "SevenZip y: y.7z"}},
     {"split sets by their inner extension",
      {"x.7z.002", "x.7z.001", "y.zip.001", "y.ZIP.002", "movie.mkv.001", "movie.mkv.002", "z.001"},
      {"Split movie.mkv: movie.mkv.001 movie.mkv.002", "SevenZip x: x.7z.001 x.7z.002",
@@ -155,6 +159,10 @@ TEST(FindArchiveSets, NamesAtMostMaxMissingVolumesOfAGap) {
 TEST(FindArchiveSets, TakesNoNumberPast999999999) {
     EXPECT_THAT(Found({"x.part1000000000.rar", "y.1000000000"}),
                 ElementsAre("Rar x.part1000000000: x.part1000000000.rar"));
+    const std::vector<TArchiveSet> sets = FindArchiveSets({"x.part999999999.rar"}, {});
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].Name, "x");
+    EXPECT_EQ(sets[0].Missing.size(), MaxMissingVolumes);
 }
 
 TEST(FindArchiveSets, FindsTheSameSetsInAFolderOfThousandsInAnyOrder) {
@@ -198,6 +206,28 @@ const std::string SevenZipHead{"7z\xBC\xAF\x27\x1C\x00\x04\xB1\x3E\xB4\xA4\x0A\x
                                "\x00\x00\x00\x00\x52\x00\x00\x00\x00\x00\x00\x00\x34\xBB\x73\x07",
                                32};
 
+// A RAR 4 head: the marker, then a block of these flags and HEAD_SIZE, with its CRC; a main
+// header unless another type is given.
+std::string Rar4Head(unsigned flags, unsigned size, char type = '\x73') {
+    std::string header{type, static_cast<char>(flags), static_cast<char>(flags >> 8),
+                       static_cast<char>(size), static_cast<char>(size >> 8)};
+    header.resize(size - 2);
+    const std::uint32_t crc = Crc32(0, header.data(), header.size());
+    return std::string("Rar!\x1A\x07\x00", 7) + static_cast<char>(crc) +
+           static_cast<char>(crc >> 8) + header;
+}
+
+// A RAR 5 head: the signature, then a header of these bytes after its size, with its CRC, and
+// then more.
+std::string Rar5Head(const std::string& header, const std::string& more = "") {
+    const std::string sized = static_cast<char>(header.size()) + header;
+    const std::uint32_t crc = Crc32(0, sized.data(), sized.size());
+    std::string head("Rar!\x1A\x07\x01\x00", 8);
+    for (int shift = 0; shift < 32; shift += 8)
+        head += static_cast<char>(crc >> shift);
+    return head + sized + more;
+}
+
 struct THeadCase {
     const char* What;
     std::string Head;
@@ -218,13 +248,8 @@ std::vector<THeadCase> HeadCases() {
         {"RAR 4, a third volume", HeadOf("rar_multivolume_single_file.part3.rar"), false},
         {"RAR 4, a later volume whose header fails its CRC", rar4LaterDamaged, true},
         {"RAR 4, a later volume whose header is cut off", rar4Later.substr(0, 19), true},
-        {"RAR 4, its main header of another type",
-         [&rar4Later] {
-             std::string head = rar4Later;
-             head[9] = '\x74';
-             return head;
-         }(),
-         true},
+        {"RAR 4, a file header with a later volume's flags where the main header should be",
+         Rar4Head(0x0001, 13, '\x74'), true},
         {"RAR 5, one volume", HeadOf("read_format_rar5_compressed.rar"), true},
         {"RAR 5, a first volume", HeadOf("read_format_rar5_multiarchive.part01.rar"), true},
         {"RAR 5, a second volume", rar5Later, false},
@@ -236,7 +261,21 @@ std::vector<THeadCase> HeadCases() {
         {"RAR 5, a later volume whose header fails its CRC", rar5LaterDamaged, true},
         {"RAR 5, a later volume whose header is cut off", rar5Later.substr(0, 24), true},
         {"RAR 5, headers encrypted", HeadOf("read_format_rar5_encrypted_filenames.rar"), true},
+        {"RAR 4, a later volume's main header of the least size", Rar4Head(0x0001, 7), false},
+        {"RAR 5, a later volume's main header with a data size", Rar5Head("\x01\x02\x00\x03"s),
+         false},
+        {"RAR 5, a main header that ends before its extra area's size", Rar5Head("\x01\x01"s),
+         true},
+        {"RAR 5, a main header that ends before its data size", Rar5Head("\x01\x02"s), true},
+        {"RAR 5, a main header that ends before its archive flags", Rar5Head("\x01\x00"s, "\x03"),
+         true},
+        {"RAR 5, archive flags in the 10 bytes a number may take",
+         Rar5Head("\x01\x00\x83"s + std::string(8, '\x80') + '\0'), false},
+        {"RAR 5, archive flags in 11 bytes",
+         Rar5Head("\x01\x00\x83"s + std::string(9, '\x80') + '\0'), true},
+        {"a RAR 5 signature alone", std::string("Rar!\x1A\x07\x01\x00", 8), true},
         {"7z", SevenZipHead, true},
+        {"a 7z signature alone", SevenZipHead.substr(0, 6), true},
         {"a RAR signature alone", std::string("Rar!\x1A\x07\x00", 7), true},
         {"a RAR signature cut off", "Rar!\x1A\x07", false},
         {"no signature", "PK\x03\x04 a zip's first entry", false},
