@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -34,14 +35,29 @@ std::string SameFolder(const std::string& folder) {
 }
 
 // The first bytes of a file, never through a link, for its signature.
-std::string HeadOf(const std::string& path) {
+std::string HeadOf(const std::string& path, std::size_t length = 64) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
-    char bytes[64];
-    const ssize_t got = read(fd, bytes, sizeof bytes);
+    char bytes[512];
+    length = std::min(length, sizeof bytes);
+    const ssize_t got = read(fd, bytes, length);
     close(fd);
     return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : std::string();
+}
+
+// Whether bytes start as an archive or a compressed stream that libarchive reads: what the first
+// piece of a file split into numbered pieces (movie.mkv.001) must be for the pieces to be unpacked.
+bool ArchiveStart(std::string_view head) {
+    using namespace std::string_view_literals;
+    for (const std::string_view magic :
+         {"Rar!\x1a\x07"sv, "7z\xbc\xaf\x27\x1c"sv, "PK\x03\x04"sv, "\x1f\x8b"sv,
+          "\xfd"
+          "7zXZ\x00"sv,
+          "BZh"sv})
+        if (head.starts_with(magic))
+            return true;
+    return head.size() >= 262 && head.substr(257, 5) == "ustar";
 }
 
 bool Exists(const std::string& path) {
@@ -144,7 +160,9 @@ TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* rec
             bool ours = false;
             for (const std::string& volume : set.Volumes)
                 ours = ours || facts.RunNames.contains(volume);
-            if (!ours)
+            // Numbered pieces of a file that is no archive are not the unpack's to report.
+            if (!ours || (set.Kind == TArchiveKind::Split &&
+                          !ArchiveStart(HeadOf(PathIn(folder, set.Volumes.front()), 512))))
                 continue;
             TUnpackSetReport entry;
             entry.Folder = folder;
@@ -166,10 +184,16 @@ TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* rec
                 if (const auto held = facts.Par2ByName.find(volume); held != facts.Par2ByName.end())
                     par2.insert(held->second.begin(), held->second.end());
             }
-            for (const std::string& volume : set.Missing) {
+            // A numbering with a long gap is told by its first volumes and a count.
+            constexpr std::size_t Told = 3;
+            for (std::size_t k = 0; k < set.Missing.size() && k < Told; ++k)
+                entry.Lines.push_back(DesktopName(set.Missing[k]) + " is missing: repair first");
+            if (set.Missing.size() > Told)
+                entry.Lines.push_back(DesktopName(set.Name) + ": " +
+                                      std::to_string(set.Missing.size() - Told) +
+                                      " more volumes are missing");
+            if (!set.Missing.empty())
                 entry.State = TUnpackState::Damaged;
-                entry.Lines.push_back(DesktopName(volume) + " is missing: repair first");
-            }
             entry.Par2Files.assign(par2.begin(), par2.end());
             report.CanUnpack = report.CanUnpack || entry.State == TUnpackState::Ready;
             report.Incomplete = report.Incomplete || entry.State != TUnpackState::Ready;

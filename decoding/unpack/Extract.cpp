@@ -77,6 +77,85 @@ class TNamesAsBytes {
     locale_t FBefore = static_cast<locale_t>(0);
 };
 
+// The volumes of a split set (x.7z.001, x.002, ...) as the one stream they were cut from. This
+// libarchive's own reading of several files crashes in its gzip filter once a second file
+// follows, so only RAR volumes, each an archive of its own, are handed to it as files.
+class TJoinedVolumes {
+  public:
+    explicit TJoinedVolumes(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            TDescriptor volume(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            struct stat info {};
+            if (!volume.IsOpen() || fstat(volume.Get(), &info) != 0) {
+                FError = errno;
+                return;
+            }
+            FStarts.push_back(FSize);
+            FSize += static_cast<std::uint64_t>(info.st_size);
+            FVolumes.push_back(std::move(volume));
+        }
+    }
+    int Error() const { return FError; }
+
+    static la_ssize_t Read(archive* reader, void* self, const void** block) {
+        auto& joined = *static_cast<TJoinedVolumes*>(self);
+        *block = joined.FBuffer.data();
+        while (joined.FAt < joined.FSize) {
+            // The volume that holds the position: the last that starts at or before it.
+            const std::size_t k = static_cast<std::size_t>(
+                std::upper_bound(joined.FStarts.begin(), joined.FStarts.end(), joined.FAt) -
+                joined.FStarts.begin() - 1);
+            const ssize_t got =
+                pread(joined.FVolumes[k].Get(), joined.FBuffer.data(), joined.FBuffer.size(),
+                      static_cast<off_t>(joined.FAt - joined.FStarts[k]));
+            if (got < 0) {
+                archive_set_error(reader, errno, "cannot read a volume: %s", std::strerror(errno));
+                return -1;
+            }
+            // A volume that shrank under us ends the stream there rather than loop on it.
+            if (got == 0)
+                return 0;
+            joined.FAt += static_cast<std::uint64_t>(got);
+            return got;
+        }
+        return 0;
+    }
+    static la_int64_t Skip(archive*, void* self, la_int64_t request) {
+        auto& joined = *static_cast<TJoinedVolumes*>(self);
+        const std::uint64_t step =
+            std::min(static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)),
+                     joined.FSize - joined.FAt);
+        joined.FAt += step;
+        return static_cast<la_int64_t>(step);
+    }
+    static la_int64_t Seek(archive*, void* self, la_int64_t offset, int whence) {
+        auto& joined = *static_cast<TJoinedVolumes*>(self);
+        const la_int64_t base = whence == SEEK_SET   ? 0
+                                : whence == SEEK_CUR ? static_cast<la_int64_t>(joined.FAt)
+                                                     : static_cast<la_int64_t>(joined.FSize);
+        const la_int64_t to = base + offset;
+        if (to < 0 || static_cast<std::uint64_t>(to) > joined.FSize)
+            return ARCHIVE_FATAL;
+        joined.FAt = static_cast<std::uint64_t>(to);
+        return to;
+    }
+
+  private:
+    std::vector<TDescriptor> FVolumes;
+    std::vector<std::uint64_t> FStarts;
+    std::uint64_t FSize = 0, FAt = 0;
+    std::vector<unsigned char> FBuffer = std::vector<unsigned char>(ReadBlock);
+    int FError = 0;
+};
+
+// Whether the file at path starts as a RAR archive, whose volumes libarchive reads one by one.
+bool RarVolume(const std::string& path) {
+    char head[6] = {};
+    const TDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return file.IsOpen() && read(file.Get(), head, sizeof head) == sizeof head &&
+           std::memcmp(head, "Rar!\x1a\x07", sizeof head) == 0;
+}
+
 using TSupport = int (*)(archive*);
 
 // The filters this libarchive decodes itself. For one it lacks a library for (lzop, lrzip) it
@@ -335,6 +414,8 @@ class TAttempt {
     const std::string& FLabel;
     const int FParent;
     const std::vector<std::string> FPaths;
+    // A split set's volumes, read as one stream; it outlives the reader, which is freed first.
+    std::optional<TJoinedVolumes> FJoined;
     const std::uint64_t FPacked;
     const std::vector<std::string>& FPasswords;
     const std::uint64_t FLimit;
@@ -459,7 +540,18 @@ TStep TAttempt::Run() {
         names.push_back(path.c_str());
     names.push_back(nullptr);
     try {
-        if (archive_read_open_filenames(reader, names.data(), ReadBlock) != ARCHIVE_OK)
+        if (FPaths.size() > 1 && !RarVolume(FPaths.front())) {
+            FJoined.emplace(FPaths);
+            if (FJoined->Error() != 0)
+                Fail("a volume cannot be read: " + Reason(FJoined->Error()) +
+                     "; nothing extracted");
+            archive_read_set_callback_data(reader, &*FJoined);
+            archive_read_set_read_callback(reader, TJoinedVolumes::Read);
+            archive_read_set_skip_callback(reader, TJoinedVolumes::Skip);
+            archive_read_set_seek_callback(reader, TJoinedVolumes::Seek);
+            if (archive_read_open1(reader) != ARCHIVE_OK)
+                Damaged();
+        } else if (archive_read_open_filenames(reader, names.data(), ReadBlock) != ARCHIVE_OK)
             Damaged();
         for (;;) {
             Poll();

@@ -197,6 +197,47 @@ TEST(RunUnpack, TakesTheWordOfASetBesideTheInputsOnAVolumeWrittenElsewhere) {
     EXPECT_TRUE(run.Archives().CanUnpack);
 }
 
+TEST(RunUnpack, TakesNumberedPiecesForASetOnlyWhenTheFirstIsAnArchive) {
+    TTempDir made;
+    WriteFile(made / "inside.bin", RandomBytes(30000, 4));
+    ASSERT_EQ(Shell("cd '" + made.Path() + "' && tar -czf data.tgz inside.bin"), 0);
+    const std::string tgz = ReadFile(made / "data.tgz");
+    const std::string plain = RandomBytes(30000, 5);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a compressed tar in pieces",
+         {{"data.001", tgz.substr(0, 20000)}, {"data.002", tgz.substr(20000)}},
+         {"data: 1 file extracted in {dir}/data"}},
+        {"a file in pieces",
+         {{"movie.mkv.001", plain.substr(0, 20000)}, {"movie.mkv.002", plain.substr(20000)}},
+         {}},
+        {"a year for an extension", {{"photos.2023", plain}}, {}},
+        // The numbering's gap is told by its first volumes.
+        {"a long gap",
+         {{"x.part1.rar", "Rar!"}, {"x.part9.rar", "Rar!"}},
+         {"x.part2.rar is missing: repair first", "x.part3.rar is missing: repair first",
+          "x.part4.rar is missing: repair first", "x: 4 more volumes are missing"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        std::vector<std::string> inputs;
+        for (const auto& [name, data] : c.files) {
+            WriteFile(dir / (name + ".txt"), YEncodeSection(name, data, data.size()));
+            inputs.push_back(dir / (name + ".txt"));
+        }
+        TDecodeRun run;
+        DecodeAll(run, inputs);
+        std::vector<std::string> lines = c.lines;
+        for (std::string& line : lines)
+            if (const auto at = line.find("{dir}"); at != std::string::npos)
+                line.replace(at, 5, dir.Path());
+        EXPECT_THAT(run.Unpack().Lines(), ElementsAreArray(lines)) << c.what;
+    }
+}
+
 TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
     TTempDir dir;
     WriteFile(dir / "old.zip", "PK\x05\x06" + std::string(18, '\0'));
