@@ -215,7 +215,11 @@ TEST(RunUnpack, TakesNumberedPiecesForASetOnlyWhenTheFirstIsAnArchive) {
          {{"movie.mkv.001", plain.substr(0, 20000)}, {"movie.mkv.002", plain.substr(20000)}},
          {}},
         {"a year for an extension", {{"photos.2023", plain}}, {}},
-        // The numbering's gap is told by its first volumes.
+        {"a gap of three",
+         {{"y.part1.rar", "Rar!"}, {"y.part5.rar", "Rar!"}},
+         {"y.part2.rar is missing: repair first", "y.part3.rar is missing: repair first",
+          "y.part4.rar is missing: repair first"}},
+        // A longer gap is told by its first volumes.
         {"a long gap",
          {{"x.part1.rar", "Rar!"}, {"x.part9.rar", "Rar!"}},
          {"x.part2.rar is missing: repair first", "x.part3.rar is missing: repair first",
