@@ -100,25 +100,22 @@ class TJoinedVolumes {
     static la_ssize_t Read(archive* reader, void* self, const void** block) {
         auto& joined = *static_cast<TJoinedVolumes*>(self);
         *block = joined.FBuffer.data();
-        while (joined.FAt < joined.FSize) {
-            // The volume that holds the position: the last that starts at or before it.
-            const std::size_t k = static_cast<std::size_t>(
-                std::upper_bound(joined.FStarts.begin(), joined.FStarts.end(), joined.FAt) -
-                joined.FStarts.begin() - 1);
-            const ssize_t got =
-                pread(joined.FVolumes[k].Get(), joined.FBuffer.data(), joined.FBuffer.size(),
-                      static_cast<off_t>(joined.FAt - joined.FStarts[k]));
-            if (got < 0) {
-                archive_set_error(reader, errno, "cannot read a volume: %s", std::strerror(errno));
-                return -1;
-            }
-            // A volume that shrank under us ends the stream there rather than loop on it.
-            if (got == 0)
-                return 0;
-            joined.FAt += static_cast<std::uint64_t>(got);
-            return got;
+        if (joined.FAt >= joined.FSize)
+            return 0;
+        // The volume that holds the position: the last that starts at or before it.
+        const std::size_t k = static_cast<std::size_t>(
+            std::upper_bound(joined.FStarts.begin(), joined.FStarts.end(), joined.FAt) -
+            joined.FStarts.begin() - 1);
+        const ssize_t got =
+            pread(joined.FVolumes[k].Get(), joined.FBuffer.data(), joined.FBuffer.size(),
+                  static_cast<off_t>(joined.FAt - joined.FStarts[k]));
+        if (got < 0) {
+            archive_set_error(reader, errno, "cannot read a volume: %s", std::strerror(errno));
+            return -1;
         }
-        return 0;
+        // A volume that shrank under us ends the stream there (got is 0) rather than loop on it.
+        joined.FAt += static_cast<std::uint64_t>(got);
+        return got;
     }
     static la_int64_t Skip(archive*, void* self, la_int64_t request) {
         auto& joined = *static_cast<TJoinedVolumes*>(self);
