@@ -4,6 +4,7 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
+#include "decoding/report/Words.h"
 
 #include <getopt.h>
 #include <sys/stat.h>

@@ -12,69 +12,8 @@
 
 namespace {
 
-// At most this many items of a list are named in one text; the rest are counted.
+// At most this many missing part numbers are listed; the rest are counted.
 constexpr std::size_t ListedItems = 10;
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
-// "a", "a and b", "a, b and c", and past ListedItems "a, b, …, j and 5 more".
-std::string ListText(const std::vector<std::string>& items, std::int64_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            text += i + 1 == items.size() && static_cast<std::int64_t>(items.size()) == count
-                        ? " and "
-                        : ", ";
-        text += items[i];
-    }
-    if (count > static_cast<std::int64_t>(items.size()))
-        text += " and " + std::to_string(count - static_cast<std::int64_t>(items.size())) + " more";
-    return text;
-}
-
-std::string Bytes(const TNumberText& number, std::int64_t count) {
-    return number ? number(count) : std::to_string(count);
-}
-
-std::string CrcMismatchText(std::string_view what, std::uint32_t found, std::uint32_t expected) {
-    return std::string(what) + " is " + Hex(found) + ", the trailer says " + Hex(expected);
-}
-
-// "part 2 of 5", "parts 2, 3 and 4 of 5".
-std::string PartsText(const std::vector<std::int64_t>& missingParts, std::int64_t missingPartCount,
-                      std::int64_t total) {
-    std::vector<std::string> parts;
-    for (const std::int64_t part : missingParts)
-        parts.push_back(std::to_string(part));
-    return std::string(missingPartCount == 1 ? "part " : "parts ") +
-           ListText(parts, missingPartCount) + " of " + std::to_string(total);
-}
-
-// The text for the ranges [start, end) of a file of size bytes that no section wrote, and for the
-// part numbers that are missing when total is known: "bytes 641–1280 of 3200 are missing (part 2
-// of 5)".
-std::string MissingText(const std::vector<std::pair<std::int64_t, std::int64_t>>& gaps,
-                        std::int64_t size, const std::vector<std::int64_t>& missingParts,
-                        std::int64_t missingPartCount, std::int64_t total,
-                        const TNumberText& number) {
-    std::vector<std::string> ranges;
-    for (std::size_t i = 0; i < gaps.size() && i < ListedItems; ++i) {
-        const auto [start, end] = gaps[i];
-        ranges.push_back(end - start == 1 ? Bytes(number, end)
-                                          : Bytes(number, start + 1) + "–" + Bytes(number, end));
-    }
-    const bool oneByte = gaps.size() == 1 && gaps[0].second - gaps[0].first == 1;
-    std::string text = (oneByte ? "byte " : "bytes ") +
-                       ListText(ranges, static_cast<std::int64_t>(gaps.size())) + " of " +
-                       Bytes(number, size) + (oneByte ? " is missing" : " are missing");
-    if (missingPartCount > 0)
-        text += " (" + PartsText(missingParts, missingPartCount, total) + ")";
-    return text;
-}
 
 // The CRC of the whole file from its pieces, when they lie one after the other from 0 to size with
 // nothing left out or written twice.
@@ -96,28 +35,31 @@ std::optional<std::uint32_t> WholeCrc(const std::set<TPiece>& pieces, std::int64
 
 } // namespace
 
-std::vector<std::string> CheckSection(const TSectionFacts& facts, const TNumberText& number) {
-    std::vector<std::string> problems;
+std::vector<TFinding> CheckSection(const TSectionFacts& facts) {
+    std::vector<TFinding> problems;
+    const auto unreadable = [&problems](TFact kind, const std::optional<std::string>& text) {
+        problems.push_back({.Kind = kind, .Text = *text});
+    };
+    const auto mismatch = [&problems](TFact kind, std::int64_t found, std::int64_t expected) {
+        problems.push_back({.Kind = kind, .Found = found, .Expected = expected});
+    };
     if (!facts.Trailer) {
-        problems.push_back("the trailer is missing: the article is cut off");
+        problems.push_back({.Kind = TFact::TrailerMissing});
     } else {
         const TTrailer& trailer = *facts.Trailer;
         if (trailer.Size.Unreadable())
-            problems.push_back("the trailer's size " + QuoteInput(*trailer.Size.Text) +
-                               " is unreadable");
+            unreadable(TFact::SizeUnreadable, trailer.Size.Text);
         else if (trailer.Size.Value && *trailer.Size.Value != facts.DataSize)
-            problems.push_back("size is " + Bytes(number, facts.DataSize) +
-                               " bytes, the trailer says " + Bytes(number, *trailer.Size.Value));
+            mismatch(TFact::SizeMismatch, facts.DataSize, *trailer.Size.Value);
         // A part's own checksum is pcrc32=; its crc32= is the whole file's, checked once the run
         // has all of it.
         const TField<std::uint32_t>& crc = facts.IsPart ? trailer.PartCrc : trailer.FileCrc;
         if (crc.Unreadable())
-            problems.push_back("the trailer's CRC-32 " + QuoteInput(*crc.Text) + " is unreadable");
+            unreadable(TFact::CrcUnreadable, crc.Text);
         else if (crc.Value && *crc.Value != facts.DataCrc)
-            problems.push_back(CrcMismatchText("CRC-32", facts.DataCrc, *crc.Value));
+            mismatch(TFact::CrcMismatch, facts.DataCrc, *crc.Value);
         if (facts.IsPart && trailer.FileCrc.Unreadable())
-            problems.push_back("the trailer's CRC-32 of the whole file " +
-                               QuoteInput(*trailer.FileCrc.Text) + " is unreadable");
+            unreadable(TFact::FileCrcUnreadable, trailer.FileCrc.Text);
     }
     // From begin - 1, which is at least 0, so that only a last byte that has no position overflows.
     std::int64_t end;
@@ -126,10 +68,9 @@ std::vector<std::string> CheckSection(const TSectionFacts& facts, const TNumberT
                             " is not a valid integer value");
     const TField<std::int64_t>& expected = facts.PartLine.End;
     if (facts.IsPart && expected.Unreadable())
-        problems.push_back("the part line's end " + QuoteInput(*expected.Text) + " is unreadable");
+        unreadable(TFact::EndUnreadable, expected.Text);
     else if (facts.IsPart && expected.Value && *expected.Value != end)
-        problems.push_back("it ends at byte " + Bytes(number, end) + ", the part line says " +
-                           Bytes(number, *expected.Value));
+        mismatch(TFact::EndMismatch, end, *expected.Value);
     return problems;
 }
 
@@ -199,38 +140,38 @@ std::int64_t PartCanHold(const TSectionHeader& header, const TPartLine& line, st
     return std::min(size, room);
 }
 
-std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& number) {
-    std::vector<std::string> problems;
+std::vector<TFinding> CheckFile(const TFileFacts& file) {
+    std::vector<TFinding> problems;
     const auto hold = PartsHold(file);
-    const auto holdText = [&] {
-        return "more than " + std::to_string(*file.Total) +
-               (*file.Total == 1 ? " part" : " parts") + " of at most " +
-               Bytes(number, LargestPart(file)) + " bytes hold";
+    const auto held = [&](TFinding finding) {
+        finding.Total = *file.Total;
+        finding.Largest = LargestPart(file);
+        return finding;
     };
     if (file.DeclaredSize) {
-        std::string text = "size is " + Bytes(number, file.Size) + " bytes, the header says " +
-                           Bytes(number, *file.DeclaredSize);
-        if (hold && *file.DeclaredSize > *hold)
-            text += ", " + holdText();
-        problems.push_back(text);
+        TFinding finding{
+            .Kind = TFact::HeaderSizeMismatch, .Found = file.Size, .Expected = *file.DeclaredSize};
+        problems.push_back(hold && *file.DeclaredSize > *hold ? held(finding) : finding);
     } else if (hold && file.Size > *hold) {
-        problems.push_back("size is " + Bytes(number, file.Size) + " bytes, " + holdText());
+        problems.push_back(held({.Kind = TFact::PartsCannotHold, .Found = file.Size}));
     }
-    const auto [missing, missingCount] = MissingParts(file);
+    auto [missing, missingCount] = MissingParts(file);
     // What the disk had no room for is missing still.
     const std::int64_t size = file.Unreserved.value_or(file.Size);
-    const auto gaps = file.Written.Gaps(size);
+    auto gaps = file.Written.Gaps(size);
     if (!gaps.empty()) {
-        problems.push_back(
-            MissingText(gaps, size, missing, missingCount, file.Total.value_or(0), number));
+        problems.push_back({.Kind = TFact::BytesMissing,
+                            .Size = size,
+                            .Total = file.Total.value_or(0),
+                            .Gaps = std::move(gaps),
+                            .Parts = std::move(missing),
+                            .PartCount = missingCount});
     } else if (file.FileCrc && !file.Damaged) {
         if (const auto crc = WholeCrc(file.Pieces, file.Size); crc && *crc != *file.FileCrc)
-            problems.push_back(CrcMismatchText("CRC-32 of the whole file", *crc, *file.FileCrc));
+            problems.push_back(
+                {.Kind = TFact::FileCrcMismatch, .Found = *crc, .Expected = *file.FileCrc});
     }
     if (file.Unreserved)
-        problems.push_back("the declared size of " + Bytes(number, size) +
-                           " bytes could not be reserved on the disk; the file holds the " +
-                           Bytes(number, file.Size) + (file.Size == 1 ? " byte" : " bytes") +
-                           " written");
+        problems.push_back({.Kind = TFact::SizeNotReserved, .Found = file.Size, .Expected = size});
     return problems;
 }

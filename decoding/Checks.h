@@ -1,22 +1,19 @@
 #pragma once
 
 // Internal to the decoding library: what a section, and a file the run wrote, are checked against,
-// and the texts that say what is wrong. The lines' fields are read in fields/; this only compares.
+// and what it finds wrong. The lines' fields are read in fields/; this only compares.
 
+#include "decoding/Report.h"
 #include "decoding/fields/Fields.h"
 #include "decoding/files/FileRecord.h"
 #include "decoding/files/OutputFile.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-// How a count of bytes is written in a problem's text; plain digits when empty.
-using TNumberText = std::function<std::string(std::int64_t)>;
 
 // What one section gave and what its lines said of it.
 struct TSectionFacts {
@@ -32,7 +29,7 @@ struct TSectionFacts {
 // The section's problems: a missing trailer, and size=, the checksum and end= against what was
 // decoded. Fields that are absent are not checked. Throws EConvertError when the section's last
 // byte lies past the largest position a file can have.
-std::vector<std::string> CheckSection(const TSectionFacts& facts, const TNumberText& number = {});
+std::vector<TFinding> CheckSection(const TSectionFacts& facts);
 
 // Whether the trailer gives both the size and the CRC-32 of the section's own data, so that one
 // decoding of it can be told from another.
@@ -88,4 +85,4 @@ std::int64_t PartCanHold(const TSectionHeader& header, const TPartLine& line, st
 // The file's problems: a size that the data contradicts, the ranges no section wrote, with the
 // missing part numbers where total= is known, and once every byte is written the whole file's CRC,
 // combined from its pieces.
-std::vector<std::string> CheckFile(const TFileFacts& file, const TNumberText& number = {});
+std::vector<TFinding> CheckFile(const TFileFacts& file);

@@ -178,24 +178,6 @@ std::int64_t SizeOf(const std::string& path) {
 
 } // namespace
 
-std::string DescribeCheck(const TCheck& check) {
-    std::string text = check.Name;
-    if (check.Part != 0)
-        text += ", part " + std::to_string(check.Part);
-    // Damage sends the user back to the input it came in.
-    if (!check.Problems.empty() && !check.Input.empty())
-        text += ", from " + ShortenInput(check.Input);
-    text += ": ";
-    // A section or file that checked out says so before its notes; a note of an input is all it is.
-    std::vector<std::string> items = check.Problems;
-    if (items.empty() && !check.InputNote)
-        items.push_back("ok");
-    items.insert(items.end(), check.Notes.begin(), check.Notes.end());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        text += (i > 0 ? "; " : "") + items[i];
-    return text;
-}
-
 struct TDecodeRun::TState {
     TDecodeReports Reports;
     TPulse Pulse{Reports};
@@ -307,7 +289,7 @@ struct TDecodeRun::TState {
     // settled as copy says.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
                 TRunFile* file, bool unstuffed, const std::string& input,
-                TCopy copy = TCopy::Written, std::vector<std::string> notes = {});
+                TCopy copy = TCopy::Written, std::vector<TFinding> notes = {});
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
@@ -435,8 +417,7 @@ void TDecodeRun::Finish() {
         for (const auto& file : F->Files) {
             if (failed.contains(file.get()))
                 continue;
-            TCheck check{
-                FileName(file->Path), 0, true, CheckFile(file->Facts, F->Reports.Number), {}};
+            TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
             if (!check.Problems.empty())
                 F->Reports.Checked(check);
         }
@@ -581,8 +562,9 @@ void TDecodeRun::TState::Note(const TOutputFile& output) {
     // Once for each file, however many inputs bring it parts: named by the first.
     std::string said =
         std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
-    for (const std::string& text : output.Notes())
-        said += "\n" + text;
+    for (const TFinding& note : output.Notes())
+        said += "\n" + std::to_string(static_cast<int>(note.Kind)) + "/" + note.Name + "/" +
+                note.Other + "/" + note.Text;
     if (Noted.insert(said).second)
         Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
 }
@@ -877,13 +859,12 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed);
     else if (stuffed && dots == TDots::Kept)
         unstuffed = Unstuff(lines, data, *stuffed, output, facts, file);
-    std::vector<std::string> notes;
+    std::vector<TFinding> notes;
     if (stuffed && dots == TDots::Undone) {
         const TRestuffed left = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
         unstuffed = left == TRestuffed::Undone;
         if (left == TRestuffed::UndoneUnproven)
-            notes.push_back("written with NNTP's dots taken off, unproven: as they stand, its "
-                            "lines would write over bytes past its end");
+            notes.push_back({.Kind = TFact::DotsUnproven});
     }
     Record(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
     if (settled == TCopy::Written)
@@ -1064,10 +1045,8 @@ void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
                                 const std::string& path, TRunFile* file, bool unstuffed,
-                                const std::string& input, TCopy copy,
-                                std::vector<std::string> notes) {
-    TCheck check{FileName(path), start.Header.Part.value_or(0), false,
-                 CheckSection(facts, Reports.Number)};
+                                const std::string& input, TCopy copy, std::vector<TFinding> notes) {
+    TCheck check{FileName(path), start.Header.Part.value_or(0), false, CheckSection(facts)};
     check.Input = input;
     const bool sound = check.Problems.empty();
     const std::int64_t begin = facts.PartLine.Begin - 1;
@@ -1076,9 +1055,9 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         const auto replaced = file->AddPiece({begin, facts.DataSize, facts.DataCrc},
                                              sound && TrailerProvesData(facts), !sound, input);
         if (replaced && sound)
-            check.Notes.push_back(replaced->empty() ? "it replaces another copy the file held"
-                                                    : "it replaces the damaged copy from " +
-                                                          ShortenInput(*replaced));
+            check.Notes.push_back(
+                replaced->empty() ? TFinding{.Kind = TFact::ReplacesCopy}
+                                  : TFinding{.Kind = TFact::ReplacesDamaged, .Text = *replaced});
     }
     if (file && facts.IsPart && copy == TCopy::Written) {
         TFileFacts& whole = file->Facts;
@@ -1097,9 +1076,9 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     if (!file && !sound)
         UntrackedDamage = true;
     if (copy == TCopy::Kept)
-        check.Notes.push_back("not written: the file holds a sound copy of these bytes");
+        check.Notes.push_back({.Kind = TFact::SoundCopyKept});
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
-        check.Notes.push_back("NNTP dot-stuffing was undone (raw capture)");
+        check.Notes.push_back({.Kind = TFact::DotStuffingUndone});
     check.Notes.insert(check.Notes.end(), notes.begin(), notes.end());
     if (Reports.Checked)
         Reports.Checked(check);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoding/Report.h"
 #include "decoding/RunRecovery.h"
 #include "decoding/RunUnpack.h"
 
@@ -9,35 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// What checking one section against its trailer found, or one output file against what the run
-// wrote into it.
-struct TCheck {
-    // The output file's name as it is on disk, without its folder.
-    std::string Name;
-    // The section's part number, or 0 for a section that is not a part and for a whole file.
-    std::int64_t Part = 0;
-    // Whether this is about a whole output file rather than one section.
-    bool WholeFile = false;
-    // What is wrong, each as "CRC-32 is 1a2b3c4d, the trailer says aca76043"; empty when all is
-    // well or nothing could be checked.
-    std::vector<std::string> Problems;
-    // What the user should know that is not damage, such as "rose.jpg already exists; written as
-    // rose (2).jpg" or "NNTP dot-stuffing was undone (raw capture)"; a note's Name is the input
-    // file's.
-    std::vector<std::string> Notes = {};
-    // Whether this is only a note about an input file, not the outcome of a section or file.
-    bool InputNote = false;
-    // For a section's check, the input it came from as messages name it: its file name without
-    // folder, or a descriptor's name such as "standard input" (see DescriptorName).
-    std::string Input = {};
-};
-
-// The check as one line: "joystick.jpg, part 2, from joystick.ntx: CRC-32 is ..., the trailer
-// says ..." (a section with problems names its input) or "joystick.jpg: ok", with its notes after
-// them: "rose.jpg: ok; NNTP dot-stuffing was undone ..."; a note of an input is the note alone:
-// "rose.ntx: rose.jpg already exists; written as ...".
-std::string DescribeCheck(const TCheck& check);
 
 // How a run tells its caller what it is doing. Any of them may be left empty.
 struct TDecodeReports {
@@ -56,9 +28,6 @@ struct TDecodeReports {
     // while it reads, as each section starts (before its name), and once at the input's start and
     // end, so that a bar can move within a file.
     std::function<void(std::int64_t read, std::int64_t size)> Progress;
-    // How a number in a check's text is written, such as with the locale's thousands separator;
-    // plain digits when left empty.
-    std::function<std::string(std::int64_t number)> Number;
     // The folder a section's file goes to refuses it (reason: "Permission denied", "Read-only
     // file system"); called on the run's thread, which waits for it. A folder returned takes that
     // file and the rest of the run's, and is asked about again should it refuse too; nothing

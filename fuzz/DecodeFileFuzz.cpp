@@ -58,10 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool otherwise = false;
     reports.Checked = [&otherwise](const TCheck& check) {
         FUZZ_CHECK(!check.WholeFile || !check.Problems.empty());
-        for (const std::string& note : check.Notes)
-            otherwise = otherwise || note == "NNTP dot-stuffing was undone (raw capture)" ||
-                        note.starts_with("written with NNTP's dots taken off") ||
-                        note.starts_with("not written: ");
+        for (const TFinding& note : check.Notes)
+            otherwise = otherwise || note.Kind == TFact::DotStuffingUndone ||
+                        note.Kind == TFact::DotsUnproven || note.Kind == TFact::SoundCopyKept;
     };
     std::string runError = DecodeRunErrorOf(runPaths, reports);
     const std::string referenceError = DecodePreFillFirst(referencePaths);

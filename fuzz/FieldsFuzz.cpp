@@ -9,6 +9,7 @@
 #include "decoding/fields/Fields.h"
 #include "decoding/fields/Names.h"
 #include "decoding/fields/StrToInt.h"
+#include "decoding/report/Words.h"
 
 #include <limits>
 #include <string>
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool lastByteFits =
             facts.DataSize <= std::numeric_limits<std::int64_t>::max() - (facts.PartLine.Begin - 1);
         try {
-            for (const std::string& problem : CheckSection(facts)) {
+            for (const TFinding& finding : CheckSection(facts)) {
+                const std::string problem = Words(finding);
                 FUZZ_CHECK(problem.size() <= MaxShown + 96);
                 FUZZ_CHECK(IsUtf8(problem));
             }

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TDecodeReports reports;
     reports.Checked = [&checks, &kept](const TCheck& check) {
         ++checks;
-        for (const std::string& note : check.Notes)
-            kept = kept || note.starts_with("not written: ");
+        for (const TFinding& note : check.Notes)
+            kept = kept || note.Kind == TFact::SoundCopyKept;
     };
     const std::string error = DecodeRunErrorOf({dir / "in.txt"}, reports);
     if (error.starts_with("Cannot write file"))

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(problems.empty());
     } else {
         FUZZ_CHECK(problems.size() == 1 && problems[0].WholeFile);
-        FUZZ_CHECK(problems[0].Problems.size() == 1 && problems[0].Problems[0].starts_with("byte"));
+        FUZZ_CHECK(problems[0].Problems.size() == 1 &&
+                   problems[0].Problems[0].Kind == TFact::BytesMissing);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "decoding/DecodeFile.h"
 #include "decoding/fields/Names.h"
+#include "decoding/report/Words.h"
 #include "window/Application.h"
 #include "window/MessageBox.h"
 #include "window/Notifier.h"
@@ -39,6 +40,17 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The window's words for what a run found: in the language its translator gives, with the
+// locale's digit grouping.
+const TFace& WindowFace() {
+    static const TFace face{
+        [](std::int64_t number) {
+            return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
+        },
+        [](const char* text) { return QCoreApplication::translate("Report", text).toStdString(); }};
+    return face;
+}
 
 // A font given by its classic name and its height in pixels.
 QFont PixelFont(const QString& family, int pixels, bool bold = false) {
@@ -284,9 +296,6 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
             writtenIn = QFile::decodeName(chosen->c_str());
         return chosen;
     };
-    reports.Number = [](std::int64_t number) {
-        return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
-    };
     auto endRun = [this] {
         // Esc means nothing once the run is over, even while its boxes are open.
         FRun = nullptr;
@@ -497,7 +506,7 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
     for (const bool whole : {true, false})
         for (const TCheck& check : checks)
             if (check.WholeFile == whole)
-                lines << QString::fromStdString(DescribeCheck(check));
+                lines << QString::fromStdString(DescribeCheck(check, WindowFace()));
     // What the sets say of every file they hold, once there is something to say.
     if (recovery && (!lines.isEmpty() || Tells(*recovery)))
         for (const std::string& line : recovery->Lines())

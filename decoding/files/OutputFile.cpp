@@ -550,12 +550,12 @@ TSectionFileName SectionFileName(const std::string& name, const std::string& inp
     std::replace(own.begin(), own.end(), '\0', '-');
     if (own.empty()) {
         own = FitFileName(inputName.substr(0, ExtensionStart(inputName)) + ".bin", "", NAME_MAX);
-        result.Notes.push_back("the name " + QuoteInput(name.substr(start)) +
-                               " cannot be a file's; written as " + own);
+        result.Notes.push_back(
+            {.Kind = TFact::NameCannotBeFile, .Name = own, .Text = name.substr(start)});
     } else if (own.size() > NAME_MAX) {
         own = FitFileName(own, "", NAME_MAX);
-        result.Notes.push_back("the name " + QuoteInput(name.substr(start)) +
-                               " is too long for a file; written as " + own);
+        result.Notes.push_back(
+            {.Kind = TFact::NameTooLong, .Name = own, .Text = name.substr(start)});
     }
     return result;
 }
@@ -565,7 +565,7 @@ TOutputFile OpenSectionOutput(const std::string& directory, const std::string& n
     TSectionFileName named = SectionFileName(name, request.InputName);
     const std::string& folder = named.Folder;
     const std::string& own = named.Name;
-    std::vector<std::string>& notes = named.Notes;
+    std::vector<TFinding>& notes = named.Notes;
     const TOutputChooser chooser{directory + folder, request};
     constexpr int Tries = 1000;
     for (int n = 1; n <= Tries; ++n) {
@@ -574,7 +574,7 @@ TOutputFile OpenSectionOutput(const std::string& directory, const std::string& n
         // A name the section did not give is passed over as a numbered one is.
         if (std::optional<TOutputFile> file = chooser.Try(candidate, n > 1 || !notes.empty())) {
             if (n > 1)
-                notes.push_back(own + " already exists; written as " + candidate);
+                notes.push_back({.Kind = TFact::NameTaken, .Name = candidate, .Other = own});
             file->SetNotes(std::move(notes));
             return std::move(*file);
         }

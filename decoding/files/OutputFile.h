@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoding/Report.h"
 #include "decoding/files/Descriptor.h"
 #include "decoding/files/FileId.h"
 #include "decoding/files/FileRecord.h"
@@ -148,8 +149,8 @@ class TOutputFile {
     // What choosing the file found: the record of an earlier run on a file it joins, and what
     // the user should know of the name used.
     const std::optional<TFileRecord>& Record() const { return FRecord; }
-    const std::vector<std::string>& Notes() const { return FNotes; }
-    void SetNotes(std::vector<std::string> notes) { FNotes = std::move(notes); }
+    const std::vector<TFinding>& Notes() const { return FNotes; }
+    void SetNotes(std::vector<TFinding> notes) { FNotes = std::move(notes); }
     // Puts the run's record on the file (see WriteRecord).
     void SaveRecord(const TRecordBook& record);
     // Cuts the file to size, which gives back what was reserved past it.
@@ -201,7 +202,7 @@ class TOutputFile {
     std::shared_ptr<TDataCrc> FDataCrc = std::make_shared<TDataCrc>();
     TRanges* FWritten = nullptr;
     std::optional<TFileRecord> FRecord;
-    std::vector<std::string> FNotes;
+    std::vector<TFinding> FNotes;
 };
 
 // Writes all of data to handle at position, adding each piece that reaches the file to written
@@ -236,7 +237,7 @@ struct TOutputRequest {
 struct TSectionFileName {
     std::string Folder;
     std::string Name;
-    std::vector<std::string> Notes;
+    std::vector<TFinding> Notes;
 };
 TSectionFileName SectionFileName(const std::string& name, const std::string& inputName);
 

@@ -6,6 +6,7 @@
 #include "decoding/Errors.h"
 #include "decoding/files/FileRecord.h"
 #include "decoding/kernels/Crc32.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 
@@ -24,6 +25,14 @@
 #include <vector>
 
 namespace {
+
+// The findings as the terminal says them.
+std::vector<std::string> Worded(const std::vector<TFinding>& findings) {
+    std::vector<std::string> words;
+    for (const TFinding& finding : findings)
+        words.push_back(Words(finding));
+    return words;
+}
 
 const std::string Fixtures = QUARLIN_FIXTURES;
 
@@ -416,9 +425,9 @@ TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
     facts.PartLine = ReadPartLine("=ypart begin=9223372036854775807 end=9223372036854775807");
     facts.Trailer = ReadTrailer("=yend size=1 part=1");
     facts.DataSize = 1;
-    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+    EXPECT_EQ(Worded(CheckSection(facts)), std::vector<std::string>{});
     facts.PartLine = ReadPartLine("=ypart begin=9223372036854775807 end=9223372036854775806");
-    EXPECT_EQ(CheckSection(facts),
+    EXPECT_EQ(Worded(CheckSection(facts)),
               std::vector<std::string>{
                   "it ends at byte 9223372036854775807, the part line says 9223372036854775806"});
     // Its second byte would stand past the last position a file can have.
@@ -429,7 +438,7 @@ TEST(Checks, APartEndingAtTheLastPositionIsCheckedWithoutOverflow) {
     facts.PartLine = ReadPartLine("=ypart begin=1 end=9223372036854775807");
     facts.Trailer = ReadTrailer("=yend part=1");
     facts.DataSize = LastPosition;
-    EXPECT_EQ(CheckSection(facts), std::vector<std::string>{});
+    EXPECT_EQ(Worded(CheckSection(facts)), std::vector<std::string>{});
 }
 
 namespace {

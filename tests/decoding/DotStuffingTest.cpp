@@ -5,6 +5,7 @@
 #include "decoding/DataLines.h"
 #include "decoding/DecodeFile.h"
 #include "decoding/files/FileRecord.h"
+#include "decoding/report/Words.h"
 
 #include <gtest/gtest.h>
 

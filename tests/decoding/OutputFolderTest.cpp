@@ -4,6 +4,7 @@
 #include "decoding/Errors.h"
 #include "decoding/files/DescriptorInput.h"
 #include "decoding/files/FileCalls.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 

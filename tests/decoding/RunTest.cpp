@@ -2,6 +2,7 @@
 // it leaves must be byte for byte what filling each new file with 0xFF first gives.
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 
@@ -615,14 +616,15 @@ TEST(Run, StopsOnceTheSectionBeingWrittenIsAndEndsAsAtTheEnd) {
     EXPECT_FALSE(FileExists(dir / "b.bin"));
 }
 
-TEST(Run, WritesCountsOfBytesAsItsCallerAsks) {
+TEST(Run, WritesCountsOfBytesAsItsFaceAsks) {
     TTempDir dir;
     WriteFile(dir / "in.txt", PartOf("m", 0, 1000, 1) + "=ybegin line=128 size=5 name=s\r\n" +
                                   YEncodeLines("abc") + "=yend size=5\r\n");
     std::vector<std::string> checked;
     TDecodeReports reports;
-    reports.Checked = [&](const TCheck& check) { checked.push_back(DescribeCheck(check)); };
-    reports.Number = [](std::int64_t n) { return "<" + std::to_string(n) + ">"; };
+    TFace face;
+    face.Number = [](std::int64_t n) { return "<" + std::to_string(n) + ">"; };
+    reports.Checked = [&](const TCheck& check) { checked.push_back(DescribeCheck(check, face)); };
     EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
     EXPECT_EQ(checked,
               (std::vector<std::string>{"m, part 1: ok",

@@ -10,6 +10,7 @@
 #include "decoding/files/OutputFile.h"
 #include "decoding/files/OutputWriter.h"
 #include "decoding/kernels/Crc32.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 
@@ -1573,24 +1574,41 @@ TEST(SafeOutput, NeverFillsOverWhatAnEarlierRunLeft) {
 }
 
 TEST(SafeOutput, DescribesNotesAfterProblems) {
-    EXPECT_EQ(DescribeCheck(
-                  {"in.txt", 0, false, {}, {"a.bin already exists; written as a (2).bin"}, true}),
+    const TFinding taken{.Kind = TFact::NameTaken, .Name = "a (2).bin", .Other = "a.bin"};
+    const TFinding one{.Kind = TFact::SoundCopyKept}, two{.Kind = TFact::DotStuffingUndone};
+    const TFinding cut{.Kind = TFact::TrailerMissing};
+    const std::string oneText = "not written: the file holds a sound copy of these bytes";
+    const std::string twoText = "NNTP dot-stuffing was undone (raw capture)";
+    const std::string cutText = "the trailer is missing: the article is cut off";
+    EXPECT_EQ(DescribeCheck({"in.txt", 0, false, {}, {taken}, true}),
               "in.txt: a.bin already exists; written as a (2).bin");
     // A section that checked out says so before its notes.
-    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {"one"}}), "a.bin: ok; one");
-    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one", "two"}}),
-              "a.bin, part 2: it is cut off; one; two");
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {one}}), "a.bin: ok; " + oneText);
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {cut}, {one, two}}),
+              "a.bin, part 2: " + cutText + "; " + oneText + "; " + twoText);
     EXPECT_EQ(DescribeCheck({"a.bin", 0, true, {}, {}}), "a.bin: ok");
     // A section with problems names its input, shown as messages show input; one that checked
     // out does not.
-    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {"it is cut off"}, {"one"}, false, "a.ntx"}),
-              "a.bin, part 2, from a.ntx: it is cut off; one");
-    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {"one"}, false, "a.ntx"}), "a.bin: ok; one");
-    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, "caf\xe9.ntx"}),
-              "a.bin, from caf\xc3\xa9.ntx: it is cut off");
-    EXPECT_EQ(
-        DescribeCheck({"a.bin", 0, false, {"it is cut off"}, {}, false, std::string(70, 'n')}),
-        "a.bin, from " + std::string(64, 'n') + "\xe2\x80\xa6: it is cut off");
+    EXPECT_EQ(DescribeCheck({"a.bin", 2, false, {cut}, {one}, false, "a.ntx"}),
+              "a.bin, part 2, from a.ntx: " + cutText + "; " + oneText);
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {}, {one}, false, "a.ntx"}),
+              "a.bin: ok; " + oneText);
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {cut}, {}, false, "caf\xe9.ntx"}),
+              "a.bin, from caf\xc3\xa9.ntx: " + cutText);
+    EXPECT_EQ(DescribeCheck({"a.bin", 0, false, {cut}, {}, false, std::string(70, 'n')}),
+              "a.bin, from " + std::string(64, 'n') + "\xe2\x80\xa6: " + cutText);
+    // The file's own name is shown as the desktop shows it too.
+    EXPECT_EQ(DescribeCheck({"joyst\xe9"
+                             "ck.jpg",
+                             0,
+                             false,
+                             {cut},
+                             {},
+                             false,
+                             "in.ntx"}),
+              "joyst\xc3\xa9"
+              "ck.jpg, from in.ntx: " +
+                  cutText);
 }
 
 TEST(SafeOutput, KeepsTheSizeAFileWasCreatedWithInItsRecord) {

@@ -1734,7 +1734,10 @@ class TWindowTest : public QObject {
         std::vector<TCheck> checks;
         for (int part = 1; part <= damaged; ++part)
             checks.push_back(
-                {"joystick.jpg", part, false, {"CRC-32 is 1a2b3c4d, the trailer says aca76043"}});
+                {"joystick.jpg",
+                 part,
+                 false,
+                 {{.Kind = TFact::CrcMismatch, .Found = 0x1a2b3c4d, .Expected = 0xaca76043}}});
         CloseEveryBox();
         Form1->ShowDamage(checks);
         QCOMPARE(FBoxes.size(), 1);

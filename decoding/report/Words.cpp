@@ -1,0 +1,209 @@
+#include "decoding/report/Words.h"
+
+#include "decoding/fields/Names.h"
+#include "decoding/report/Translate.h"
+
+#include <cstdio>
+
+namespace {
+
+// At most this many items of a list are named in one line; the rest are counted.
+constexpr std::size_t ListedItems = 10;
+
+// The face's words for text, which is marked for translation where it is written.
+class TWords {
+  public:
+    explicit TWords(const TFace& face) : FFace(face) {}
+
+    std::string operator()(const char* text) const {
+        return FFace.Translate ? FFace.Translate(text) : std::string(text);
+    }
+    std::string Number(std::int64_t count) const {
+        return FFace.Number ? FFace.Number(count) : std::to_string(count);
+    }
+
+  private:
+    const TFace& FFace;
+};
+
+std::string Hex(std::int64_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+    return text;
+}
+
+// "a", "a and b", "a, b and c", and past ListedItems "a, b, …, j and 5 more".
+std::string ListText(const TWords& tr, const std::vector<std::string>& items, std::int64_t count) {
+    const auto listed = static_cast<std::int64_t>(items.size());
+    std::string text = items.empty() ? std::string() : items.front();
+    for (std::size_t i = 1; i < items.size(); ++i)
+        text = Fill(i + 1 == items.size() && listed == count
+                        ? tr(QT_TRANSLATE_NOOP("Report", "%1 and %2"))
+                        : tr(QT_TRANSLATE_NOOP("Report", "%1, %2")),
+                    {text, items[i]});
+    if (count > listed)
+        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 and %2 more")),
+                    {text, std::to_string(count - listed)});
+    return text;
+}
+
+// "more than 5 parts of at most 640 bytes hold".
+std::string HoldText(const TWords& tr, const TFinding& f) {
+    return Fill(f.Total == 1 ? tr(QT_TRANSLATE_NOOP("Report", "more than %1 part of at most %2 "
+                                                              "bytes hold"))
+                             : tr(QT_TRANSLATE_NOOP("Report", "more than %1 parts of at most %2 "
+                                                              "bytes hold")),
+                {std::to_string(f.Total), tr.Number(f.Largest)});
+}
+
+// "bytes 641–1280 of 3200 are missing (part 2 of 5)".
+std::string MissingText(const TWords& tr, const TFinding& f) {
+    std::vector<std::string> ranges;
+    for (std::size_t i = 0; i < f.Gaps.size() && i < ListedItems; ++i) {
+        const auto [start, end] = f.Gaps[i];
+        ranges.push_back(end - start == 1 ? tr.Number(end)
+                                          : Fill(tr(QT_TRANSLATE_NOOP("Report", "%1–%2")),
+                                                 {tr.Number(start + 1), tr.Number(end)}));
+    }
+    const bool oneByte = f.Gaps.size() == 1 && f.Gaps[0].second - f.Gaps[0].first == 1;
+    std::string text =
+        Fill(oneByte ? tr(QT_TRANSLATE_NOOP("Report", "byte %1 of %2 is missing"))
+                     : tr(QT_TRANSLATE_NOOP("Report", "bytes %1 of %2 are missing")),
+             {ListText(tr, ranges, static_cast<std::int64_t>(f.Gaps.size())), tr.Number(f.Size)});
+    if (f.PartCount == 0)
+        return text;
+    std::vector<std::string> parts;
+    for (const std::int64_t part : f.Parts)
+        parts.push_back(std::to_string(part));
+    const std::string partsText =
+        Fill(f.PartCount == 1 ? tr(QT_TRANSLATE_NOOP("Report", "part %1 of %2"))
+                              : tr(QT_TRANSLATE_NOOP("Report", "parts %1 of %2")),
+             {ListText(tr, parts, f.PartCount), std::to_string(f.Total)});
+    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 (%2)")), {text, partsText});
+}
+
+} // namespace
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string text;
+    text.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const auto n = static_cast<std::size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && n < args.size()) {
+            text += args.begin()[n];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+std::string Words(const TFinding& f, const TFace& face) {
+    const TWords tr(face);
+    switch (f.Kind) {
+    case TFact::TrailerMissing:
+        return tr(QT_TRANSLATE_NOOP("Report", "the trailer is missing: the article is cut off"));
+    case TFact::SizeUnreadable:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the trailer's size %1 is unreadable")),
+                    {QuoteInput(f.Text)});
+    case TFact::SizeMismatch:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the trailer says %2")),
+                    {tr.Number(f.Found), tr.Number(f.Expected)});
+    case TFact::CrcUnreadable:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the trailer's CRC-32 %1 is unreadable")),
+                    {QuoteInput(f.Text)});
+    case TFact::CrcMismatch:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "CRC-32 is %1, the trailer says %2")),
+                    {Hex(f.Found), Hex(f.Expected)});
+    case TFact::FileCrcUnreadable:
+        return Fill(tr(QT_TRANSLATE_NOOP(
+                        "Report", "the trailer's CRC-32 of the whole file %1 is unreadable")),
+                    {QuoteInput(f.Text)});
+    case TFact::EndUnreadable:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the part line's end %1 is unreadable")),
+                    {QuoteInput(f.Text)});
+    case TFact::EndMismatch:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "it ends at byte %1, the part line says %2")),
+                    {tr.Number(f.Found), tr.Number(f.Expected)});
+    case TFact::HeaderSizeMismatch: {
+        std::string text =
+            Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the header says %2")),
+                 {tr.Number(f.Found), tr.Number(f.Expected)});
+        if (f.Total != 0)
+            text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, %2")), {text, HoldText(tr, f)});
+        return text;
+    }
+    case TFact::PartsCannotHold:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, %2")),
+                    {tr.Number(f.Found), HoldText(tr, f)});
+    case TFact::BytesMissing:
+        return MissingText(tr, f);
+    case TFact::FileCrcMismatch:
+        return Fill(
+            tr(QT_TRANSLATE_NOOP("Report", "CRC-32 of the whole file is %1, the trailer says %2")),
+            {Hex(f.Found), Hex(f.Expected)});
+    case TFact::SizeNotReserved:
+        return Fill(
+            f.Found == 1
+                ? tr(QT_TRANSLATE_NOOP("Report", "the declared size of %1 bytes could not be "
+                                                 "reserved on the disk; the file holds the %2 byte "
+                                                 "written"))
+                : tr(QT_TRANSLATE_NOOP("Report",
+                                       "the declared size of %1 bytes could not be "
+                                       "reserved on the disk; the file holds the %2 bytes "
+                                       "written")),
+            {tr.Number(f.Expected), tr.Number(f.Found)});
+    case TFact::NameCannotBeFile:
+        return Fill(
+            tr(QT_TRANSLATE_NOOP("Report", "the name %1 cannot be a file's; written as %2")),
+            {QuoteInput(f.Text), DesktopName(f.Name)});
+    case TFact::NameTooLong:
+        return Fill(
+            tr(QT_TRANSLATE_NOOP("Report", "the name %1 is too long for a file; written as %2")),
+            {QuoteInput(f.Text), DesktopName(f.Name)});
+    case TFact::NameTaken:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 already exists; written as %2")),
+                    {DesktopName(f.Other), DesktopName(f.Name)});
+    case TFact::ReplacesCopy:
+        return tr(QT_TRANSLATE_NOOP("Report", "it replaces another copy the file held"));
+    case TFact::ReplacesDamaged:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "it replaces the damaged copy from %1")),
+                    {ShortenInput(f.Text)});
+    case TFact::SoundCopyKept:
+        return tr(
+            QT_TRANSLATE_NOOP("Report", "not written: the file holds a sound copy of these bytes"));
+    case TFact::DotStuffingUndone:
+        return tr(QT_TRANSLATE_NOOP("Report", "NNTP dot-stuffing was undone (raw capture)"));
+    case TFact::DotsUnproven:
+        return tr(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
+                                              "they stand, its lines would write over bytes past "
+                                              "its end"));
+    }
+    return {};
+}
+
+std::string DescribeCheck(const TCheck& check, const TFace& face) {
+    const TWords tr(face);
+    std::string subject = DesktopName(check.Name);
+    if (check.Part != 0)
+        subject = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, part %2")),
+                       {subject, std::to_string(check.Part)});
+    // Damage sends the user back to the input it came in.
+    if (!check.Problems.empty() && !check.Input.empty())
+        subject = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, from %2")),
+                       {subject, ShortenInput(check.Input)});
+    // A section or file that checked out says so before its notes; a note of an input is all it is.
+    std::vector<std::string> items;
+    for (const TFinding& problem : check.Problems)
+        items.push_back(Words(problem, face));
+    if (items.empty() && !check.InputNote)
+        items.push_back(tr(QT_TRANSLATE_NOOP("Report", "ok")));
+    for (const TFinding& note : check.Notes)
+        items.push_back(Words(note, face));
+    std::string said;
+    for (const std::string& item : items)
+        said = said.empty() ? item : Fill(tr(QT_TRANSLATE_NOOP("Report", "%1; %2")), {said, item});
+    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2")), {subject, said});
+}
