@@ -1,51 +1,11 @@
 #include "decoding/report/Words.h"
+#include "decoding/report/Wording.h"
 
 #include "decoding/fields/Names.h"
-#include "decoding/report/Translate.h"
 
 #include <cstdio>
 
 namespace {
-
-// At most this many items of a list are named in one line; the rest are counted.
-constexpr std::size_t ListedItems = 10;
-
-// The face's words for text, which is marked for translation where it is written.
-class TWords {
-  public:
-    explicit TWords(const TFace& face) : FFace(face) {}
-
-    std::string operator()(const char* text) const {
-        return FFace.Translate ? FFace.Translate(text) : std::string(text);
-    }
-    std::string Number(std::int64_t count) const {
-        return FFace.Number ? FFace.Number(count) : std::to_string(count);
-    }
-
-  private:
-    const TFace& FFace;
-};
-
-std::string Hex(std::int64_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
-    return text;
-}
-
-// "a", "a and b", "a, b and c", and past ListedItems "a, b, …, j and 5 more".
-std::string ListText(const TWords& tr, const std::vector<std::string>& items, std::int64_t count) {
-    const auto listed = static_cast<std::int64_t>(items.size());
-    std::string text = items.empty() ? std::string() : items.front();
-    for (std::size_t i = 1; i < items.size(); ++i)
-        text = Fill(i + 1 == items.size() && listed == count
-                        ? tr(QT_TRANSLATE_NOOP("Report", "%1 and %2"))
-                        : tr(QT_TRANSLATE_NOOP("Report", "%1, %2")),
-                    {text, items[i]});
-    if (count > listed)
-        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 and %2 more")),
-                    {text, std::to_string(count - listed)});
-    return text;
-}
 
 // "more than 5 parts of at most 640 bytes hold".
 std::string HoldText(const TWords& tr, const TFinding& f) {
@@ -83,6 +43,34 @@ std::string MissingText(const TWords& tr, const TFinding& f) {
 }
 
 } // namespace
+
+std::string TWords::operator()(const char* text) const {
+    return FFace.Translate ? FFace.Translate(text) : std::string(text);
+}
+
+std::string TWords::Number(std::int64_t count) const {
+    return FFace.Number ? FFace.Number(count) : std::to_string(count);
+}
+
+std::string Hex(std::int64_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string ListText(const TWords& tr, const std::vector<std::string>& items, std::int64_t count) {
+    const auto listed = static_cast<std::int64_t>(items.size());
+    std::string text = items.empty() ? std::string() : items.front();
+    for (std::size_t i = 1; i < items.size(); ++i)
+        text = Fill(i + 1 == items.size() && listed == count
+                        ? tr(QT_TRANSLATE_NOOP("Report", "%1 and %2"))
+                        : tr(QT_TRANSLATE_NOOP("Report", "%1, %2")),
+                    {text, items[i]});
+    if (count > listed)
+        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 and %2 more")),
+                    {text, std::to_string(count - listed)});
+    return text;
+}
 
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string text;
@@ -180,8 +168,10 @@ std::string Words(const TFinding& f, const TFace& face) {
         return tr(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
                                               "they stand, its lines would write over bytes past "
                                               "its end"));
+    default:
+        break;
     }
-    return {};
+    return UnpackWords(f, tr);
 }
 
 std::string DescribeCheck(const TCheck& check, const TFace& face) {
