@@ -33,3 +33,6 @@ std::string ListText(const TWords& tr, const std::vector<std::string>& items, st
 
 // The words for the findings of an archive set's extraction.
 std::string UnpackWords(const TFinding& finding, const TWords& tr);
+
+// The words for what reading a folder's PAR2 files met; empty for a kind of another wing.
+std::string Par2Words(const TFinding& finding, const TWords& tr);

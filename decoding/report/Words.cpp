@@ -171,6 +171,8 @@ std::string Words(const TFinding& f, const TFace& face) {
     default:
         break;
     }
+    if (std::string text = Par2Words(f, tr); !text.empty())
+        return text;
     return UnpackWords(f, tr);
 }
 

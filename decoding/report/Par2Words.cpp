@@ -1,0 +1,5 @@
+#include "decoding/report/Wording.h"
+
+std::string Par2Words(const TFinding&, const TWords&) {
+    return {};
+}
