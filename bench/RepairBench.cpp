@@ -2,6 +2,7 @@
 // side of bench/repair_bench.sh that is ours.
 //   repair_bench FOLDER [THREADS]
 #include "decoding/repair/Repair.h"
+#include "decoding/report/RepairWords.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         const TFolderReport report = RepairFolder(argv[1], options);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        for (const std::string& line : report.Lines())
+        for (const std::string& line : FolderLines(report))
             std::printf("%s\n", line.c_str());
         std::printf("seconds %.3f\n", took.count());
         for (const TSetReport& set : report.Sets)

@@ -125,11 +125,11 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
             if (shown && !shown(s, f))
                 continue;
             if (file.Renamed && !(told && told->Sets[s].Files[f].Renamed))
-                out.Line(file.RenameLine);
+                out.Line(RenameLine(file));
             const bool verified =
                 file.Outcome == TFileOutcome::Complete || file.Outcome == TFileOutcome::Renamed;
             if (!quiet || !verified)
-                out.Line(file.Line);
+                out.Line(RecoveryFileLine(recovery.Sets[s], file));
         }
 }
 

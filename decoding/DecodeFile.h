@@ -1,7 +1,6 @@
 #pragma once
 
 #include "decoding/Report.h"
-#include "decoding/RunRecovery.h"
 #include "decoding/RunUnpack.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // them; decoding/report/Words.h does, once for each face (a terminal, the window), in its language.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,4 +77,102 @@ struct TCheck {
     // For a section's check, the input it came from as messages name it: its file name without
     // folder, or a descriptor's name such as "standard input" (see DescriptorName).
     std::string Input = {};
+};
+
+// How far a long step of the recovery is: done of total (bytes), called on the caller's thread
+// every 50 ms or so while it reads or rebuilds, so that a window can show it and stay alive.
+using TRecoveryProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+enum class TFileOutcome {
+    Complete,    // as the set describes it
+    Renamed,     // found under another name, complete, and renamed back
+    Damaged,     // damaged, or of the wrong length, and not repaired
+    Missing,     // not found, and not repaired
+    Repaired,    // rebuilt and checked
+    RepairFailed // rebuilt, but the result did not match: left as it was
+};
+
+// What checking, and repairing, one file of a recovery set found.
+struct TFileReport {
+    // The set's name for it.
+    std::string Name;
+    TFileOutcome Outcome = TFileOutcome::Complete;
+    std::uint32_t DamagedSlices = 0;
+    std::uint32_t Slices = 0;
+    // The name it was found under, when found by its content.
+    std::string FoundAs;
+    // Whether it was found at all, under its name or by its content.
+    bool Exists = true;
+    // Whether the set describes its slices (else only its MD5 tells it), and so can rebuild it.
+    bool Protected = true;
+    // Its length found, and the set's.
+    std::uint64_t Size = 0;
+    std::uint64_t Length = 0;
+    // Found complete under FoundAs but left there; when repairing, as a file of its name came.
+    bool FoundComplete = false;
+    bool NameCame = false;
+    // The set's recovery slices could not rebuild its damage.
+    bool Unsolved = false;
+    // Rebuilt but left out: its MD5 did not match, or (MatchedButCame) a file of its name came
+    // meanwhile.
+    bool MatchedButCame = false;
+};
+
+// What a file's line in a run's recovery report says.
+enum class TRecoveryLine {
+    Verified,   // verified by its recovery set
+    Repaired,   // repaired
+    Damage,     // its damage (and why it cannot be repaired, where it cannot)
+    RenameBack, // found under another name, complete: can be renamed back
+    Mendable,   // its damage, the recovery slices found, and whether they can mend it
+};
+
+// One file of a recovery set, as the run's check or repair left it.
+struct TRecoveryFile {
+    // The set's name for it.
+    std::string Name;
+    TFileOutcome Outcome = TFileOutcome::Complete;
+    // The name it was found under, when not its own.
+    std::string FoundAs;
+    // Whether the file found as FoundAs is now the one at Name: renamed to it, or (Removed), being
+    // a copy of what was there, removed. The report says so before its own line.
+    bool Renamed = false;
+    bool Removed = false;
+    // Whether the run decoded it (into the file now at Name, or the one found under FoundAs).
+    bool FromRun = false;
+    TRecoveryLine Says = TRecoveryLine::Verified;
+    // What the set found of it.
+    TFileReport Found = {};
+};
+
+struct TRecoverySetReport {
+    // The folder it is in, as the run named it, and the first 8 digits of its ID.
+    std::string Folder;
+    std::string Name;
+    std::vector<TRecoveryFile> Files;
+    std::uint32_t DamagedSlices = 0;
+    std::uint32_t RecoverySlices = 0;
+    // More recovery slices the damage needs than were found; 0 when they suffice.
+    std::uint32_t NeedMore = 0;
+    // The most slices one repair rebuilds.
+    std::uint32_t MaxRebuild = 0;
+    // Whether a file of the set is damaged, missing or not under its name.
+    bool Damaged = false;
+    // Whether Repair can mend every such file of the set.
+    bool CanRepair = false;
+    // The names, in Folder, of the PAR2 files that hold its recovery slices, and of those named as
+    // they are (movie.par2 beside movie.vol00+01.par2): what a clean-up removes with its files.
+    std::vector<std::string> Par2Files;
+};
+
+// What checking or repairing a run's recovery sets found: the problems met reading the sets'
+// files, then each file of each set (see RecoveryLines in report/Words.h).
+struct TRecoveryReport {
+    std::vector<std::string> Problems;
+    std::vector<TRecoverySetReport> Sets;
+    // Whether Repair has something to do: some set's damage can all be mended.
+    bool CanRepair = false;
+    // Whether something is still damaged or missing: a file of a set, or a file the run wrote with
+    // damage that no set vouched for or mended.
+    bool DamageRemains = false;
 };

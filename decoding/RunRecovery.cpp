@@ -39,16 +39,6 @@ std::string ListedFolder(const std::string& folder) {
     return folder.empty() ? "." : folder;
 }
 
-// A line of RepairSet's without the quoted name it begins with.
-std::string BodyOf(const TFileReport& entry) {
-    const std::string prefix = QuoteInput(entry.Name) + ": ";
-    return entry.Line.starts_with(prefix) ? entry.Line.substr(prefix.size()) : entry.Line;
-}
-
-std::string Plural(std::uint32_t count, const std::string& what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 std::uint64_t SliceBytes(const TRecoverySet& set, const TSetFile& file, std::uint32_t slice) {
     return std::min(set.SliceSize, file.Length - std::uint64_t{slice} * set.SliceSize);
 }
@@ -169,17 +159,6 @@ bool SameBytes(const std::string& a, const std::string& b, std::uint64_t length,
 
 } // namespace
 
-std::vector<std::string> TRecoveryReport::Lines() const {
-    std::vector<std::string> lines = Problems;
-    for (const TRecoverySetReport& set : Sets)
-        for (const TRecoveryFile& file : set.Files) {
-            if (file.Renamed)
-                lines.push_back(file.RenameLine);
-            lines.push_back(file.Line);
-        }
-    return lines;
-}
-
 // A set being checked, and what is known of its files.
 struct TCheckedSet {
     TRecoverySet Set;
@@ -248,14 +227,8 @@ TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, b
     report.RecoverySlices = set.RecoverySlices;
     report.NeedMore = set.NeedMore;
     report.Par2Files = SetPar2Files(checked);
+    report.MaxRebuild = MaxRebuildSlices;
     bool mendable = set.NeedMore == 0 && set.DamagedSlices <= MaxRebuildSlices;
-    const std::string found = ", " + Plural(set.RecoverySlices, "recovery slice") + " found: ";
-    const std::string verdict = set.NeedMore > 0
-                                    ? "needs " + Plural(set.NeedMore, "more recovery slice")
-                                    : (set.DamagedSlices > MaxRebuildSlices
-                                           ? "more than the " + std::to_string(MaxRebuildSlices) +
-                                                 " slices one repair can rebuild"
-                                           : "can be repaired");
     for (std::size_t i = 0; i < set.Files.size(); ++i) {
         const TFileReport& entry = set.Files[i];
         const TSetFile& file = checked.Set.Files[i];
@@ -264,47 +237,42 @@ TRecoverySetReport ReportOf(const TCheckedSet& checked, const TSetReport& set, b
         line.Outcome = entry.Outcome;
         line.FromRun = checked.FromRun[i];
         line.FoundAs = entry.FoundAs;
+        line.Found = entry;
         if (!checked.RenamedFrom[i].empty()) {
             line.FoundAs = checked.RenamedFrom[i];
             line.Renamed = true;
         }
-        const std::string name = entry.Name + ": ";
+        line.Removed = checked.Removed[i];
         switch (entry.Outcome) {
         case TFileOutcome::Complete:
-            line.Line = name + "verified by its recovery set";
+            line.Says = TRecoveryLine::Verified;
             break;
         case TFileOutcome::Renamed:
             line.Renamed = true;
-            line.Line = name + "verified by its recovery set";
+            line.Says = TRecoveryLine::Verified;
             break;
         case TFileOutcome::Repaired:
-            line.Line = name + "repaired";
+            line.Says = TRecoveryLine::Repaired;
             break;
         case TFileOutcome::Damaged:
         case TFileOutcome::Missing:
         case TFileOutcome::RepairFailed:
             report.Damaged = true;
             if (repairing) {
-                line.Line = name + BodyOf(entry);
+                line.Says = TRecoveryLine::Damage;
             } else if (entry.DamagedSlices == 0 && !entry.FoundAs.empty() &&
                        entry.Outcome == TFileOutcome::Damaged &&
                        checked.Verdicts[i]->IsComplete(file)) {
-                line.Line = name + "found as " + QuoteInput(entry.FoundAs) +
-                            ", complete: can be renamed back";
+                line.Says = TRecoveryLine::RenameBack;
             } else if (!file.Protected && file.Length > 0) {
                 // Its own line says it cannot be repaired.
-                line.Line = name + BodyOf(entry);
+                line.Says = TRecoveryLine::Damage;
                 mendable = false;
             } else {
-                line.Line = name + BodyOf(entry) + found + verdict;
+                line.Says = TRecoveryLine::Mendable;
             }
             break;
         }
-        // The name it was found under is the folder's, whatever its bytes.
-        if (line.Renamed)
-            line.RenameLine = DesktopName(line.FoundAs) +
-                              (checked.Removed[i] ? ": removed, the same as " : ": renamed to ") +
-                              line.Name;
         report.Files.push_back(std::move(line));
     }
     report.CanRepair = report.Damaged && mendable && !repairing;

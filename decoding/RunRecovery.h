@@ -4,6 +4,7 @@
 // checked from what the run knows of the files it created (reading back only the slices that
 // cannot be vouched for), and repaired on request.
 
+#include "decoding/Report.h"
 #include "decoding/files/FileId.h"
 #include "decoding/repair/Repair.h"
 #include "decoding/repair/Verify.h"
@@ -14,70 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// How far a long step of the recovery is: done of total (bytes), called on the caller's thread
-// every 50 ms or so while it reads or rebuilds, so that a window can show it and stay alive.
-using TRecoveryProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-
-// One file of a recovery set, as the run's check or repair left it.
-struct TRecoveryFile {
-    // The set's name for it.
-    std::string Name;
-    TFileOutcome Outcome = TFileOutcome::Complete;
-    // The name it was found under, when not its own.
-    std::string FoundAs;
-    // Whether the file found as FoundAs is now the one at Name: renamed to it, or, being a copy
-    // of what was there, removed. The report says so in RenameLine, before Line.
-    bool Renamed = false;
-    // "<found>: renamed to <name>", or "<found>: removed, the same as <name>", the name it was
-    // found under shown as the desktop shows it.
-    std::string RenameLine;
-    // Whether the run decoded it (into the file now at Name, or the one found under FoundAs).
-    bool FromRun = false;
-    // "<name>: verified by its recovery set", "<name>: repaired", ...; see TRecoveryReport.
-    std::string Line;
-};
-
-struct TRecoverySetReport {
-    // The folder it is in, as the run named it, and the first 8 digits of its ID.
-    std::string Folder;
-    std::string Name;
-    std::vector<TRecoveryFile> Files;
-    std::uint32_t DamagedSlices = 0;
-    std::uint32_t RecoverySlices = 0;
-    // More recovery slices the damage needs than were found; 0 when they suffice.
-    std::uint32_t NeedMore = 0;
-    // Whether a file of the set is damaged, missing or not under its name.
-    bool Damaged = false;
-    // Whether Repair can mend every such file of the set.
-    bool CanRepair = false;
-    // The names, in Folder, of the PAR2 files that hold its recovery slices, and of those named as
-    // they are (movie.par2 beside movie.vol00+01.par2): what a clean-up removes with its files.
-    std::vector<std::string> Par2Files;
-};
-
-// What checking or repairing a run's recovery sets found. Lines() is what a user reads: the
-// problems met reading the sets' files, then a line for each file of each set:
-//   "<name>: verified by its recovery set"
-//   "<name>: N of M slices damaged, R recovery slices found: can be repaired"
-//   "<name>: N of M slices damaged, R recovery slices found: needs K more recovery slices"
-//   "<name>: missing, R recovery slices found: can be repaired" (or needs K more)
-//   "<name>: repaired"
-//   "<found>: renamed to <name>", before the line of the file it became (or "<found>: removed,
-//   the same as <name>" for the run's copy of a file already at the set's name)
-// and, for what the repair could not do, the reason ("...; the repaired file did not match its
-// MD5, so '<name>' was left as it was").
-struct TRecoveryReport {
-    std::vector<std::string> Problems;
-    std::vector<TRecoverySetReport> Sets;
-    // Whether Repair has something to do: some set's damage can all be mended.
-    bool CanRepair = false;
-    // Whether something is still damaged or missing: a file of a set, or a file the run wrote with
-    // damage that no set vouched for or mended.
-    bool DamageRemains = false;
-
-    std::vector<std::string> Lines() const;
-};
 
 // What the run knows of one file it wrote.
 struct TRunOutput {

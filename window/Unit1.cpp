@@ -509,7 +509,7 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
                 lines << QString::fromStdString(DescribeCheck(check, WindowFace()));
     // What the sets say of every file they hold, once there is something to say.
     if (recovery && (!lines.isEmpty() || Tells(*recovery)))
-        for (const std::string& line : recovery->Lines())
+        for (const std::string& line : RecoveryLines(*recovery, WindowFace()))
             lines << QString::fromStdString(line);
     const bool unpack = archives && archives->CanUnpack;
     if (archives)
@@ -522,7 +522,7 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
         // A good run says nothing; with a set to extract it says what it checked, or what is ready.
         icon = QMessageBox::Information;
         if (recovery)
-            for (const std::string& line : recovery->Lines())
+            for (const std::string& line : RecoveryLines(*recovery, WindowFace()))
                 lines << QString::fromStdString(line);
         if (lines.isEmpty())
             for (const TUnpackSetReport& set : archives->Sets)
@@ -546,7 +546,7 @@ bool TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     if (!RunBusy("Reparar", [&] { repaired = run.Repair(progress); }))
         return false;
     QStringList lines;
-    for (const std::string& line : repaired.Lines())
+    for (const std::string& line : RecoveryLines(repaired, WindowFace()))
         lines << QString::fromStdString(line);
     const bool unpack = RunArchives(run).CanUnpack;
     return ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines,

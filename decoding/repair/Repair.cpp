@@ -119,10 +119,6 @@ void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t leng
     }
 }
 
-std::string SliceText(std::uint32_t damaged, std::uint32_t slices) {
-    return std::to_string(damaged) + " of " + std::to_string(slices) + " slices damaged";
-}
-
 enum class TRewritten { Repaired, NotEvery, Unsolved };
 
 // Writes every file of rewrite anew beside it, with its damaged slices rebuilt, checks it, and
@@ -171,76 +167,52 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         const std::string foundAs =
             verdict.FoundByContent ? verdict.Path.substr(verdict.Path.rfind('/') + 1) : "";
         entry.FoundAs = foundAs;
+        entry.Exists = verdict.Exists;
+        entry.Protected = file.Protected;
+        entry.Size = verdict.Size;
+        entry.Length = file.Length;
         if (verdict.IsComplete(file)) {
             entry.Outcome = TFileOutcome::Complete;
-            entry.Line = Quoted(file.Name) + ": complete";
             if (verdict.FoundByContent) {
                 if (options.Repair &&
                     RenameNoReplace(verdict.Path, PathIn(set.Folder, file.Name))) {
                     entry.Outcome = TFileOutcome::Renamed;
-                    entry.Line = Quoted(file.Name) + ": found as " + Quoted(foundAs) +
-                                 ", complete, and renamed back";
                 } else {
                     entry.Outcome = TFileOutcome::Damaged;
-                    entry.Line = Quoted(file.Name) + ": found as " + Quoted(foundAs) +
-                                 ", complete" +
-                                 (options.Repair ? ", but not renamed back, as "
-                                                   "a file of its name came"
-                                                 : "");
+                    entry.FoundComplete = true;
+                    entry.NameCame = options.Repair;
                 }
             }
         } else {
-            if (!verdict.Exists) {
-                entry.Outcome = TFileOutcome::Missing;
-                entry.Line = Quoted(file.Name) + ": missing";
-            } else {
-                entry.Outcome = TFileOutcome::Damaged;
-                entry.Line = Quoted(file.Name) + ": " +
-                             (foundAs.empty() ? "" : "found as " + Quoted(foundAs) + ", ") +
-                             (file.Protected ? SliceText(entry.DamagedSlices, entry.Slices)
-                                             : "does not match its MD5");
-                if (verdict.Size != file.Length)
-                    entry.Line += ", " + std::to_string(verdict.Size) + " bytes long instead of " +
-                                  std::to_string(file.Length);
-            }
+            entry.Outcome = verdict.Exists ? TFileOutcome::Damaged : TFileOutcome::Missing;
             // Only an empty file can be made again without slices.
-            if (file.Protected || file.Length == 0) {
+            if (file.Protected || file.Length == 0)
                 rewrite.push_back(i);
-            } else {
-                entry.Line += "; the set does not protect it, so it cannot be repaired";
+            else
                 unrepairable = true;
-            }
         }
         report.Files.push_back(std::move(entry));
     }
 
-    const std::string counts = SliceText(report.DamagedSlices, report.InputSlices) + ", " +
-                               std::to_string(report.RecoverySlices) + " recovery slice" +
-                               (report.RecoverySlices == 1 ? "" : "s") + " found";
+    report.Name = setName;
     if (rewrite.empty()) {
         report.Complete = std::all_of(report.Files.begin(), report.Files.end(), [](const auto& f) {
             return f.Outcome == TFileOutcome::Complete || f.Outcome == TFileOutcome::Renamed;
         });
-        report.Line =
-            "recovery set " + setName + ": " +
-            (report.Complete ? "all " + std::to_string(set.Files.size()) + " files complete"
-                             : "every file found, not every one in place");
+        report.Outcome = report.Complete ? TSetOutcome::AllComplete : TSetOutcome::NotAllInPlace;
         return report;
     }
     if (report.DamagedSlices > report.RecoverySlices) {
         report.NeedMore = report.DamagedSlices - report.RecoverySlices;
-        report.Line = "recovery set " + setName + ": " + counts + ": needs " +
-                      std::to_string(report.NeedMore) + " more recovery slice" +
-                      (report.NeedMore == 1 ? "" : "s");
+        report.Outcome = TSetOutcome::NeedsMore;
         return report;
     }
     if (report.DamagedSlices > MaxRebuildSlices) {
-        report.Line = "recovery set " + setName + ": " + counts + ": more than the " +
-                      std::to_string(MaxRebuildSlices) + " slices one repair can rebuild";
+        report.Outcome = TSetOutcome::TooMany;
         return report;
     }
     if (!options.Repair) {
-        report.Line = "recovery set " + setName + ": " + counts + ": can be repaired";
+        report.Outcome = TSetOutcome::CanRepair;
         return report;
     }
 
@@ -258,13 +230,11 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
         throw ERepairError(message);
     }
     if (rewritten == TRewritten::Unsolved) {
-        report.Line = "recovery set " + setName + ": " + counts +
-                      ": these recovery slices cannot rebuild the damage";
+        report.Outcome = TSetOutcome::Unsolved;
         return report;
     }
     report.Complete = rewritten == TRewritten::Repaired && !unrepairable;
-    report.Line = "recovery set " + setName + ": " + counts + ": " +
-                  (report.Complete ? "repaired" : "not every file could be repaired");
+    report.Outcome = report.Complete ? TSetOutcome::Repaired : TSetOutcome::NotEvery;
     return report;
 }
 
@@ -363,7 +333,7 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
             progress.Set(work + rebuildWork);
             for (const std::size_t i : rewrite) {
                 temps[i]->Remove();
-                report.Files[i].Line += "; these recovery slices cannot rebuild it";
+                report.Files[i].Unsolved = true;
             }
             return TRewritten::Unsolved;
         }
@@ -379,8 +349,6 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
         if (!matches) {
             temp.Remove();
             entry.Outcome = TFileOutcome::RepairFailed;
-            entry.Line += "; the repaired file did not match its MD5, so " + Quoted(file.Name) +
-                          " was left as it was";
             allRepaired = false;
             continue;
         }
@@ -390,8 +358,7 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
         } else if (!RenameNoReplace(temp.Path(), target)) {
             temp.Remove();
             entry.Outcome = TFileOutcome::RepairFailed;
-            entry.Line += "; repaired, but a file " + Quoted(file.Name) +
-                          " came meanwhile and was left as it was";
+            entry.MatchedButCame = true;
             allRepaired = false;
             continue;
         }
@@ -401,22 +368,11 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
                                Quoted(set.Folder.empty() ? "." : set.Folder) +
                                " could not be written: " + std::strerror(error));
         entry.Outcome = TFileOutcome::Repaired;
-        entry.Line += ": repaired";
     }
     return allRepaired ? TRewritten::Repaired : TRewritten::NotEvery;
 }
 
 } // namespace
-
-std::vector<std::string> TFolderReport::Lines() const {
-    std::vector<std::string> lines = Problems;
-    for (const TSetReport& set : Sets) {
-        for (const TFileReport& file : set.Files)
-            lines.push_back(file.Line);
-        lines.push_back(set.Line);
-    }
-    return lines;
-}
 
 TFolderReport RepairFolder(const std::string& folder, const TRepairOptions& options) {
     const std::vector<std::string> names = RegularFilesIn(folder);

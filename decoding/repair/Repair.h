@@ -4,6 +4,7 @@
 // beside it, checked against the set's MD5 of the whole file, synced to the disk, and only then
 // renamed over the damaged one; nothing is written when the set cannot repair every damaged slice.
 
+#include "decoding/Report.h"
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/Verify.h"
 
@@ -28,24 +29,16 @@ struct TRepairOptions {
     std::function<void(std::uint64_t done, std::uint64_t total)> Progress = {};
 };
 
-enum class TFileOutcome {
-    Complete,    // as the set describes it
-    Renamed,     // found under another name, complete, and renamed back
-    Damaged,     // damaged, or of the wrong length, and not repaired
-    Missing,     // not found, and not repaired
-    Repaired,    // rebuilt and checked
-    RepairFailed // rebuilt, but the result did not match: left as it was
-};
-
-struct TFileReport {
-    std::string Name;
-    TFileOutcome Outcome = TFileOutcome::Complete;
-    std::uint32_t DamagedSlices = 0;
-    std::uint32_t Slices = 0;
-    // The name it was found under, when found by its content.
-    std::string FoundAs;
-    // The report's line for the file.
-    std::string Line;
+// How a set's check or repair ended.
+enum class TSetOutcome {
+    AllComplete,   // every file complete
+    NotAllInPlace, // every file found, not every one in place
+    NeedsMore,     // NeedMore more recovery slices are needed
+    TooMany,       // more damaged slices than one repair rebuilds
+    CanRepair,     // checked only: the repair can mend every file
+    Unsolved,      // these recovery slices cannot rebuild the damage
+    Repaired,      // every file repaired
+    NotEvery       // not every file could be repaired
 };
 
 struct TSetReport {
@@ -57,8 +50,9 @@ struct TSetReport {
     std::uint32_t NeedMore = 0;
     // Whether every file is complete now.
     bool Complete = false;
-    // The report's line for the set.
-    std::string Line;
+    // The first 8 digits of its ID, and how it ended.
+    std::string Name;
+    TSetOutcome Outcome = TSetOutcome::AllComplete;
 };
 
 // Checks every file of set and, when asked and the recovery slices suffice, repairs them. names
@@ -75,9 +69,6 @@ struct TFolderReport {
     // The problems met reading the PAR2 files.
     std::vector<std::string> Problems;
     std::vector<TSetReport> Sets;
-
-    // Every line of the report: problems, then for each set its files and itself.
-    std::vector<std::string> Lines() const;
 };
 
 // Reads the recovery sets of folder, checks them, and repairs them when asked.

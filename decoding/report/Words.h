@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How a face shows what the words cannot know.
 struct TFace {
@@ -27,6 +28,17 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 // The finding as a clause of a line: "CRC-32 is 1a2b3c4d, the trailer says aca76043".
 std::string Words(const TFinding& finding, const TFace& face = {});
+
+// The recovery report's lines: the problems met reading the sets' files, then for each file of
+// each set its rename, where it had one, and its own line.
+std::vector<std::string> RecoveryLines(const TRecoveryReport& report, const TFace& face = {});
+// "<name>: verified by its recovery set", "<name>: repaired", "<name>: 3 of 40 slices damaged,
+// 5 recovery slices found: can be repaired", ...
+std::string RecoveryFileLine(const TRecoverySetReport& set, const TRecoveryFile& file,
+                             const TFace& face = {});
+// "<found>: renamed to <name>", or "<found>: removed, the same as <name>" for the run's copy of a
+// file already at the set's name.
+std::string RenameLine(const TRecoveryFile& file, const TFace& face = {});
 
 // The check as one line: "joystick.jpg, part 2, from joystick.ntx: CRC-32 is ..., the trailer
 // says ..." (a section with problems names its input) or "joystick.jpg: ok", with its notes after

@@ -5,6 +5,7 @@
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 #include "repair/Par2Sets.h"
@@ -331,7 +332,7 @@ struct TReadCounter {
 };
 
 std::vector<std::string> Lines(const TRecoveryReport& report) {
-    return report.Lines();
+    return RecoveryLines(report);
 }
 
 } // namespace
@@ -456,7 +457,7 @@ TEST(RunRecovery, SaysDamageRemainsInAFileOfTheRunThatNoSetCovers) {
     run.Decode(dir / "c.txt");
     run.Finish();
     const TRecoveryReport report = run.CheckRecovery();
-    EXPECT_THAT(report.Lines(), ElementsAreArray({"b.bin" + Verified}));
+    EXPECT_THAT(RecoveryLines(report), ElementsAreArray({"b.bin" + Verified}));
     EXPECT_TRUE(report.DamageRemains);
     EXPECT_FALSE(report.CanRepair);
 }
@@ -481,11 +482,11 @@ TEST(RunRecovery, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
         run.Decode(dir / "t.txt");
         run.Finish();
         const std::string decoded = ReadFile(dir / written);
-        EXPECT_THAT(run.CheckRecovery().Lines(),
+        EXPECT_THAT(RecoveryLines(run.CheckRecovery()),
                     ElementsAreArray({written + ": 1 of 3 slices damaged, 2 recovery slices "
                                                 "found: can be repaired"}));
         const TRecoveryReport report = run.Repair();
-        EXPECT_THAT(report.Lines(),
+        EXPECT_THAT(RecoveryLines(report),
                     ElementsAreArray({written +
                                       ": 1 of 3 slices damaged; the repaired file did "
                                       "not match its MD5, so '" +
@@ -509,7 +510,7 @@ TEST(RunRecovery, NamesAPar2FileInItsProblemsAsTheDesktopShowsIt) {
     TDecodeRun run;
     run.Decode(dir / "t.txt");
     run.Finish();
-    EXPECT_THAT(run.CheckRecovery().Lines(),
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()),
                 ElementsAreArray(std::vector<std::string>{
                     "s\xC3\xA9t.par2: the packet at offset " + std::to_string(par2.size()) +
                         " does not match its MD5; it is not used",
@@ -529,7 +530,7 @@ TEST(RunRecovery, SaysDamageRemainsInAFileTheRunKeepsNoBooksOn) {
     }
     ASSERT_EQ(ReadFile(dir / "c.bin"), "stray");
     const TRecoveryReport report = run.CheckRecovery();
-    EXPECT_TRUE(report.Lines().empty());
+    EXPECT_TRUE(RecoveryLines(report).empty());
     EXPECT_TRUE(report.DamageRemains);
 }
 
@@ -558,11 +559,11 @@ TEST(RunRecovery, RenamesAFileOnceWhenTwoFilesOfTheSetAreAlike) {
     TTempDir dir;
     TDecodeRun run;
     const std::string data = DecodeAlikePair(dir, run);
-    EXPECT_THAT(run.CheckRecovery().Lines(),
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()),
                 ElementsAreArray(std::vector<std::string>{
                     "zz.dat: renamed to c1.bin", "c1.bin" + Verified,
                     "c2.bin: missing, 3 recovery slices found: can be repaired"}));
-    EXPECT_THAT(run.Repair().Lines(),
+    EXPECT_THAT(RecoveryLines(run.Repair()),
                 ElementsAreArray(std::vector<std::string>{
                     "zz.dat: renamed to c1.bin", "c1.bin" + Verified, "c2.bin: repaired"}));
     EXPECT_EQ(ReadFile(dir / "c2.bin"), data);
@@ -574,12 +575,12 @@ TEST(RunRecovery, RenamesAndRepairsWithoutACheckBefore) {
     TTempDir dir;
     TDecodeRun run;
     const std::string data = DecodeAlikePair(dir, run);
-    const std::vector<std::string> repaired = run.Repair().Lines();
+    const std::vector<std::string> repaired = RecoveryLines(run.Repair());
     EXPECT_TRUE(std::find(repaired.begin(), repaired.end(), "c2.bin: repaired") != repaired.end())
         << testing::PrintToString(repaired);
     EXPECT_FALSE(FileExists(dir / "zz.dat"));
-    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(std::vector<std::string>{
-                                                 "c1.bin" + Verified, "c2.bin" + Verified}));
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()), ElementsAreArray(std::vector<std::string>{
+                                                        "c1.bin" + Verified, "c2.bin" + Verified}));
 }
 
 TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
@@ -613,7 +614,7 @@ TEST(RunRecovery, ChecksOnlyTheSetsOfTheRunsFiles) {
             run.Decode(dir / "p.txt");
         run.Finish();
         const TRecoveryReport report = run.CheckRecovery();
-        EXPECT_THAT(report.Lines(), ElementsAreArray(c.Lines));
+        EXPECT_THAT(RecoveryLines(report), ElementsAreArray(c.Lines));
         EXPECT_EQ(report.DamageRemains, !c.Lines.empty());
         EXPECT_EQ(report.Sets.size(), c.Lines.size());
     }
@@ -664,13 +665,13 @@ TEST(RunRecovery, RenamesBackAFileOfTheSetFoundUnderAnotherName) {
         run.Decode(dir / "t.txt");
         run.Finish();
         const TRecoveryReport checked = run.CheckRecovery();
-        EXPECT_THAT(checked.Lines(),
+        EXPECT_THAT(RecoveryLines(checked),
                     ElementsAreArray(std::vector<std::string>{
                         "t.bin" + Verified, c.Shown + ": found as '" + c.ShownFound +
                                                 "', complete: can be renamed back"}));
         EXPECT_TRUE(checked.CanRepair);
         EXPECT_THAT(
-            run.Repair().Lines(),
+            RecoveryLines(run.Repair()),
             ElementsAreArray(std::vector<std::string>{
                 "t.bin" + Verified, c.ShownFound + ": renamed to " + c.Shown, c.Shown + Verified}));
         EXPECT_EQ(ReadFile(dir / c.Shown), "data");
@@ -698,7 +699,7 @@ TEST(RunRecovery, ReadsAFileAnEarlierRunCreated) {
         GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
     // What the earlier run wrote is not all in its record: every slice is read.
     const TReadCounter counter;
-    EXPECT_THAT(second.CheckRecovery().Lines(), ElementsAreArray({"a.bin" + Verified}));
+    EXPECT_THAT(RecoveryLines(second.CheckRecovery()), ElementsAreArray({"a.bin" + Verified}));
     EXPECT_EQ(TReadCounter::Bytes, A.size() + 8);
 }
 
@@ -712,13 +713,13 @@ TEST(RunRecovery, RepairsAMissingEmptyFileWithProgressToItsEnd) {
     run.Decode(dir / "t.txt");
     run.Finish();
     EXPECT_THAT(
-        run.CheckRecovery().Lines(),
+        RecoveryLines(run.CheckRecovery()),
         ElementsAreArray(std::vector<std::string>{
             "t.bin" + Verified, "empty: missing, 1 recovery slice found: can be repaired"}));
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
     const TRecoveryReport repaired = run.Repair(
         [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
-    EXPECT_THAT(repaired.Lines(),
+    EXPECT_THAT(RecoveryLines(repaired),
                 ElementsAreArray(std::vector<std::string>{"t.bin" + Verified, "empty: repaired"}));
     EXPECT_EQ(ReadFile(dir / "empty"), "");
     ASSERT_FALSE(calls.empty());
@@ -745,12 +746,12 @@ TEST(RunRecovery, OffersNoRepairOfMoreSlicesThanOneRepairRebuilds) {
             "t.bin: missing, " + std::to_string(slices) + " recovery slices found: " +
             (mendable ? "can be repaired" : "more than the 2048 slices one repair can rebuild");
         const TRecoveryReport checked = run.CheckRecovery();
-        EXPECT_THAT(checked.Lines(), ElementsAreArray({line}));
+        EXPECT_THAT(RecoveryLines(checked), ElementsAreArray({line}));
         EXPECT_EQ(checked.CanRepair, mendable);
         EXPECT_TRUE(checked.DamageRemains);
         // A repair of 2048 slices takes too long for a test; one of more does nothing.
         if (!mendable) {
-            EXPECT_THAT(run.Repair().Lines(), ElementsAreArray({line}));
+            EXPECT_THAT(RecoveryLines(run.Repair()), ElementsAreArray({line}));
             EXPECT_FALSE(FileExists(dir / "t.bin"));
         }
     }
@@ -826,7 +827,7 @@ TEST(RunRecovery, PassesOverFilesItMayNotRead) {
                       "Cannot open file " + dir / "locked.txt" + ": " + std::strerror(c.Error));
         }
         try {
-            EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(c.Lines));
+            EXPECT_THAT(RecoveryLines(run.CheckRecovery()), ElementsAreArray(c.Lines));
             EXPECT_EQ(c.Fails, "");
         } catch (const ERepairError& error) {
             std::string fails = c.Fails;
@@ -965,7 +966,7 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
             });
             read = TReadCounter::Bytes;
         }
-        EXPECT_THAT(checked.Lines(), ElementsAreArray(c.Lines));
+        EXPECT_THAT(RecoveryLines(checked), ElementsAreArray(c.Lines));
         ASSERT_EQ(checked.Sets.size(), 1u);
         EXPECT_EQ(checked.Sets[0].Files[0].FromRun, !c.CopyLeft);
         if (c.Read) {
@@ -980,11 +981,11 @@ TEST(RunRecovery, FindsItsSetAfterARenameAndBesideItsInputs) {
         EXPECT_EQ(checked.CanRepair, !c.RepairLines.empty());
         if (checked.CanRepair) {
             const TRecoveryReport repaired = run->Repair();
-            EXPECT_THAT(repaired.Lines(), ElementsAreArray(c.RepairLines));
+            EXPECT_THAT(RecoveryLines(repaired), ElementsAreArray(c.RepairLines));
             EXPECT_FALSE(repaired.DamageRemains);
         } else {
             // Checked again, the file at the set's name is the run's.
-            EXPECT_THAT(run->CheckRecovery().Lines(),
+            EXPECT_THAT(RecoveryLines(run->CheckRecovery()),
                         ElementsAreArray(std::vector<std::string>{"a.bin" + Verified}));
         }
         EXPECT_EQ(ReadFile(PathIn(folder, "a.bin")), A);
@@ -1006,7 +1007,7 @@ TEST(RunRecovery, TakesNoFileAnotherSetNamesForTheFileOfASetBesideTheInputs) {
     run.SetOutputFolder(out.Path());
     run.Decode(dir / "b.txt");
     run.Finish();
-    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray({"b.bin" + Verified}));
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()), ElementsAreArray({"b.bin" + Verified}));
     EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"b.bin", "b.par2"}));
 }
 
@@ -1017,5 +1018,5 @@ TEST(RunRecovery, TakesAFolderOfAFilesNameForNoFile) {
     TDecodeRun run;
     run.Decode(dir / "t.txt");
     run.Finish();
-    EXPECT_THAT(run.CheckRecovery().Lines(), ElementsAreArray(UMissing));
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()), ElementsAreArray(UMissing));
 }

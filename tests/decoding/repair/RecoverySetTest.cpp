@@ -3,6 +3,7 @@
 #include "decoding/fields/Names.h"
 #include "decoding/repair/Packets.h"
 #include "decoding/repair/Repair.h"
+#include "decoding/report/RepairWords.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -435,7 +436,7 @@ TEST(RepairFolder, NeitherListsNorReadsASymbolicLinkAndGoesOn) {
                 ElementsAreArray(std::vector<std::string>{"h.par2", "one.bin", "two.bin"}));
     const TFolderReport report = RepairFolder(dir.Path(), {.Repair = false});
     EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
-    EXPECT_THAT(report.Lines(),
+    EXPECT_THAT(FolderLines(report),
                 ElementsAreArray(std::vector<std::string>{
                     "'one.bin': complete", "'two.bin': complete",
                     "recovery set " + Hex8(Good.SetId) + ": all 2 files complete"}));

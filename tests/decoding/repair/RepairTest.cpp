@@ -3,6 +3,7 @@
 #include "decoding/files/FileCalls.h"
 #include "decoding/repair/RepairFiles.h"
 #include "decoding/repair/Workers.h"
+#include "decoding/report/RepairWords.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -187,9 +188,8 @@ std::vector<std::string> Lines(const TFolderReport& report) {
     std::vector<std::string> lines;
     for (const TSetReport& set : report.Sets) {
         for (const TFileReport& file : set.Files)
-            lines.push_back(file.Line);
-        if (!set.Line.empty())
-            lines.push_back(set.Line);
+            lines.push_back(FileLine(file));
+        lines.push_back(SetLine(set));
     }
     return lines;
 }
@@ -270,7 +270,7 @@ TEST(RepairSet, ChoosesOtherRecoverySlicesWhenTheFirstCannotSolve) {
     WriteFile(dir / "t.bin", DamageSlices0And2());
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
-    EXPECT_EQ(report.Sets[0].Files[0].Line, "'t.bin': 2 of 3 slices damaged: repaired");
+    EXPECT_EQ(FileLine(report.Sets[0].Files[0]), "'t.bin': 2 of 3 slices damaged: repaired");
     EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
 }
 
@@ -280,9 +280,9 @@ TEST(RepairSet, SaysWhenNoChoiceOfRecoverySlicesCanSolve) {
     WriteFile(dir / "t.bin", DamageSlices0And2());
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
-    EXPECT_EQ(report.Sets[0].Files[0].Line,
+    EXPECT_EQ(FileLine(report.Sets[0].Files[0]),
               "'t.bin': 2 of 3 slices damaged; these recovery slices cannot rebuild it");
-    EXPECT_THAT(report.Sets[0].Line,
+    EXPECT_THAT(SetLine(report.Sets[0]),
                 ::testing::EndsWith(": 2 of 3 slices damaged, 2 recovery slices found: these "
                                     "recovery slices cannot rebuild the damage"));
     EXPECT_FALSE(report.Sets[0].Complete);
@@ -303,10 +303,10 @@ TEST(RepairSet, LeavesTheFileAsItWasWhenTheRepairDoesNotMatchItsMd5) {
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
     EXPECT_EQ(report.Sets[0].Files[0].Outcome, TFileOutcome::RepairFailed);
-    EXPECT_EQ(report.Sets[0].Files[0].Line,
+    EXPECT_EQ(FileLine(report.Sets[0].Files[0]),
               "'t.bin': 1 of 3 slices damaged; the repaired file did not match its MD5, so "
               "'t.bin' was left as it was");
-    EXPECT_THAT(report.Sets[0].Line, ::testing::EndsWith(": not every file could be repaired"));
+    EXPECT_THAT(SetLine(report.Sets[0]), ::testing::EndsWith(": not every file could be repaired"));
     EXPECT_EQ(ReadFile(dir / "t.bin"), damaged);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
 }
@@ -584,7 +584,7 @@ TEST(RepairSet, LeavesAFileNamedAsItsOwnAsItWas) {
     const std::string own = ".quarlin-repair-" + SetNameIn(dir) + "-0";
     WriteFile(dir / own, "someone else's");
     const TFolderReport report = RepairFolder(dir.Path());
-    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line, "'t.bin': 1 of 3 slices damaged: repaired");
+    EXPECT_EQ(FileLine(report.Sets.at(0).Files.at(0)), "'t.bin': 1 of 3 slices damaged: repaired");
     EXPECT_EQ(ReadFile(dir / "t.bin"), Three);
     EXPECT_EQ(ReadFile(dir / own), "someone else's");
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{own, "t.bin", "t.par2"}));
@@ -601,8 +601,9 @@ TEST(RepairSet, NeverRenamesAFoundFileOverAnExistingOne) {
     WriteFile(dir / "t.bin", "newcomer");
     const std::optional<TFileVerdict> known = verdict;
     const TSetReport report = RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
-    EXPECT_EQ(report.Files[0].Line, "'t.bin': found as 'found', complete, but not renamed back, as "
-                                    "a file of its name came");
+    EXPECT_EQ(FileLine(report.Files[0]),
+              "'t.bin': found as 'found', complete, but not renamed back, as "
+              "a file of its name came");
     EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
     EXPECT_EQ(ReadFile(dir / "found"), Three);
 }
@@ -617,8 +618,9 @@ TEST(RepairSet, NeverMovesARepairedFileOverOneThatCameMeanwhile) {
     WriteFile(dir / "t.bin", "newcomer");
     const TSetReport report = RepairSet(set, FilesIn(dir.Path()), {"t.par2"}, {}, {&known, 1});
     EXPECT_EQ(report.Files[0].Outcome, TFileOutcome::RepairFailed);
-    EXPECT_EQ(report.Files[0].Line, "'t.bin': missing; repaired, but a file 't.bin' came meanwhile "
-                                    "and was left as it was");
+    EXPECT_EQ(FileLine(report.Files[0]),
+              "'t.bin': missing; repaired, but a file 't.bin' came meanwhile "
+              "and was left as it was");
     EXPECT_EQ(ReadFile(dir / "t.bin"), "newcomer");
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"t.bin", "t.par2"}));
 }
@@ -689,7 +691,7 @@ TEST(RepairSet, RebuildsInChunksSmallerThanASlice) {
     WriteSet(dir, {{"t.bin", data}}, 16384, {0});
     WriteFile(dir / "t.bin", Flipped(data, 100) + RandomBytes(10000, 64));
     const TFolderReport report = RepairFolder(dir.Path(), {.MemoryBudget = 4096});
-    EXPECT_EQ(report.Sets.at(0).Files.at(0).Line,
+    EXPECT_EQ(FileLine(report.Sets.at(0).Files.at(0)),
               "'t.bin': 1 of 3 slices damaged, 43768 bytes long instead of 33768: repaired");
     EXPECT_EQ(ReadFile(dir / "t.bin"), data);
 }
@@ -699,7 +701,7 @@ TEST(RepairSet, CountsOneRecoverySliceAsOne) {
     const std::string data = RandomBytes(3 * 512, 65);
     WriteSet(dir, {{"t.bin", data}}, 512, {0});
     WriteFile(dir / "t.bin", Flipped(data, 600));
-    EXPECT_EQ(RepairFolder(dir.Path()).Sets.at(0).Line,
+    EXPECT_EQ(SetLine(RepairFolder(dir.Path()).Sets.at(0)),
               WithSet({"recovery set {set}: 1 of 3 slices damaged, 1 recovery slice found: "
                        "repaired"},
                       SetNameIn(dir))
@@ -767,8 +769,9 @@ TEST(RepairSet, RebuildsAtMostMaxRebuildSlicesAtOnce) {
     WriteFile(dir / "t.par2", bytes);
     const TFolderReport report = RepairFolder(dir.Path());
     ASSERT_EQ(report.Sets.size(), 1u);
-    EXPECT_EQ(report.Sets[0].Line, "recovery set " + HexOf(set.SetId).substr(0, 8) +
-                                       ": 2049 of 2049 slices damaged, 2049 recovery slices "
-                                       "found: more than the 2048 slices one repair can rebuild");
+    EXPECT_EQ(SetLine(report.Sets[0]),
+              "recovery set " + HexOf(set.SetId).substr(0, 8) +
+                  ": 2049 of 2049 slices damaged, 2049 recovery slices "
+                  "found: more than the 2048 slices one repair can rebuild");
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"t.par2"});
 }

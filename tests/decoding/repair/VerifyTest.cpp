@@ -2,6 +2,7 @@
 #include "decoding/kernels/Crc32.h"
 #include "decoding/repair/Repair.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/RepairWords.h"
 
 #include "Par2Sets.h"
 #include "TestSupport.h"
@@ -155,8 +156,8 @@ TEST(DamagedSlicesOf, ChecksOnlyTheSlicesAsked) {
         dir / "f.bin", true, false, 1000, DamagedSlicesOf(set, 0, dir / "f.bin", quick.ToRead)};
     EXPECT_THAT(known->Damaged, ElementsAreArray(std::vector<std::uint32_t>{0, 15}));
     const TSetReport report = RepairSet(set, FilesIn(dir.Path()), {"f.par2"}, {}, {&known, 1});
-    EXPECT_EQ(report.Line, "recovery set " + HexOf(set.Id).substr(0, 8) +
-                               ": 2 of 16 slices damaged, 2 recovery slices found: repaired");
+    EXPECT_EQ(SetLine(report), "recovery set " + HexOf(set.Id).substr(0, 8) +
+                                   ": 2 of 16 slices damaged, 2 recovery slices found: repaired");
     EXPECT_EQ(ReadFile(dir / "f.bin"), Data);
 }
 
