@@ -95,12 +95,12 @@ enum class TFileOutcome {
 // What checking, and repairing, one file of a recovery set found.
 struct TFileReport {
     // The set's name for it.
-    std::string Name;
+    std::string Name = {};
     TFileOutcome Outcome = TFileOutcome::Complete;
     std::uint32_t DamagedSlices = 0;
     std::uint32_t Slices = 0;
     // The name it was found under, when found by its content.
-    std::string FoundAs;
+    std::string FoundAs = {};
     // Whether it was found at all, under its name or by its content.
     bool Exists = true;
     // Whether the set describes its slices (else only its MD5 tells it), and so can rebuild it.
