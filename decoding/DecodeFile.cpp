@@ -418,6 +418,7 @@ void TDecodeRun::Finish() {
             if (failed.contains(file.get()))
                 continue;
             TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
+            check.FileSize = file->Facts.Size;
             if (!check.Problems.empty())
                 F->Reports.Checked(check);
         }
@@ -1050,6 +1051,11 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     check.Input = input;
     const bool sound = check.Problems.empty();
     const std::int64_t begin = facts.PartLine.Begin - 1;
+    check.Begin = begin;
+    check.End = begin + facts.DataSize;
+    check.Total = start.Header.Total.value_or(0);
+    if (file)
+        check.FileSize = file->Facts.Size;
     if (file && copy == TCopy::Written) {
         file->Facts.Extents.emplace_back(begin, begin + facts.DataSize);
         const auto replaced = file->AddPiece({begin, facts.DataSize, facts.DataCrc},

@@ -77,6 +77,13 @@ struct TCheck {
     // For a section's check, the input it came from as messages name it: its file name without
     // folder, or a descriptor's name such as "standard input" (see DescriptorName).
     std::string Input = {};
+    // Where the section's bytes lie in its file, [Begin, End), and the header's total= (0 when it
+    // gives none); for a whole file, End is 0.
+    std::int64_t Begin = 0;
+    std::int64_t End = 0;
+    std::int64_t Total = 0;
+    // The size of its file, when the run keeps books on it; else 0.
+    std::int64_t FileSize = 0;
 };
 
 // How far a long step of the recovery is: done of total (bytes), called on the caller's thread

@@ -632,3 +632,26 @@ TEST(Run, WritesCountsOfBytesAsItsFaceAsks) {
                                         "m: bytes <1001>–<3000> of <3000> are missing",
                                         "s: size is <3> bytes, the header says <5>"}));
 }
+
+TEST(Run, TellsWhereEachSectionLiesInItsFile) {
+    TTempDir dir;
+    TPostStyle style;
+    style.Part = 2;
+    style.Total = 3;
+    style.Begin = 1001;
+    WriteFile(dir / "in.txt", YEncodePost("m", Data.substr(1000, 1000), 3000, style) +
+                                  YEncodeSection("s", "abc", 3));
+    std::vector<TCheck> checks;
+    TDecodeReports reports;
+    reports.Checked = [&](const TCheck& check) { checks.push_back(check); };
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}, reports), "no error");
+    ASSERT_EQ(checks.size(), 3u);
+    const auto place = [](const TCheck& c) {
+        return std::vector<std::int64_t>{c.Begin, c.End, c.Total, c.FileSize};
+    };
+    EXPECT_EQ(place(checks[0]), (std::vector<std::int64_t>{1000, 2000, 3, 3000}));
+    EXPECT_EQ(place(checks[1]), (std::vector<std::int64_t>{0, 3, 0, 3}));
+    // The whole file, with what is missing of it.
+    EXPECT_TRUE(checks[2].WholeFile);
+    EXPECT_EQ(place(checks[2]), (std::vector<std::int64_t>{0, 0, 0, 3000}));
+}
