@@ -64,8 +64,8 @@ std::vector<TFinding> CheckSection(const TSectionFacts& facts) {
     // From begin - 1, which is at least 0, so that only a last byte that has no position overflows.
     std::int64_t end;
     if (__builtin_add_overflow(facts.PartLine.Begin - 1, facts.DataSize, &end))
-        throw EConvertError(QuoteInput(std::to_string(facts.PartLine.Begin)) +
-                            " is not a valid integer value");
+        throw EConvertError(
+            TFinding{.Kind = TFact::NotInteger, .Text = std::to_string(facts.PartLine.Begin)});
     const TField<std::int64_t>& expected = facts.PartLine.End;
     if (facts.IsPart && expected.Unreadable())
         unreadable(TFact::EndUnreadable, expected.Text);

@@ -97,13 +97,13 @@ void CutFile(const std::string& path, TFileId identity, std::int64_t length) {
     const TDescriptor handle(
         FileCalls.Open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     struct stat info {};
-    std::string problem;
+    TFinding failed{.Kind = TFact::WriteFailed, .Name = path};
     if (!handle.IsOpen() || fstat(handle.Get(), &info) != 0)
-        problem = Reason(errno);
+        failed.Error = errno;
     else if (!(TFileId{info.st_dev, info.st_ino, true} == identity))
-        problem = "another file has taken its place";
+        failed.Why = TWhy::PlaceTaken;
     else if (FileCalls.Truncate(handle.Get(), static_cast<off_t>(length)) != 0)
-        problem = Reason(errno);
-    if (!problem.empty())
-        throw EWriteError("Cannot write file " + path + ": " + problem);
+        failed.Error = errno;
+    if (failed.Error != 0 || failed.Why != TWhy::System)
+        throw EWriteError(std::move(failed));
 }

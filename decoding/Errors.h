@@ -1,14 +1,26 @@
 #pragma once
 
+#include "decoding/Report.h"
+#include "decoding/report/Words.h"
+
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
-// Every failure of a decode run is one of these. what() is the exact text the user sees.
+// Every failure of a decode run is one of these. what() is the exact text the user sees, in
+// English; Fact() is what a face words in its own language.
 class EDecodeError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit EDecodeError(TFinding fact)
+        : std::runtime_error(Words(fact)), FFact(std::move(fact)) {}
+    // A failure of no kind of its own: its words stand as they are.
+    explicit EDecodeError(const std::string& message)
+        : EDecodeError(TFinding{.Kind = TFact::Message, .Text = message}) {}
+    const TFinding& Fact() const { return FFact; }
+
+  private:
+    TFinding FFact;
 };
 
 // The input file could not be opened or read.
@@ -46,8 +58,8 @@ class EFCreateError : public EDecodeError {
 // read-only file system (EROFS), so that another folder can be asked for.
 class EFolderRefusedError : public EFCreateError {
   public:
-    EFolderRefusedError(const std::string& message, std::string reason)
-        : EFCreateError(message), FReason(std::move(reason)) {}
+    EFolderRefusedError(TFinding fact, std::string reason)
+        : EFCreateError(std::move(fact)), FReason(std::move(reason)) {}
     // The system's words for the refusal, such as "Permission denied".
     const std::string& Why() const { return FReason; }
 

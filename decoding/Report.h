@@ -37,6 +37,34 @@ enum class TFact : std::uint8_t {
     SoundCopyKept,     // not written: the file holds a sound copy of these bytes
     DotStuffingUndone, // NNTP's dot-stuffing was undone (a raw capture)
     DotsUnproven,      // written without the dots, unproven: else it would run past its end
+
+    // Why a run ended: the facts of its errors. Name is the path or name of the file, and Why
+    // (with Error) the reason.
+    OpenFailed,        // the input at Name could not be opened
+    ReadFailed,        // Name could not be read
+    CopyFailed,        // what Name reads could not be copied into the folder Other
+    CreateFailed,      // the output at Name could not be created
+    WriteFailed,       // the output at Name could not be written
+    NotInteger,        // Text is no 32-bit integer; where Other is given, the field Other of the
+                       // input Name, on its line Found
+    NoPartLine,        // a part header stands on the input's last line, its Found-th
+    HeaderWithoutName, // the header Text gives no name=
+    PartWithoutBegin,  // the part line Text gives no begin=
+    BadBegin,          // the part line's begin= is Text, which would misplace data
+    Message,           // Text, as it stands: a failure that has no kind of its own
+};
+
+// Why a file could not be opened, read, created or written.
+enum class TWhy : std::uint8_t {
+    System,       // the system's words for Error, an errno value
+    Directory,    // it is a directory
+    NotRegular,   // it is not a regular file
+    InUse,        // another program holds it
+    SymbolicLink, // it is a symbolic link
+    EmptyName,    // the name is empty
+    InputFile,    // it is the input being read
+    PlaceTaken,   // another file has taken its place
+    NamesTaken,   // every name like it is taken
 };
 
 struct TFinding {
@@ -46,6 +74,9 @@ struct TFinding {
     std::string Other = {};
     // Text of the input, as it stood.
     std::string Text = {};
+    // Why a file could not be used, and the errno value where the system said.
+    TWhy Why = TWhy::System;
+    int Error = 0;
     std::int64_t Found = 0;
     std::int64_t Expected = 0;
     std::int64_t Size = 0;

@@ -12,8 +12,11 @@ T AtLine(const TLineReader& lines, std::string_view key, const std::function<T()
     try {
         return read();
     } catch (const EConvertError& error) {
-        throw EConvertError(std::string(error.what()) + " (" + std::string(key) + " in " +
-                            lines.Name() + ", line " + std::to_string(lines.Count()) + ")");
+        TFinding where = error.Fact();
+        where.Other = key;
+        where.Name = lines.Name();
+        where.Found = static_cast<std::int64_t>(lines.Count());
+        throw EConvertError(std::move(where));
     }
 }
 
@@ -31,7 +34,8 @@ TSectionStart ReadSectionStart(std::string_view header, TLineReader& lines,
     if (start.Header.IsPart) {
         std::string_view line;
         if (!lines.Next(line))
-            throw EListError("List index out of bounds (" + std::to_string(lines.Count()) + ")");
+            throw EListError(TFinding{.Kind = TFact::NoPartLine,
+                                      .Found = static_cast<std::int64_t>(lines.Count())});
         start.PartLine = AtLine<TPartLine>(lines, "begin=", [&] { return ReadPartLine(line); });
     }
     return start;

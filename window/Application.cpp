@@ -1,5 +1,6 @@
 #include "window/Application.h"
 
+#include "window/Face.h"
 #include "window/MessageBox.h"
 
 #include <QFont>
@@ -39,7 +40,8 @@ void TApplication::ShowException(const std::exception& error) {
     }
     FShowingError = true;
     // A box whose window is closed stands on its own, or it would not be seen.
-    TMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
+    TMessageBox box(QMessageBox::Critical, applicationName(),
+                    QString::fromStdString(WindowWords(error)),
                     MainForm && MainForm->isVisible() ? MainForm.data() : nullptr);
     box.exec();
     FShowingError = false;

@@ -2,8 +2,8 @@
 
 #include "decoding/DecodeFile.h"
 #include "decoding/fields/Names.h"
-#include "decoding/report/Words.h"
 #include "window/Application.h"
+#include "window/Face.h"
 #include "window/MessageBox.h"
 #include "window/Notifier.h"
 #include "window/OpenDialog.h"
@@ -40,17 +40,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// The window's words for what a run found: in the language its translator gives, with the
-// locale's digit grouping.
-const TFace& WindowFace() {
-    static const TFace face{
-        [](std::int64_t number) {
-            return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
-        },
-        [](const char* text) { return QCoreApplication::translate("Report", text).toStdString(); }};
-    return face;
-}
 
 // A font given by its classic name and its height in pixels.
 QFont PixelFont(const QString& family, int pixels, bool bold = false) {

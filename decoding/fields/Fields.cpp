@@ -53,7 +53,7 @@ bool IsTrailer(std::string_view line) {
 TSectionHeader ReadHeader(std::string_view line) {
     const std::size_t namePos = line.find(NameKey);
     if (namePos == std::string_view::npos)
-        throw EFormatError("yEnc header without name: " + ShortenInput(line));
+        throw EFormatError(TFinding{.Kind = TFact::HeaderWithoutName, .Text = std::string(line)});
     std::string name(line.substr(namePos + NameKey.size(), MaxNameLength));
     for (char& c : name)
         if (c == '\\' || c == '/')
@@ -81,12 +81,12 @@ TSectionHeader ReadHeader(std::string_view line) {
 TPartLine ReadPartLine(std::string_view line) {
     const std::size_t beginPos = line.find(BeginKey);
     if (beginPos == std::string_view::npos)
-        throw EFormatError("yEnc part line without begin: " + ShortenInput(line));
+        throw EFormatError(TFinding{.Kind = TFact::PartWithoutBegin, .Text = std::string(line)});
     const std::string_view text = ValueAfter(line, beginPos + BeginKey.size());
     TPartLine part;
     part.Begin = StrToInt(text);
     if (part.Begin < 1)
-        throw EFormatError(QuoteInput(text) + " is not a valid begin position");
+        throw EFormatError(TFinding{.Kind = TFact::BadBegin, .Text = std::string(text)});
     part.End = CheckedField<std::int64_t>(line, EndKey, TryStrToInt);
     return part;
 }

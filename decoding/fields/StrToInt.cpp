@@ -28,5 +28,5 @@ std::optional<std::int64_t> TryStrToInt(std::string_view text) {
 std::int64_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text))
         return *value;
-    throw EConvertError(QuoteInput(text) + " is not a valid integer value");
+    throw EConvertError(TFinding{.Kind = TFact::NotInteger, .Text = std::string(text)});
 }

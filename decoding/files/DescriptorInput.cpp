@@ -37,13 +37,14 @@ int CreateCopy(const std::string& folder) {
 
 TDescriptorInput::TDescriptorInput(int fd, const std::string& name) {
     auto readError = [&name](int error) {
-        return EFOpenError("Cannot read " + name + ": " + Reason(error));
+        return EFOpenError(TFinding{.Kind = TFact::ReadFailed, .Name = name, .Error = error});
     };
     struct stat info {};
     if (fstat(fd, &info) != 0)
         throw readError(errno);
     if (S_ISDIR(info.st_mode))
-        throw EFOpenError("Cannot read " + name + ": it is a directory");
+        throw EFOpenError(
+            TFinding{.Kind = TFact::ReadFailed, .Name = name, .Why = TWhy::Directory});
     if (S_ISREG(info.st_mode)) {
         // What was read of it before is not the program's, as cat has it.
         const off_t at = FileCalls.Seek(fd, 0, SEEK_CUR);
@@ -53,7 +54,8 @@ TDescriptorInput::TDescriptorInput(int fd, const std::string& name) {
     }
     const std::string folder = TemporaryFolder();
     auto copyError = [&name, &folder](int error) {
-        return EFOpenError("Cannot copy " + name + " into " + folder + ": " + Reason(error));
+        return EFOpenError(
+            TFinding{.Kind = TFact::CopyFailed, .Name = name, .Other = folder, .Error = error});
     };
     FCopy = TDescriptor(CreateCopy(folder));
     if (!FCopy.IsOpen())

@@ -15,20 +15,21 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
     : FPath(path), FCapacity(chunkSize) {
     // The reason follows, as it does for the outputs, since a missing file, a folder and a file
     // that may not be read call for different mends.
-    auto openError = [&path](const std::string& reason) {
-        return EFOpenError("Cannot open file " + path + ": " + reason);
+    auto openError = [&path](TWhy why, int error = 0) {
+        return EFOpenError(
+            TFinding{.Kind = TFact::OpenFailed, .Name = path, .Why = why, .Error = error});
     };
     FHandle = TDescriptor(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
     if (!FHandle.IsOpen())
-        throw openError(Reason(errno));
+        throw openError(TWhy::System, errno);
     struct stat info {};
     if (fstat(FHandle.Get(), &info) != 0)
-        throw openError(Reason(errno));
+        throw openError(TWhy::System, errno);
     if (!S_ISREG(info.st_mode))
-        throw openError(S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+        throw openError(S_ISDIR(info.st_mode) ? TWhy::Directory : TWhy::NotRegular);
     // Others may read the input meanwhile, but not hold it for writing.
     if (flock(FHandle.Get(), LOCK_SH | LOCK_NB) != 0)
-        throw openError(errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
+        throw openError(errno == EWOULDBLOCK ? TWhy::InUse : TWhy::System, errno);
     FIdentity = {info.st_dev, info.st_ino, true};
     // The input is read once from start to end: a wider readahead from disk, and nothing else
     // changes. Only advice, so a refusal changes nothing either.
@@ -39,7 +40,7 @@ TLineReader::TLineReader(const std::string& path, std::size_t chunkSize)
 TLineReader::TLineReader(const std::string& path, std::int64_t offset, std::size_t chunkSize)
     : TLineReader(path, chunkSize) {
     if (FileCalls.Seek(FHandle.Get(), static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw EFOpenError("Cannot read " + Shown() + ": " + Reason(errno));
+        throw EFOpenError(TFinding{.Kind = TFact::ReadFailed, .Name = Shown(), .Error = errno});
     FBase = offset;
 }
 
@@ -77,7 +78,7 @@ void TLineReader::Refill() {
             return;
         }
         if (errno != EINTR)
-            throw EFOpenError("Cannot read " + Shown() + ": " + Reason(errno));
+            throw EFOpenError(TFinding{.Kind = TFact::ReadFailed, .Name = Shown(), .Error = errno});
     }
 }
 

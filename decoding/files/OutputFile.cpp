@@ -19,26 +19,29 @@
 
 namespace {
 
-EFCreateError CreateError(const std::string& path, const std::string& reason) {
-    return EFCreateError("Cannot create file " + path + ": " + reason);
+TFinding CreateFailed(const std::string& path, TWhy why, int error = 0) {
+    return {.Kind = TFact::CreateFailed, .Name = path, .Why = why, .Error = error};
+}
+
+EFCreateError CreateError(const std::string& path, TWhy why) {
+    return EFCreateError(CreateFailed(path, why));
 }
 
 EFCreateError CreateError(const std::string& path, int error) {
-    if (error == ELOOP)
-        return CreateError(path, "it is a symbolic link");
-    return CreateError(path, Reason(error));
+    return EFCreateError(
+        CreateFailed(path, error == ELOOP ? TWhy::SymbolicLink : TWhy::System, error));
 }
 
 // The error for an output that the system refused: a folder that takes no new file says so, so
 // that the run can ask for another.
 [[noreturn]] void Refuse(const std::string& path, int error) {
     if (error == EACCES || error == EROFS)
-        throw EFolderRefusedError(CreateError(path, error).what(), Reason(error));
+        throw EFolderRefusedError(CreateFailed(path, TWhy::System, error), Reason(error));
     throw CreateError(path, error);
 }
 
 EWriteError WriteError(const std::string& path, int error) {
-    return EWriteError("Cannot write file " + path + ": " + Reason(error));
+    return EWriteError(TFinding{.Kind = TFact::WriteFailed, .Name = path, .Error = error});
 }
 
 // The name used on disk: like the platform the program comes from, trailing spaces and dots of the
@@ -50,7 +53,7 @@ std::string DiskName(const std::string& name) {
     while (end > start && (name[end - 1] == ' ' || name[end - 1] == '.'))
         --end;
     if (end == start)
-        throw CreateError(name, "the name is empty");
+        throw CreateError(name, TWhy::EmptyName);
     std::string result = name.substr(0, end);
     for (std::size_t i = start; i < end; ++i)
         if (result[i] == '\0')
@@ -403,14 +406,12 @@ TFileId TakeOutput(int handle, const std::string& path, TFileId input) {
     if (fstat(handle, &info) != 0)
         throw CreateError(path, errno);
     if (!S_ISREG(info.st_mode))
-        throw CreateError(path,
-                          S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+        throw CreateError(path, S_ISDIR(info.st_mode) ? TWhy::Directory : TWhy::NotRegular);
     const TFileId identity{info.st_dev, info.st_ino, true};
     if (input.Valid && input == identity)
-        throw CreateError(path, "it is the input file");
+        throw CreateError(path, TWhy::InputFile);
     if (flock(handle, LOCK_EX | LOCK_NB) != 0)
-        throw CreateError(path,
-                          errno == EWOULDBLOCK ? "it is in use by another program" : Reason(errno));
+        throw errno == EWOULDBLOCK ? CreateError(path, TWhy::InUse) : CreateError(path, errno);
     return identity;
 }
 
@@ -452,7 +453,7 @@ TOutputFile ReopenOutputFile(const std::string& path, TFileId identity) {
     TOutputFile file(TDescriptor(handle), path);
     file.FIdentity = TakeOutput(handle, path, {});
     if (!(file.FIdentity == identity))
-        throw CreateError(path, "another file has taken its place");
+        throw CreateError(path, TWhy::PlaceTaken);
     return file;
 }
 
@@ -579,5 +580,5 @@ TOutputFile OpenSectionOutput(const std::string& directory, const std::string& n
             return std::move(*file);
         }
     }
-    throw CreateError(directory + folder + own, "every name like it is taken");
+    throw CreateError(directory + folder + own, TWhy::NamesTaken);
 }

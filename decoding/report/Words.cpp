@@ -4,6 +4,7 @@
 #include "decoding/fields/Names.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -40,6 +41,31 @@ std::string MissingText(const TWords& tr, const TFinding& f) {
                               : tr(QT_TRANSLATE_NOOP("Report", "parts %1 of %2")),
              {ListText(tr, parts, f.PartCount), std::to_string(f.Total)});
     return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 (%2)")), {text, partsText});
+}
+
+// "it is a directory", or the system's words for an errno value.
+std::string WhyText(const TWords& tr, const TFinding& f) {
+    switch (f.Why) {
+    case TWhy::System:
+        return std::generic_category().message(f.Error);
+    case TWhy::Directory:
+        return tr(QT_TRANSLATE_NOOP("Report", "it is a directory"));
+    case TWhy::NotRegular:
+        return tr(QT_TRANSLATE_NOOP("Report", "it is not a regular file"));
+    case TWhy::InUse:
+        return tr(QT_TRANSLATE_NOOP("Report", "it is in use by another program"));
+    case TWhy::SymbolicLink:
+        return tr(QT_TRANSLATE_NOOP("Report", "it is a symbolic link"));
+    case TWhy::EmptyName:
+        return tr(QT_TRANSLATE_NOOP("Report", "the name is empty"));
+    case TWhy::InputFile:
+        return tr(QT_TRANSLATE_NOOP("Report", "it is the input file"));
+    case TWhy::PlaceTaken:
+        return tr(QT_TRANSLATE_NOOP("Report", "another file has taken its place"));
+    case TWhy::NamesTaken:
+        return tr(QT_TRANSLATE_NOOP("Report", "every name like it is taken"));
+    }
+    return {};
 }
 
 } // namespace
@@ -168,6 +194,44 @@ std::string Words(const TFinding& f, const TFace& face) {
         return tr(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
                                               "they stand, its lines would write over bytes past "
                                               "its end"));
+    case TFact::OpenFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot open file %1: %2")),
+                    {DesktopName(f.Name), WhyText(tr, f)});
+    case TFact::ReadFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot read %1: %2")),
+                    {DesktopName(f.Name), WhyText(tr, f)});
+    case TFact::CopyFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot copy %1 into %2: %3")),
+                    {DesktopName(f.Name), DesktopName(f.Other), WhyText(tr, f)});
+    case TFact::CreateFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot create file %1: %2")),
+                    {DesktopName(f.Name), WhyText(tr, f)});
+    case TFact::WriteFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot write file %1: %2")),
+                    {DesktopName(f.Name), WhyText(tr, f)});
+    case TFact::NotInteger: {
+        const std::string text =
+            Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 is not a valid integer value")),
+                 {QuoteInput(f.Text)});
+        if (f.Other.empty())
+            return text;
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 (%2 in %3, line %4)")),
+                    {text, f.Other, DesktopName(f.Name), std::to_string(f.Found)});
+    }
+    case TFact::NoPartLine:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "List index out of bounds (%1)")),
+                    {std::to_string(f.Found)});
+    case TFact::HeaderWithoutName:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "yEnc header without name: %1")),
+                    {ShortenInput(f.Text)});
+    case TFact::PartWithoutBegin:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "yEnc part line without begin: %1")),
+                    {ShortenInput(f.Text)});
+    case TFact::BadBegin:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 is not a valid begin position")),
+                    {QuoteInput(f.Text)});
+    case TFact::Message:
+        return f.Text;
     default:
         break;
     }

@@ -1,8 +1,13 @@
 #include "decoding/report/Words.h"
+#include "TestSupport.h"
+
+#include "decoding/Errors.h"
+#include "decoding/files/LineReader.h"
 #include "decoding/report/RepairWords.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -212,4 +217,98 @@ TEST(Words, SaysARecoverySetsFilesInTheFacesWords) {
     file.Removed = true;
     EXPECT_EQ(RenameLine(file, Marking()), "«x\xc3\xa9: removed, the same as joyst\xc3\xa9"
                                            "ck.jpg»");
+}
+
+TEST(Words, SaysWhyARunEndedWithTheFileAndTheReason) {
+    const std::vector<TWordsRow> rows = {
+        {"open, the system's reason",
+         {.Kind = TFact::OpenFailed, .Name = "/in/caf\xe9.txt", .Error = ENOENT},
+         "Cannot open file /in/caf\xc3\xa9.txt: No such file or directory",
+         "«Cannot open file /in/caf\xc3\xa9.txt: No such file or directory»"},
+        {"open, a folder",
+         {.Kind = TFact::OpenFailed, .Name = "d", .Why = TWhy::Directory},
+         "Cannot open file d: it is a directory",
+         "«Cannot open file d: «it is a directory»»"},
+        {"open, held",
+         {.Kind = TFact::OpenFailed, .Name = "d", .Why = TWhy::InUse},
+         "Cannot open file d: it is in use by another program",
+         "«Cannot open file d: «it is in use by another program»»"},
+        {"read, not a file",
+         {.Kind = TFact::ReadFailed, .Name = "standard input", .Why = TWhy::NotRegular},
+         "Cannot read standard input: it is not a regular file",
+         "«Cannot read standard input: «it is not a regular file»»"},
+        {"copy",
+         {.Kind = TFact::CopyFailed, .Name = "descriptor 3", .Other = "/tmp", .Error = ENOSPC},
+         "Cannot copy descriptor 3 into /tmp: No space left on device",
+         "«Cannot copy descriptor 3 into /tmp: No space left on device»"},
+        {"create, a link",
+         {.Kind = TFact::CreateFailed, .Name = "o/a", .Why = TWhy::SymbolicLink},
+         "Cannot create file o/a: it is a symbolic link",
+         "«Cannot create file o/a: «it is a symbolic link»»"},
+        {"create, no name",
+         {.Kind = TFact::CreateFailed, .Name = "o/", .Why = TWhy::EmptyName},
+         "Cannot create file o/: the name is empty",
+         "«Cannot create file o/: «the name is empty»»"},
+        {"create, the input",
+         {.Kind = TFact::CreateFailed, .Name = "a", .Why = TWhy::InputFile},
+         "Cannot create file a: it is the input file",
+         "«Cannot create file a: «it is the input file»»"},
+        {"create, every name taken",
+         {.Kind = TFact::CreateFailed, .Name = "a", .Why = TWhy::NamesTaken},
+         "Cannot create file a: every name like it is taken",
+         "«Cannot create file a: «every name like it is taken»»"},
+        {"write, replaced",
+         {.Kind = TFact::WriteFailed, .Name = "a", .Why = TWhy::PlaceTaken},
+         "Cannot write file a: another file has taken its place",
+         "«Cannot write file a: «another file has taken its place»»"},
+        {"not an integer",
+         {.Kind = TFact::NotInteger, .Text = "12x"},
+         "'12x' is not a valid integer value",
+         "«'12x' is not a valid integer value»"},
+        {"not an integer, where",
+         {.Kind = TFact::NotInteger,
+          .Name = "r\xe9.ntx",
+          .Other = "size=",
+          .Text = "9z",
+          .Found = 4},
+         "'9z' is not a valid integer value (size= in r\xc3\xa9.ntx, line 4)",
+         "««'9z' is not a valid integer value» (size= in r\xc3\xa9.ntx, line 4)»"},
+        {"no part line",
+         {.Kind = TFact::NoPartLine, .Found = 7},
+         "List index out of bounds (7)",
+         "«List index out of bounds (7)»"},
+        {"header without name",
+         {.Kind = TFact::HeaderWithoutName, .Text = "=ybegin line=128 size=3"},
+         "yEnc header without name: =ybegin line=128 size=3",
+         "«yEnc header without name: =ybegin line=128 size=3»"},
+        {"part line without begin",
+         {.Kind = TFact::PartWithoutBegin, .Text = "=ypart end=3"},
+         "yEnc part line without begin: =ypart end=3",
+         "«yEnc part line without begin: =ypart end=3»"},
+        {"bad begin",
+         {.Kind = TFact::BadBegin, .Text = "0"},
+         "'0' is not a valid begin position",
+         "«'0' is not a valid begin position»"},
+        {"a message of its own",
+         {.Kind = TFact::Message, .Text = "Not enough memory to repair"},
+         "Not enough memory to repair",
+         "Not enough memory to repair"},
+    };
+    for (const TWordsRow& row : rows) {
+        EXPECT_EQ(Words(row.Finding), row.English) << row.What;
+        EXPECT_EQ(Words(row.Finding, Marking()), row.Marked) << row.What;
+    }
+}
+
+TEST(Words, GivesAnErrorItsFactAndItsEnglishWords) {
+    TTempDir dir;
+    try {
+        TLineReader lines(dir.Path());
+        FAIL() << "a folder was opened as an input";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Fact().Kind, TFact::OpenFailed);
+        EXPECT_EQ(error.Fact().Why, TWhy::Directory);
+        EXPECT_EQ(error.Fact().Name, dir.Path());
+        EXPECT_EQ(std::string(error.what()), Words(error.Fact()));
+    }
 }
