@@ -52,6 +52,19 @@ enum class TFact : std::uint8_t {
     PartWithoutBegin,  // the part line Text gives no begin=
     BadBegin,          // the part line's begin= is Text, which would misplace data
     Message,           // Text, as it stands: a failure that has no kind of its own
+
+    // Why a recovery set's check or repair ended: Name is the file, Why (with Error) the reason.
+    RepairOpenFailed,     // Name could not be opened
+    RepairReadFailed,     // Name could not be read
+    RepairPositionFailed, // no position could be taken in Name
+    RepairWriteFailed,    // Name could not be written
+    RepairCreateFailed,   // the repair's file Name could not be created
+    RepairRemoveFailed,   // Name could not be removed
+    RepairCopyFailed,     // Name could not be copied to Other
+    RepairRenameFailed,   // Name could not be renamed to Other
+    RepairedFolderFailed, // Name was repaired, but its folder Other could not be written
+    RepairNoMemory,       // there is not enough memory to repair
+    RepairCannotRebuild,  // the recovery slices cannot rebuild the missing ones
 };
 
 // Why a file could not be opened, read, created or written.
@@ -65,6 +78,7 @@ enum class TWhy : std::uint8_t {
     InputFile,    // it is the input being read
     PlaceTaken,   // another file has taken its place
     NamesTaken,   // every name like it is taken
+    Changed,      // it changed while it was read
 };
 
 struct TFinding {

@@ -529,8 +529,8 @@ TRecoveryReport TRunRecovery::Check(TRunOutputs& run, const TRecoveryProgress& p
                 // The file at the set's name is what the run wrote: the run's copy goes, and that
                 // one is the run's, with what the run knows of the copy.
                 if (unlink(copy.Path.c_str()) != 0)
-                    throw ERepairError("Could not remove " + QuoteInput(copy.Path) + ": " +
-                                       std::strerror(errno));
+                    throw ERepairError(TFinding{
+                        .Kind = TFact::RepairRemoveFailed, .Name = copy.Path, .Error = errno});
                 checked.RenamedFrom[job.File] = NameOf(copy.Path);
                 checked.Removed[job.File] = true;
                 checked.FromRun[job.File] = true;

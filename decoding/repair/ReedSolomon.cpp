@@ -89,7 +89,7 @@ using TBuffer = std::unique_ptr<std::uint8_t, TAlignedFree>;
 TBuffer Allocate(std::size_t size) {
     void* p = std::aligned_alloc(64, std::max<std::size_t>(64, (size + 63) / 64 * 64));
     if (p == nullptr)
-        throw ERepairError("Not enough memory to repair");
+        throw ERepairError(TFinding{.Kind = TFact::RepairNoMemory});
     return TBuffer(static_cast<std::uint8_t*>(p));
 }
 
@@ -244,7 +244,7 @@ void RebuildSlices(std::uint64_t sliceSize, std::span<const TKnownSlice> known,
         indices.push_back(m.Index);
     const auto inverse = InvertRecoveryMatrix(exponents, indices, options.Threads);
     if (!inverse)
-        throw ESingularError("These recovery slices cannot rebuild the missing slices");
+        throw ESingularError(TFinding{.Kind = TFact::RepairCannotRebuild});
 
     // Missing slice l is the sum over j of inverse(l, j) times recovery slice j with every known
     // slice's part taken out: a sum over recovery and known slices alike.

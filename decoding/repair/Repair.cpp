@@ -19,10 +19,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-    return QuoteInput(name);
-}
-
 // A new file beside the one it repairs, created for this repair alone and removed unless it is
 // renamed into place.
 class TTempFile {
@@ -38,8 +34,8 @@ class TTempFile {
             if (FFile.IsOpen())
                 return;
             if (errno != EEXIST || attempt == 100)
-                throw ERepairError("Could not create " + Quoted(FPath) + ": " +
-                                   std::strerror(errno));
+                throw ERepairError(
+                    TFinding{.Kind = TFact::RepairCreateFailed, .Name = FPath, .Error = errno});
         }
     }
     // On the way out of an error, which is the one to tell.
@@ -54,24 +50,25 @@ class TTempFile {
     void Finish() {
         SyncFile(FFile.Get(), FPath);
         if (FFile.Close() != 0)
-            throw ERepairError("Could not write " + Quoted(FPath) + ": " + std::strerror(errno));
+            throw ERepairError(
+                TFinding{.Kind = TFact::RepairWriteFailed, .Name = FPath, .Error = errno});
     }
     // Renamed into place: no longer this repair's to remove.
     void Keep() { FGone = true; }
     void Remove() {
-        if (const std::string failure = Discard(); !failure.empty())
-            throw ERepairError(failure);
+        if (const auto failure = Discard())
+            throw ERepairError(*failure);
     }
-    // Removes the file unless it is gone; what went wrong, or "".
-    std::string Discard() {
+    // Removes the file unless it is gone; what went wrong, if anything.
+    std::optional<TFinding> Discard() {
         if (FGone)
-            return "";
+            return std::nullopt;
         FGone = true;
         // Closed first: on NFS, a file unlinked while open stays as a .nfs file until it is closed.
         FFile.Close();
         if (FileCalls.Unlink(FPath.c_str()) == 0)
-            return "";
-        return "Could not remove " + Quoted(FPath) + ": " + std::strerror(errno);
+            return std::nullopt;
+        return TFinding{.Kind = TFact::RepairRemoveFailed, .Name = FPath, .Error = errno};
     }
 
   private:
@@ -99,8 +96,10 @@ void CopyInto(const TTempFile& temp, const std::string& from, std::uint64_t leng
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && !CannotCopyHere(errno))
-            throw ERepairError("Could not copy " + Quoted(from) + " to " + Quoted(temp.Path()) +
-                               ": " + std::strerror(errno));
+            throw ERepairError(TFinding{.Kind = TFact::RepairCopyFailed,
+                                        .Name = from,
+                                        .Other = temp.Path(),
+                                        .Error = errno});
         if (copied <= 0)
             break;
         done += static_cast<std::uint64_t>(copied);
@@ -223,11 +222,17 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     } catch (const ERepairError& error) {
         // The error is the one to tell; a file of the repair that stays behind is named after it.
         std::string message = error.what();
+        bool more = false;
         for (const auto& temp : temps)
             if (temp)
-                if (const std::string failure = temp->Discard(); !failure.empty())
-                    message += "; " + failure;
-        throw ERepairError(message);
+                if (const auto failure = temp->Discard()) {
+                    message += "; " + Words(*failure);
+                    more = true;
+                }
+        // Two failures are told in English only: they have no fact that holds both.
+        if (more)
+            throw ERepairError(message);
+        throw;
     }
     if (rewritten == TRewritten::Unsolved) {
         report.Outcome = TSetOutcome::Unsolved;
@@ -280,8 +285,8 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
             CopyInto(*temps[i], verdicts[i].Path, std::min(verdicts[i].Size, set.Files[i].Length),
                      progress);
         if (FileCalls.Truncate(temps[i]->Fd(), static_cast<off_t>(set.Files[i].Length)) != 0)
-            throw ERepairError("Could not write " + Quoted(temps[i]->Path()) + ": " +
-                               std::strerror(errno));
+            throw ERepairError(TFinding{
+                .Kind = TFact::RepairWriteFailed, .Name = temps[i]->Path(), .Error = errno});
     }
     std::vector<TKnownSlice> knownSlices;
     std::vector<TMissingSlice> missing;
@@ -364,9 +369,10 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
         }
         temp.Keep();
         if (const int error = SyncFolder(set.Folder); error != 0)
-            throw ERepairError(Quoted(file.Name) + " was repaired, but the folder " +
-                               Quoted(set.Folder.empty() ? "." : set.Folder) +
-                               " could not be written: " + std::strerror(error));
+            throw ERepairError(TFinding{.Kind = TFact::RepairedFolderFailed,
+                                        .Name = file.Name,
+                                        .Other = set.Folder.empty() ? "." : set.Folder,
+                                        .Error = error});
         entry.Outcome = TFileOutcome::Repaired;
     }
     return allRepaired ? TRewritten::Repaired : TRewritten::NotEvery;

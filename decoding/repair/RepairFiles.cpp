@@ -12,13 +12,18 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path) {
-    throw ERepairError(what + " " + QuoteInput(path) + ": " + std::strerror(errno));
+[[noreturn]] void Fail(TFact what, const std::string& path) {
+    throw ERepairError(TFinding{.Kind = what, .Name = path, .Error = errno});
+}
+
+[[noreturn]] void RenameFailed(const std::string& from, const std::string& to) {
+    throw ERepairError(
+        TFinding{.Kind = TFact::RepairRenameFailed, .Name = from, .Other = to, .Error = errno});
 }
 
 void SeekTo(int fd, const std::string& path, std::uint64_t offset) {
     if (FileCalls.Seek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        Fail("Could not position in", path);
+        Fail(TFact::RepairPositionFailed, path);
 }
 
 } // namespace
@@ -26,7 +31,7 @@ void SeekTo(int fd, const std::string& path, std::uint64_t offset) {
 TDescriptor OpenForReading(const std::string& path) {
     TDescriptor file(FileCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
     if (!file.IsOpen())
-        Fail("Could not open", path);
+        Fail(TFact::RepairOpenFailed, path);
     return file;
 }
 
@@ -35,14 +40,14 @@ std::optional<TDescriptor> OpenIfReadable(const std::string& path) {
     if (!file.IsOpen() && (errno == EACCES || errno == EPERM))
         return std::nullopt;
     if (!file.IsOpen())
-        Fail("Could not open", path);
+        Fail(TFact::RepairOpenFailed, path);
     return file;
 }
 
 std::uint64_t SizeOf(int fd, const std::string& path) {
     const off_t end = FileCalls.Seek(fd, 0, SEEK_END);
     if (end < 0)
-        Fail("Could not position in", path);
+        Fail(TFact::RepairPositionFailed, path);
     return static_cast<std::uint64_t>(end);
 }
 
@@ -55,7 +60,7 @@ std::size_t ReadAt(int fd, const std::string& path, std::uint64_t offset, void* 
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            Fail("Could not read", path);
+            Fail(TFact::RepairReadFailed, path);
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
@@ -72,7 +77,7 @@ void WriteAt(int fd, const std::string& path, std::uint64_t offset, const void* 
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            Fail("Could not write", path);
+            Fail(TFact::RepairWriteFailed, path);
         done += static_cast<std::size_t>(put);
     }
 }
@@ -104,19 +109,17 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
         return true;
     if (errno == EEXIST)
         return false;
-    throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
-                       std::strerror(errno));
+    RenameFailed(from, to);
 }
 
 void RenameOver(const std::string& from, const std::string& to) {
     if (FileCalls.Rename(from.c_str(), to.c_str(), 0) != 0)
-        throw ERepairError("Could not rename " + QuoteInput(from) + " to " + QuoteInput(to) + ": " +
-                           std::strerror(errno));
+        RenameFailed(from, to);
 }
 
 void SyncFile(int fd, const std::string& path) {
     if (FileCalls.Sync(fd) != 0)
-        Fail("Could not write", path);
+        Fail(TFact::RepairWriteFailed, path);
 }
 
 int SyncFolder(const std::string& folder) {

@@ -64,6 +64,8 @@ std::string WhyText(const TWords& tr, const TFinding& f) {
         return tr(QT_TRANSLATE_NOOP("Report", "another file has taken its place"));
     case TWhy::NamesTaken:
         return tr(QT_TRANSLATE_NOOP("Report", "every name like it is taken"));
+    case TWhy::Changed:
+        return tr(QT_TRANSLATE_NOOP("Report", "it changed while it was read"));
     }
     return {};
 }
@@ -232,6 +234,40 @@ std::string Words(const TFinding& f, const TFace& face) {
                     {QuoteInput(f.Text)});
     case TFact::Message:
         return f.Text;
+    case TFact::RepairOpenFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not open %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairReadFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not read %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairPositionFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not position in %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairWriteFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not write %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairCreateFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not create %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairRemoveFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not remove %1: %2")),
+                    {QuoteInput(f.Name), WhyText(tr, f)});
+    case TFact::RepairCopyFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not copy %1 to %2: %3")),
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+    case TFact::RepairRenameFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not rename %1 to %2: %3")),
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+    case TFact::RepairedFolderFailed:
+        return Fill(tr(QT_TRANSLATE_NOOP("Report",
+                                         "%1 was repaired, but the folder %2 could not be written: "
+                                         "%3")),
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+    case TFact::RepairNoMemory:
+        return tr(QT_TRANSLATE_NOOP("Report", "Not enough memory to repair"));
+    case TFact::RepairCannotRebuild:
+        return tr(
+            QT_TRANSLATE_NOOP("Report", "These recovery slices cannot rebuild the missing slices"));
     default:
         break;
     }
