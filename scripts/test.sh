@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 echo "== layout"
 bash scripts/format-check.sh
+bash scripts/include-check.sh
 for preset in default asan tsan clang; do
     echo "== $preset build"
     cmake --preset "$preset"

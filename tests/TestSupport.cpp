@@ -7,6 +7,7 @@
 #include "decoding/fields/StrToInt.h"
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/report/Words.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -366,6 +367,28 @@ std::string DecodeRunErrorOf(const std::vector<std::string>& paths, const TDecod
         return error.what();
     }
     return "no error";
+}
+
+TOutcome RunWith(const std::function<void(TDecodeRun&)>& body, TDecodeReports reports) {
+    TOutcome outcome;
+    reports.Checked = [&outcome](const TCheck& check) {
+        outcome.Lines.push_back(DescribeCheck(check));
+    };
+    try {
+        TDecodeRun run(reports);
+        body(run);
+        run.Finish();
+    } catch (const EDecodeError& error) {
+        outcome.Error = error.what();
+    }
+    return outcome;
+}
+
+std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [key, value] : values)
+        for (std::size_t at; (at = text.find("{" + key + "}")) != std::string::npos;)
+            text.replace(at, key.size() + 2, value);
+    return text;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,19 @@ std::string DecodePreFillFirst(const std::vector<std::string>& paths);
 // Decodes the files at paths as one run; returns the error that ended it, or "no error".
 std::string DecodeRunErrorOf(const std::vector<std::string>& paths,
                              const TDecodeReports& reports = {});
+
+// How a run ended: its error, or "no error", and its lines.
+struct TOutcome {
+    std::string Error = "no error";
+    // Every check and note, as the user reads them.
+    std::vector<std::string> Lines;
+};
+
+// Runs body on a new run with reports, and Finish.
+TOutcome RunWith(const std::function<void(TDecodeRun&)>& body, TDecodeReports reports = {});
+
+// text with each "{key}" replaced by its value.
+std::string Filled(std::string text, const std::map<std::string, std::string>& values);
 
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);

@@ -4,7 +4,6 @@
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/OutputWriter.h"
-#include "decoding/kernels/Crc32.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,99 +61,6 @@ std::string DiskName(const std::string& name) {
 }
 
 } // namespace
-
-void TDataCrc::Add(const unsigned char* data, std::size_t size) {
-    if (FPieces.empty())
-        FFirst = Crc32(FFirst, data, size);
-    else
-        FPieces.push_back({Crc32(0, data, size), size});
-}
-
-std::uint32_t* TDataCrc::AddLater(std::size_t size, std::uint64_t job) {
-    FPieces.push_back({0, size, job});
-    return &FPieces.back().Crc;
-}
-
-void TDataCrc::Join(std::uint64_t done) {
-    for (; !FPieces.empty() && FPieces.front().Job <= done; FPieces.pop_front())
-        FFirst = Crc32Combine(FFirst, FPieces.front().Crc, FPieces.front().Size);
-}
-
-std::uint32_t TDataCrc::Value() const {
-    std::uint32_t crc = FFirst;
-    for (const TPiece& piece : FPieces)
-        crc = Crc32Combine(crc, piece.Crc, piece.Size);
-    return crc;
-}
-
-void TRanges::Add(std::int64_t start, std::int64_t end) {
-    if (start >= end)
-        return;
-    // Data mostly comes in order: the common case only extends the last range.
-    if (!FRanges.empty()) {
-        auto last = std::prev(FRanges.end());
-        if (last->first <= start && start <= last->second) {
-            last->second = std::max(last->second, end);
-            return;
-        }
-    }
-    auto next = FRanges.upper_bound(start);
-    if (next != FRanges.begin() && std::prev(next)->second >= start) {
-        --next;
-        start = next->first;
-        end = std::max(end, next->second);
-    }
-    while (next != FRanges.end() && next->first <= end) {
-        end = std::max(end, next->second);
-        next = FRanges.erase(next);
-    }
-    FRanges[start] = end;
-}
-
-void TRanges::Remove(std::int64_t start, std::int64_t end) {
-    if (start >= end)
-        return;
-    auto next = FRanges.upper_bound(start);
-    if (next != FRanges.begin() && std::prev(next)->second > start) {
-        const auto before = std::prev(next);
-        const std::int64_t stop = before->second;
-        before->second = start;
-        if (before->first == start)
-            FRanges.erase(before);
-        if (stop > end)
-            FRanges[end] = stop;
-    }
-    while (next != FRanges.end() && next->first < end) {
-        if (next->second > end)
-            FRanges[end] = next->second;
-        next = FRanges.erase(next);
-    }
-}
-
-bool TRanges::Covers(std::int64_t start, std::int64_t end) const {
-    const auto next = FRanges.upper_bound(start);
-    return start < end && next != FRanges.begin() && std::prev(next)->second >= end;
-}
-
-bool TRanges::Meets(std::int64_t start, std::int64_t end) const {
-    const auto next = FRanges.lower_bound(end);
-    return start < end && next != FRanges.begin() && std::prev(next)->second > start;
-}
-
-std::vector<std::pair<std::int64_t, std::int64_t>> TRanges::Gaps(std::int64_t size) const {
-    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
-    std::int64_t at = 0;
-    for (const auto& [start, end] : FRanges) {
-        if (start >= size)
-            break;
-        if (start > at)
-            gaps.emplace_back(at, start);
-        at = std::max(at, end);
-    }
-    if (at < size)
-        gaps.emplace_back(at, size);
-    return gaps;
-}
 
 TOutputFile::TOutputFile(TDescriptor handle, std::string path)
     : FHandle(std::move(handle)), FPath(std::move(path)),
@@ -218,26 +124,6 @@ void TOutputFile::Sync(std::uint64_t mark) {
 
 bool TOutputFile::Synced(std::uint64_t mark) const {
     return !FWriter || FWriter->Writer->Done(mark);
-}
-
-int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
-             TRanges* written, bool seek) {
-    if (seek && FileCalls.Seek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
-        return errno;
-    while (size > 0) {
-        const ssize_t count = FileCalls.Write(handle, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? errno : EIO;
-        data += count;
-        size -= static_cast<std::size_t>(count);
-        // Each piece as it reaches the file, so that a write that fails later keeps the earlier.
-        if (written)
-            written->Add(position, position + count);
-        position += count;
-    }
-    return 0;
 }
 
 void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {

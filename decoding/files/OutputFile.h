@@ -4,13 +4,13 @@
 #include "decoding/files/Descriptor.h"
 #include "decoding/files/FileId.h"
 #include "decoding/files/FileRecord.h"
+#include "decoding/files/Ranges.h"
+#include "decoding/files/Writes.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,60 +18,7 @@
 #include <utility>
 #include <vector>
 
-// Byte ranges of a file, each [start, end), merged where they meet or overlap.
-class TRanges {
-  public:
-    void Add(std::int64_t start, std::int64_t end);
-    // Takes [start, end) out of the ranges.
-    void Remove(std::int64_t start, std::int64_t end);
-    // Whether one range holds all of [start, end), which is not empty.
-    bool Covers(std::int64_t start, std::int64_t end) const;
-    // Whether any range holds a byte of [start, end).
-    bool Meets(std::int64_t start, std::int64_t end) const;
-    // The pieces of [0, size) that no range covers, in order.
-    std::vector<std::pair<std::int64_t, std::int64_t>> Gaps(std::int64_t size) const;
-    // The ranges, in order.
-    std::vector<std::pair<std::int64_t, std::int64_t>> Spans() const {
-        return {FRanges.begin(), FRanges.end()};
-    }
-    // Where the last range ends, 0 when there is none.
-    std::int64_t End() const { return FRanges.empty() ? 0 : std::prev(FRanges.end())->second; }
-
-  private:
-    std::map<std::int64_t, std::int64_t> FRanges; // start -> end
-};
-
 class TOutputWriter;
-
-// The CRC-32 of a section's data, which goes out in buffers: the caller checks some of them, and
-// the writer's thread others, while it has nothing else to write. Each of the writer's gets its
-// own CRC, joined to the rest in order once all are known.
-class TDataCrc {
-  public:
-    // Adds size bytes at data, checked here.
-    void Add(const unsigned char* data, std::size_t size);
-    // Adds a piece of size bytes whose CRC the writer sets through the pointer returned, as the
-    // write it numbers job (see TOutputWriter::Handed).
-    std::uint32_t* AddLater(std::size_t size, std::uint64_t job);
-    // Joins, from the first, the pieces checked here or by a write up to done, which the caller
-    // has seen written; so that a long section keeps few apart.
-    void Join(std::uint64_t done);
-    // How many pieces are kept apart.
-    std::size_t Apart() const { return FPieces.size(); }
-    // The CRC of everything added, once every piece's has been set.
-    std::uint32_t Value() const;
-
-  private:
-    struct TPiece {
-        std::uint32_t Crc = 0;
-        std::uint64_t Size = 0;
-        std::uint64_t Job = 0; // 0 for a piece checked here
-    };
-    // What comes before the first piece the writer checks.
-    std::uint32_t FFirst = 0;
-    // A deque, so that a piece stays where it is while others are added.
-    std::deque<TPiece> FPieces;
-};
 
 // An output file, open for writing and held under an exclusive lock until it is closed. What is
 // written gathers in a buffer that goes to the file when full, before a seek and at close, or,
@@ -79,18 +26,8 @@ class TDataCrc {
 // the writer's shows at the next buffer handed over or at the next call that waits for the writer
 // (every one but Reserve and Commit). The destructor, which runs only when an error is on its way
 // out, writes what it holds and closes quietly.
-class TOutputFile {
+class TOutputFile : public TOutputBuffers {
   public:
-    // A full buffer goes out up to the last multiple of WriteSize in the file, and keeps the rest:
-    // writes that start and end on the same boundaries whatever a section's offset let the system
-    // take large pieces of memory for the file, and cost it about a quarter less.
-    static constexpr std::size_t WriteSize = 128 << 10;
-    // The most that one Reserve may ask for.
-    static constexpr std::size_t MaxReserve = WriteSize / 2;
-    static constexpr std::size_t BufferSize = WriteSize + MaxReserve;
-    // How far past the boundary Room reaches: a few lines' worth.
-    static constexpr std::size_t PastBoundary = 2 << 10;
-
     TOutputFile(TDescriptor handle, std::string path);
     TOutputFile(TOutputFile&&) noexcept = default;
     TOutputFile& operator=(TOutputFile&&) = delete;
@@ -204,12 +141,6 @@ class TOutputFile {
     std::optional<TFileRecord> FRecord;
     std::vector<TFinding> FNotes;
 };
-
-// Writes all of data to handle at position, adding each piece that reaches the file to written
-// when there is one. Moves the handle's position there first when seek; else it must be there.
-// Returns the error that stopped it, or 0.
-int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64_t position,
-             TRanges* written, bool seek);
 
 // Opens the existing file at name without truncating it, or else creates it empty, with room for
 // size bytes reserved, for the run to fill when it ends. Trailing spaces and dots of the file's

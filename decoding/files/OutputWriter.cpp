@@ -32,7 +32,7 @@ void Evict(const unsigned char* data, std::size_t size) {
 
 TOutputWriter::TOutputWriter() {
     for (std::size_t i = 0; i < Buffers; ++i) {
-        FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputFile::BufferSize));
+        FAll.push_back(std::make_unique_for_overwrite<unsigned char[]>(TOutputBuffers::BufferSize));
         FFree.push_back(FAll.back().get());
     }
     FThread = std::thread([this] { Run(); });

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "decoding/files/Handoff.h"
-#include "decoding/files/OutputFile.h"
+#include "decoding/files/Ranges.h"
+#include "decoding/files/Writes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,8 @@
 // at its next hand-over or wait.
 class TOutputWriter {
   public:
-    // The buffers it has, each TOutputFile::BufferSize bytes: enough that the caller seldom waits
-    // for one while the thread writes, and few enough to stay in the CPU's cache.
+    // The buffers it has, each TOutputBuffers::BufferSize bytes: enough that the caller seldom
+    // waits for one while the thread writes, and few enough to stay in the CPU's cache.
     static constexpr std::size_t Buffers = 6;
 
     TOutputWriter();

@@ -4,7 +4,7 @@
 #include "decoding/fields/Names.h"
 #include "decoding/files/Descriptor.h"
 #include "decoding/files/FileCalls.h"
-#include "decoding/files/OutputFile.h"
+#include "decoding/files/Writes.h"
 #include "decoding/unpack/EntryPaths.h"
 
 #include <archive.h>

@@ -5,7 +5,6 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 #include "decoding/files/FileRecord.h"
-#include "decoding/kernels/Crc32.h"
 #include "decoding/report/Words.h"
 
 #include "TestSupport.h"
@@ -557,27 +556,4 @@ TEST(Checks, ATrailerProvesTheDataOnlyWithItsSizeAndItsOwnCrc) {
         EXPECT_EQ(TrailerProvesData(facts), c.proves)
             << c.trailer.value_or("no trailer") << (c.isPart ? " of a part" : "");
     }
-}
-
-TEST(Crc32, CombinesThePiecesOfAFileAsTheWholeWouldGive) {
-    const std::string data = RandomBytes(5000, 8);
-    EXPECT_EQ(Crc32(0, data.data(), data.size()), std::stoul(Crc32Hex(data), nullptr, 16));
-    for (const std::size_t cut :
-         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, data.size()}) {
-        const std::string_view a = std::string_view(data).substr(0, cut);
-        const std::string_view b = std::string_view(data).substr(cut);
-        EXPECT_EQ(
-            Crc32Combine(Crc32(0, a.data(), a.size()), Crc32(0, b.data(), b.size()), b.size()),
-            Crc32(0, data.data(), data.size()))
-            << "cut at " << cut;
-    }
-    // A piece far longer than any test can hold: zeros after A, against the CRC of zeros.
-    const std::string zeros(1 << 20, '\0');
-    std::uint32_t crc = Crc32(0, data.data(), data.size());
-    for (int i = 0; i < 4; ++i)
-        crc = Crc32(crc, zeros.data(), zeros.size());
-    std::uint32_t zerosCrc = 0;
-    for (int i = 0; i < 4; ++i)
-        zerosCrc = Crc32(zerosCrc, zeros.data(), zeros.size());
-    EXPECT_EQ(Crc32Combine(Crc32(0, data.data(), data.size()), zerosCrc, 4u << 20), crc);
 }

@@ -1,7 +1,10 @@
 #include "decoding/DataLines.h"
+#include "decoding/files/OutputFile.h"
 #include "decoding/kernels/Kernels.h"
 
 #include "TestSupport.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -226,5 +229,35 @@ TEST(DataLines, StopsBeforeHeadersTrailersAndLinesNotWhollyRead) {
             EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(done.Written)),
                       c.bytes)
                 << set.Name << " on " << testing::PrintToString(c.text);
+        }
+}
+
+TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
+    TTempDir dir;
+    const std::string data = RandomBytes(3 * TOutputFile::BufferSize, 3);
+    const std::string line = YEncodeOneLine(data) + "="; // and a dangling escape at the very end
+    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+    DecodeLine(line, file);
+    DecodeLine("", file);
+    DecodeLine("r", file);
+    file.Close();
+    EXPECT_TRUE(ReadFile(dir / "out.bin") == data + "\x96" + "H"); // too long to print
+}
+
+TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
+    TTempDir dir;
+    // The "=" at every offset around where one Reserve ends and the next begins, escaping a byte
+    // or dangling at the line's end.
+    for (std::size_t at = DecodeLinePiece - 3; at <= DecodeLinePiece + 3; ++at)
+        for (const bool dangling : {false, true}) {
+            const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
+            const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");
+            TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
+            DecodeLine(line, file);
+            file.Close();
+            const std::string written = ReadFile(dir / "out.bin");
+            EXPECT_EQ(written.size(), bytes.size()) << "= at " << at;
+            EXPECT_TRUE(written == bytes) << "= at " << at; // too long to print
+            unlink((dir / "out.bin").c_str());
         }
 }

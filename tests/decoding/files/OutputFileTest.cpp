@@ -1,5 +1,4 @@
 #include "decoding/files/OutputFile.h"
-#include "decoding/DataLines.h"
 #include "decoding/Errors.h"
 #include "decoding/files/OutputWriter.h"
 #include "decoding/kernels/Crc32.h"
@@ -361,36 +360,6 @@ TEST(TOutputFile, CompletesShortAndInterruptedWritesAndAnInterruptedClose) {
     }
 }
 
-TEST(DecodeLine, WritesLinesLongerThanTheBufferWholeAndInOrder) {
-    TTempDir dir;
-    const std::string data = RandomBytes(3 * TOutputFile::BufferSize, 3);
-    const std::string line = YEncodeOneLine(data) + "="; // and a dangling escape at the very end
-    TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
-    DecodeLine(line, file);
-    DecodeLine("", file);
-    DecodeLine("r", file);
-    file.Close();
-    EXPECT_TRUE(ReadFile(dir / "out.bin") == data + "\x96" + "H"); // too long to print
-}
-
-TEST(DecodeLine, CarriesAnEscapeAcrossThePiecesOfALineLongerThanAReserve) {
-    TTempDir dir;
-    // The "=" at every offset around where one Reserve ends and the next begins, escaping a byte
-    // or dangling at the line's end.
-    for (std::size_t at = DecodeLinePiece - 3; at <= DecodeLinePiece + 3; ++at)
-        for (const bool dangling : {false, true}) {
-            const std::string line = std::string(at, 'r') + (dangling ? "=" : "=}rr");
-            const std::string bytes = std::string(at, 'H') + (dangling ? "\x96" : "\x13HH");
-            TOutputFile file = OpenOutputFile(dir / "out.bin", 0, {});
-            DecodeLine(line, file);
-            file.Close();
-            const std::string written = ReadFile(dir / "out.bin");
-            EXPECT_EQ(written.size(), bytes.size()) << "= at " << at;
-            EXPECT_TRUE(written == bytes) << "= at " << at; // too long to print
-            unlink((dir / "out.bin").c_str());
-        }
-}
-
 namespace {
 
 // Writes that reach the file until Limit bytes have, the one that crosses it cut short there; the
@@ -510,42 +479,6 @@ TEST(TOutputFile, WritesOnTheFilesBoundariesWhateverTheOffsetItStartsAt) {
             EXPECT_EQ(writes[k + 1].first, end) << path << " " << k;
         }
     }
-}
-
-// A section's CRC-32 comes out the same whichever thread checks each of its pieces, and whenever
-// the writer's are set.
-TEST(TDataCrc, JoinsItsPiecesInOrderWhoeverChecksThem) {
-    const std::string data = RandomBytes(10000, 31);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    const std::size_t cuts[] = {0, 0, 1, 4000, 4001, 9999, 10000};
-    constexpr unsigned Pieces = std::size(cuts) - 1;
-    for (unsigned writers = 0; writers < (1u << Pieces); ++writers) {
-        SCOPED_TRACE(writers);
-        TDataCrc sum;
-        // The writer's pieces, set only once all are added; piece k is the writer's write k + 1.
-        std::vector<std::pair<std::uint32_t*, unsigned>> later;
-        for (unsigned k = 0; k < Pieces; ++k) {
-            const std::size_t size = cuts[k + 1] - cuts[k];
-            if (writers & (1u << k))
-                later.emplace_back(sum.AddLater(size, k + 1), k);
-            else
-                sum.Add(bytes + cuts[k], size);
-        }
-        for (const auto& [crc, k] : later)
-            *crc = Crc32(0, bytes + cuts[k], cuts[k + 1] - cuts[k]);
-        EXPECT_EQ(sum.Value(), Crc32(0, bytes, data.size()));
-        // Joined up to any write, it keeps apart only the pieces from the first one after it.
-        for (unsigned done = 0; done <= Pieces; ++done) {
-            TDataCrc joined = sum;
-            joined.Join(done);
-            EXPECT_EQ(joined.Value(), Crc32(0, bytes, data.size())) << done;
-            unsigned first = done;
-            while (first < Pieces && !(writers & (1u << first)))
-                ++first;
-            EXPECT_EQ(joined.Apart(), Pieces - first) << done;
-        }
-    }
-    EXPECT_EQ(TDataCrc().Value(), 0u);
 }
 
 // A long section whose buffers the writer checks, each handed over while it had nothing else to
@@ -990,41 +923,4 @@ TEST(DecodeFile, SaysTheDiskIsFullDuringTheFillAtTheEnd) {
     EXPECT_EQ(DecodeErrorOf(dir / "in.txt"),
               "Cannot write file " + (dir / "out.bin") + ": No space left on device");
     EXPECT_TRUE(ReadFile(dir / "out.bin") == data + Fill(600000));
-}
-
-// The ranges a file holds, as a copy of bytes already there is judged by them.
-TEST(TRanges, TakesRangesOutAndTellsWhatTheyCoverAndMeet) {
-    using TSpans = std::vector<std::pair<std::int64_t, std::int64_t>>;
-    const struct {
-        const char* What;
-        std::int64_t Start, End;
-        TSpans Left;
-    } cases[] = {
-        {"nothing", 40, 40, {{10, 50}, {60, 70}}},
-        {"a middle", 20, 30, {{10, 20}, {30, 50}, {60, 70}}},
-        {"a start", 10, 30, {{30, 50}, {60, 70}}},
-        {"an end", 30, 50, {{10, 30}, {60, 70}}},
-        {"across a gap", 40, 65, {{10, 40}, {65, 70}}},
-        {"all", 0, 100, {}},
-        {"only a gap", 50, 60, {{10, 50}, {60, 70}}},
-    };
-    for (const auto& c : cases) {
-        TRanges ranges;
-        ranges.Add(10, 50);
-        ranges.Add(60, 70);
-        ranges.Remove(c.Start, c.End);
-        EXPECT_EQ(ranges.Spans(), c.Left) << c.What;
-    }
-    TRanges ranges;
-    ranges.Add(10, 50);
-    EXPECT_TRUE(ranges.Covers(10, 50));
-    EXPECT_TRUE(ranges.Covers(20, 30));
-    EXPECT_FALSE(ranges.Covers(5, 30));
-    EXPECT_FALSE(ranges.Covers(20, 51));
-    EXPECT_FALSE(ranges.Covers(20, 20));
-    EXPECT_TRUE(ranges.Meets(49, 60));
-    EXPECT_FALSE(ranges.Meets(50, 60));
-    EXPECT_FALSE(ranges.Meets(0, 10));
-    EXPECT_TRUE(ranges.Meets(0, 11));
-    EXPECT_FALSE(ranges.Meets(20, 20));
 }
