@@ -170,6 +170,42 @@ struct TFileReport {
     bool MatchedButCame = false;
 };
 
+// How a set's check or repair ended.
+enum class TSetOutcome {
+    AllComplete,   // every file complete
+    NotAllInPlace, // every file found, not every one in place
+    NeedsMore,     // NeedMore more recovery slices are needed
+    TooMany,       // more damaged slices than one repair rebuilds
+    CanRepair,     // checked only: the repair can mend every file
+    Unsolved,      // these recovery slices cannot rebuild the damage
+    Repaired,      // every file repaired
+    NotEvery       // not every file could be repaired
+};
+
+// What checking, and repairing, one recovery set found, as the repair wing gives it.
+struct TSetReport {
+    std::vector<TFileReport> Files;
+    std::uint32_t DamagedSlices = 0;
+    std::uint32_t InputSlices = 0;
+    std::uint32_t RecoverySlices = 0;
+    // More recovery slices the damage needs than were found; 0 when they suffice.
+    std::uint32_t NeedMore = 0;
+    // Whether every file is complete now.
+    bool Complete = false;
+    // The first 8 digits of its ID, and how it ended.
+    std::string Name;
+    // The most slices one repair rebuilds.
+    std::uint32_t MaxRebuild = 0;
+    TSetOutcome Outcome = TSetOutcome::AllComplete;
+};
+
+// What reading, checking and repairing a folder's recovery sets found.
+struct TFolderReport {
+    // The problems met reading the PAR2 files.
+    std::vector<std::string> Problems;
+    std::vector<TSetReport> Sets;
+};
+
 // What a file's line in a run's recovery report says.
 enum class TRecoveryLine {
     Verified,   // verified by its recovery set

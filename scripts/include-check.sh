@@ -15,7 +15,8 @@ names='decoding/fields/Names\.h'
 # The headers that the file $1 may include, as an extended regular expression.
 Allowed() {
     case $1 in
-    decoding/Errors.h | decoding/Report.h) echo '' ;; # nothing of ours, so that anyone may
+    decoding/Report.h) echo '' ;;            # nothing of ours, so that anyone may
+    decoding/Errors.h) echo "$anyone" ;;     # only what a run found and its words
     decoding/kernels/*) echo "decoding/kernels/.*|$anyone" ;;
     decoding/fields/*) echo "decoding/(fields|kernels)/.*|$errors|$anyone" ;;
     decoding/files/*) echo "decoding/(files|kernels)/.*|$names|$errors|$anyone" ;;

@@ -194,6 +194,7 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
     }
 
     report.Name = setName;
+    report.MaxRebuild = MaxRebuildSlices;
     if (rewrite.empty()) {
         report.Complete = std::all_of(report.Files.begin(), report.Files.end(), [](const auto& f) {
             return f.Outcome == TFileOutcome::Complete || f.Outcome == TFileOutcome::Renamed;

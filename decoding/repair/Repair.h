@@ -29,32 +29,6 @@ struct TRepairOptions {
     std::function<void(std::uint64_t done, std::uint64_t total)> Progress = {};
 };
 
-// How a set's check or repair ended.
-enum class TSetOutcome {
-    AllComplete,   // every file complete
-    NotAllInPlace, // every file found, not every one in place
-    NeedsMore,     // NeedMore more recovery slices are needed
-    TooMany,       // more damaged slices than one repair rebuilds
-    CanRepair,     // checked only: the repair can mend every file
-    Unsolved,      // these recovery slices cannot rebuild the damage
-    Repaired,      // every file repaired
-    NotEvery       // not every file could be repaired
-};
-
-struct TSetReport {
-    std::vector<TFileReport> Files;
-    std::uint32_t DamagedSlices = 0;
-    std::uint32_t InputSlices = 0;
-    std::uint32_t RecoverySlices = 0;
-    // More recovery slices the damage needs than were found; 0 when they suffice.
-    std::uint32_t NeedMore = 0;
-    // Whether every file is complete now.
-    bool Complete = false;
-    // The first 8 digits of its ID, and how it ended.
-    std::string Name;
-    TSetOutcome Outcome = TSetOutcome::AllComplete;
-};
-
 // Checks every file of set and, when asked and the recovery slices suffice, repairs them. names
 // are the folder's files, searched for a missing file under another name. A verdict the caller
 // already has for file i (from VerifyWithoutReading and DamagedSlicesOf) is given as known[i];
@@ -64,12 +38,6 @@ struct TSetReport {
 TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& names,
                      const std::vector<std::string>& par2Files, const TRepairOptions& options = {},
                      std::span<const std::optional<TFileVerdict>> known = {});
-
-struct TFolderReport {
-    // The problems met reading the PAR2 files.
-    std::vector<std::string> Problems;
-    std::vector<TSetReport> Sets;
-};
 
 // Reads the recovery sets of folder, checks them, and repairs them when asked.
 TFolderReport RepairFolder(const std::string& folder, const TRepairOptions& options = {});

@@ -1,5 +1,4 @@
 #include "decoding/fields/Names.h"
-#include "decoding/repair/RecoverySet.h"
 #include "decoding/report/RepairWords.h"
 #include "decoding/report/Wording.h"
 
@@ -107,7 +106,7 @@ std::string SetLine(const TSetReport& set, const TFace& face) {
         verdict = NeedsMore(tr, set.NeedMore);
         break;
     case TSetOutcome::TooMany:
-        verdict = TooMany(tr, MaxRebuildSlices);
+        verdict = TooMany(tr, set.MaxRebuild);
         break;
     case TSetOutcome::CanRepair:
         verdict = tr(QT_TRANSLATE_NOOP("Report", "can be repaired"));

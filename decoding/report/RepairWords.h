@@ -2,7 +2,7 @@
 
 // The words for the repair wing's own reports of a folder's sets, as RepairFolder gives them.
 
-#include "decoding/repair/Repair.h"
+#include "decoding/Report.h"
 #include "decoding/report/Words.h"
 
 #include <string>
