@@ -4,6 +4,7 @@
 #include "decoding/repair/Progress.h"
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/Words.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -170,7 +171,9 @@ bool SameBytes(const std::string& a, const std::string& b, std::uint64_t length,
 } // namespace
 
 std::vector<std::string> TRecoveryReport::Lines() const {
-    std::vector<std::string> lines = Problems;
+    std::vector<std::string> lines;
+    for (const TFinding& problem : Problems)
+        lines.push_back(Words(problem));
     for (const TRecoverySetReport& set : Sets)
         for (const TRecoveryFile& file : set.Files) {
             if (file.Renamed)
@@ -200,7 +203,7 @@ struct TCheckedSet {
 struct TRunRecovery::TState {
     std::vector<TCheckedSet> Sets;
     // The problems met reading each folder's sets.
-    std::vector<std::vector<std::string>> Problems;
+    std::vector<std::vector<TFinding>> Problems;
     // Damage of the run's own that no set covers.
     bool Uncovered = false;
     bool Checked = false;

@@ -68,7 +68,7 @@ struct TRecoverySetReport {
 // and, for what the repair could not do, the reason ("...; the repaired file did not match its
 // MD5, so '<name>' was left as it was").
 struct TRecoveryReport {
-    std::vector<std::string> Problems;
+    std::vector<TFinding> Problems;
     std::vector<TRecoverySetReport> Sets;
     // Whether Repair has something to do: some set's damage can all be mended.
     bool CanRepair = false;

@@ -4,6 +4,7 @@
 #include "decoding/repair/Progress.h"
 #include "decoding/repair/ReedSolomon.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/Words.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -409,7 +410,9 @@ TRewritten Rewrite(const TRecoverySet& set, const std::vector<TFileVerdict>& ver
 } // namespace
 
 std::vector<std::string> TFolderReport::Lines() const {
-    std::vector<std::string> lines = Problems;
+    std::vector<std::string> lines;
+    for (const TFinding& problem : Problems)
+        lines.push_back(Words(problem));
     for (const TSetReport& set : Sets) {
         for (const TFileReport& file : set.Files)
             lines.push_back(file.Line);
@@ -426,6 +429,6 @@ TFolderReport RepairFolder(const std::string& folder, const TRepairOptions& opti
     for (const TRecoverySet& set : scan.Sets)
         report.Sets.push_back(RepairSet(set, names, scan.Par2Files, options));
     if (scan.Sets.empty() && report.Problems.empty())
-        report.Problems.push_back("no recovery set found");
+        report.Problems.push_back({.Kind = TFact::NoRecoverySet});
     return report;
 }

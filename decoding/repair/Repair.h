@@ -73,7 +73,7 @@ TSetReport RepairSet(const TRecoverySet& set, const std::vector<std::string>& na
 
 struct TFolderReport {
     // The problems met reading the PAR2 files.
-    std::vector<std::string> Problems;
+    std::vector<TFinding> Problems;
     std::vector<TSetReport> Sets;
 
     // Every line of the report: problems, then for each set its files and itself.

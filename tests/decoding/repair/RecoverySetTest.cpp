@@ -340,11 +340,11 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
         WriteFile(dir / "h.par2", c.Par2(dir));
         const std::vector<std::string> before = FilesIn(dir.Path());
         const TSetScan scan = ReadRecoverySets(dir.Path());
-        ASSERT_EQ(scan.Problems.size(), c.Problems.size())
-            << ::testing::PrintToString(scan.Problems);
+        const std::vector<std::string> problems = Worded(scan.Problems);
+        ASSERT_EQ(problems.size(), c.Problems.size()) << ::testing::PrintToString(problems);
         for (std::size_t i = 0; i < c.Problems.size(); ++i)
-            EXPECT_TRUE(Matches(c.Problems[i], scan.Problems[i])) << c.Problems[i] << "\n"
-                                                                  << scan.Problems[i];
+            EXPECT_TRUE(Matches(c.Problems[i], problems[i])) << c.Problems[i] << "\n"
+                                                             << problems[i];
         EXPECT_EQ(scan.Sets.size(), c.Sets);
         // Read with the recovery slices left unverified and checked afterwards: where they all
         // match, the same is found; where one does not, the check says so.
@@ -353,7 +353,7 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
         for (TRecoverySet& set : unverified.Sets)
             sound = RecoverySlicesSound(set) && sound;
         if (sound) {
-            EXPECT_EQ(unverified.Problems, scan.Problems);
+            EXPECT_EQ(Worded(unverified.Problems), problems);
             ASSERT_EQ(unverified.Sets.size(), scan.Sets.size());
             for (std::size_t s = 0; s < scan.Sets.size(); ++s) {
                 ASSERT_EQ(unverified.Sets[s].Recovery.size(), scan.Sets[s].Recovery.size());
@@ -366,7 +366,7 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
                 }
             }
         } else {
-            EXPECT_NE(unverified.Problems, scan.Problems);
+            EXPECT_NE(Worded(unverified.Problems), problems);
         }
         // Repairing writes nothing: none of the set's files is there, and none is made.
         const TFolderReport report = RepairFolder(dir.Path());
@@ -383,10 +383,11 @@ TEST(ReadRecoverySets, RefusesNamesThatWouldLeaveTheFolder) {
         const TPar2Set set = MakePar2Set({{name, "data"}}, 64, {0});
         WriteFile(dir / "h.par2", Joined(set));
         const TSetScan scan = ReadRecoverySets(dir.Path());
-        EXPECT_THAT(scan.Problems, ElementsAreArray(std::vector<std::string>{
-                                       "recovery set " + Hex8(set.SetId) + " cannot be used: it " +
-                                       "names a file " + QuoteInput(name) +
-                                       " that would not stay in its folder"}));
+        EXPECT_THAT(
+            Worded(scan.Problems),
+            ElementsAreArray(std::vector<std::string>{
+                "recovery set " + Hex8(set.SetId) + " cannot be used: it " + "names a file " +
+                QuoteInput(name) + " that would not stay in its folder"}));
         EXPECT_TRUE(scan.Sets.empty());
         EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"h.par2"});
     }
@@ -397,10 +398,10 @@ TEST(ReadRecoverySets, RefusesASetNamingOneFileTwice) {
     const TPar2Set set = MakePar2Set({{"same", "data"}, {"same", "other data"}}, 64, {0});
     WriteFile(dir / "h.par2", Joined(set));
     const TSetScan scan = ReadRecoverySets(dir.Path());
-    EXPECT_THAT(scan.Problems, ElementsAreArray(std::vector<std::string>{
-                                   "recovery set " + Hex8(set.SetId) +
-                                   " cannot be used: it names the file 'same' "
-                                   "twice"}));
+    EXPECT_THAT(Worded(scan.Problems), ElementsAreArray(std::vector<std::string>{
+                                           "recovery set " + Hex8(set.SetId) +
+                                           " cannot be used: it names the file 'same' "
+                                           "twice"}));
 }
 
 TEST(ReadRecoverySets, ReadsOurOwnSet) {
@@ -434,7 +435,7 @@ TEST(RepairFolder, NeitherListsNorReadsASymbolicLinkAndGoesOn) {
     EXPECT_THAT(RegularFilesIn(dir.Path()),
                 ElementsAreArray(std::vector<std::string>{"h.par2", "one.bin", "two.bin"}));
     const TFolderReport report = RepairFolder(dir.Path(), {.Repair = false});
-    EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
+    EXPECT_THAT(Worded(report.Problems), ElementsAreArray(std::vector<std::string>{}));
     EXPECT_THAT(report.Lines(),
                 ElementsAreArray(std::vector<std::string>{
                     "'one.bin': complete", "'two.bin': complete",
@@ -480,7 +481,7 @@ TEST(ReadRecoverySets, LeavesOutADamagedRecoveryPacketOfPar2) {
     damaged[10000] ^= 1;
     WriteFile(dir / "data.bin", damaged);
     const TFolderReport report = RepairFolder(dir.Path());
-    EXPECT_THAT(report.Problems,
+    EXPECT_THAT(Worded(report.Problems),
                 ElementsAreArray(std::vector<std::string>{
                     "set.vol0+2.par2: the packet at offset 0 does not match its MD5; "
                     "it is not used"}));
@@ -500,7 +501,7 @@ TEST(ScanPackets, CountsDamagedPacketsPastTheProblemsItTells) {
     EXPECT_EQ(scan.Damaged, 25u);
     EXPECT_EQ(scan.Problems.size(), 20u);
     const TSetScan sets = ReadRecoverySets(dir.Path());
-    EXPECT_EQ(sets.Problems.back(), "h.par2: 25 damaged packets in all");
+    EXPECT_EQ(Worded(sets.Problems).back(), "h.par2: 25 damaged packets in all");
     EXPECT_EQ(sets.DamagedPackets, 25u);
 }
 
@@ -517,7 +518,7 @@ TEST(ReadRecoverySets, ChecksTheMd5sOfManyPacketsOnEveryCore) {
     bytes[damaged + 100] ^= 1;
     WriteFile(dir / "big.par2", bytes);
     const TSetScan scan = ReadRecoverySets(dir.Path());
-    EXPECT_THAT(scan.Problems,
+    EXPECT_THAT(Worded(scan.Problems),
                 ElementsAreArray({"big.par2: the packet at offset " + std::to_string(damaged) +
                                   " does not match its MD5; it is not used"}));
     ASSERT_EQ(scan.Sets.size(), 1u);
