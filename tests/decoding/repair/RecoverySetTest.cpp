@@ -98,6 +98,14 @@ const THostileCase HostileCases[] = {
       "bytes; it is not used",
       "recovery set {set} cannot be used: its main packet is missing"},
      0},
+    // Not longer than the rest, however wrong.
+    {"a length not a multiple of 4 that ends with the file",
+     [](const TTempDir&) {
+         return Joined(Good) + WithLength(Good.Descs[0], Good.Descs[0].size() + 2) + "xx";
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
+      " has a length that is not a multiple of 4 of at least 64 bytes; it is not used"},
+     1},
     {"a length past the end of the file",
      [](const TTempDir&) { return Joined(Good) + WithLength(Good.Descs[0], 1 << 20); },
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
@@ -282,6 +290,16 @@ const THostileCase HostileCases[] = {
     {"no slice checksums",
      [](const TTempDir&) { return Good.Main + Good.Descs[0] + Good.Descs[1] + Good.Descs[2]; },
      {"recovery set {set}: the slice checksums of 'two.bin' are missing; it is checked whole"},
+     1},
+    {"an unprotected file without its description",
+     [](const TTempDir&) {
+         TMd5Hash id;
+         const std::string main = MainPacket(64, {FileIdOf(Files[0]), FileIdOf(Files[1])}, 1, &id);
+         return main + MakePacket(id, FileDescType, Good.Descs[0].substr(64)) +
+                MakePacket(id, IfscType, Good.Descs[1].substr(64));
+     },
+     {"recovery set *: the description of its unprotected file " + Hex8(FileIdOf(Files[1])) +
+      " is missing; it is not checked"},
      1},
     {"a description that does not give its file's ID",
      [](const TTempDir&) {
