@@ -117,8 +117,8 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
                    const std::function<bool(std::size_t, std::size_t)>& shown = {},
                    const TRecoveryReport* told = nullptr) {
     if (!shown)
-        for (const std::string& problem : recovery.Problems)
-            out.Line(problem);
+        for (const TFinding& problem : recovery.Problems)
+            out.Line(Words(problem));
     for (std::size_t s = 0; s < recovery.Sets.size(); ++s)
         for (std::size_t f = 0; f < recovery.Sets[s].Files.size(); ++f) {
             const TRecoveryFile& file = recovery.Sets[s].Files[f];

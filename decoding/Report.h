@@ -65,6 +65,42 @@ enum class TFact : std::uint8_t {
     RepairedFolderFailed, // Name was repaired, but its folder Other could not be written
     RepairNoMemory,       // there is not enough memory to repair
     RepairCannotRebuild,  // the recovery slices cannot rebuild the missing ones
+
+    // What reading a folder's PAR2 files met (worded in report/Par2Words.cpp).
+    // A packet of the PAR2 file Name, at offset Found, that is left out.
+    PacketCutOff,      // Name, Found: its header is cut off by the end of the file
+    PacketPastEnd,     // Name, Found: its length runs past the end of the file
+    PacketLengthWrong, // Name, Found: its length is not a multiple of 4 of at least 64 bytes
+    PacketTooLong,     // Name, Found: longer than any packet but a recovery slice can be
+    PacketMd5Mismatch, // Name, Found: it does not match its MD5
+    PacketsDamaged,    // Name, Total: the PAR2 file's damaged packets in all, past those told
+    // A set that cannot be used. Text is the first 8 digits of the set's ID, in every set's fact.
+    SetMainMissing,      // Text: its main packet is missing
+    SetMainWrongId,      // Text: its main packet does not give the set's ID
+    SetMainWrongLength,  // Text: its main packet has a wrong length
+    SetSliceSizeWrong,   // Text, Found: the slice size (its 64 bits), Expected: the largest taken
+    SetFilesUncounted,   // Text: its main packet lists fewer files than it counts
+    SetFileListedTwice,  // Text: its main packet lists a file twice
+    SetDescMissing,      // Text, Other: the first 8 digits of the ID of the file without one
+    SetDescTooShort,     // Text: a file description is too short
+    SetDescWrongId,      // Text: a file description does not give its file's ID
+    SetNameLeaves,       // Text, Name: a file of the set's that would not stay in its folder
+    SetNameTwice,        // Text, Name: a file the set names twice
+    SetLengthImpossible, // Text, Name, Found: the file's length (its 64 bits)
+    SetTooManySlices,    // Text, Expected: the most input slices a set can have
+    SetNamesClash,       // Text: another set names the same files
+    // What a usable set leaves out or checks less closely; Text as above.
+    SetChecksumsStranger,      // Text: slice checksums for a file it does not list
+    SetDescStranger,           // Text: a description for a file it does not list
+    SetUnprotectedDescMissing, // Text, Other: the first 8 digits of the unprotected file's ID
+    SetChecksumsUnfit,         // Text, Name: the file whose slice checksums do not fit its length
+    SetChecksumsMissing,       // Text, Name: the file whose slice checksums are missing
+    SetSliceWrongLength,       // Text: a recovery slice is not as long as the slice size
+    SetExponentOutOfRange,     // Text, Found: the recovery exponent
+    SetExponentTwice,          // Text, Found: the recovery exponent that comes more than once
+    // The folder's.
+    FolderSets,    // Total: the recovery sets of the folder, each checked on its own
+    NoRecoverySet, // nothing: the folder holds no recovery set
 };
 
 // Why a file could not be opened, read, created or written.
@@ -202,7 +238,7 @@ struct TSetReport {
 // What reading, checking and repairing a folder's recovery sets found.
 struct TFolderReport {
     // The problems met reading the PAR2 files.
-    std::vector<std::string> Problems;
+    std::vector<TFinding> Problems;
     std::vector<TSetReport> Sets;
 };
 
@@ -256,7 +292,7 @@ struct TRecoverySetReport {
 // What checking or repairing a run's recovery sets found: the problems met reading the sets'
 // files, then each file of each set (see RecoveryLines in report/Words.h).
 struct TRecoveryReport {
-    std::vector<std::string> Problems;
+    std::vector<TFinding> Problems;
     std::vector<TRecoverySetReport> Sets;
     // Whether Repair has something to do: some set's damage can all be mended.
     bool CanRepair = false;

@@ -4,6 +4,7 @@
 #include "decoding/repair/Progress.h"
 #include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/Words.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -179,7 +180,7 @@ struct TCheckedSet {
 struct TRunRecovery::TState {
     std::vector<TCheckedSet> Sets;
     // The problems met reading each folder's sets.
-    std::vector<std::vector<std::string>> Problems;
+    std::vector<std::vector<TFinding>> Problems;
     // Damage of the run's own that no set covers.
     bool Uncovered = false;
     bool Checked = false;

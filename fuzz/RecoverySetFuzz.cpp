@@ -7,6 +7,7 @@
 
 #include "decoding/repair/Packets.h"
 #include "decoding/repair/Repair.h"
+#include "decoding/report/Words.h"
 
 #include <set>
 #include <string>
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TSetScan scan = ReadRecoverySets(dir.Path());
     FUZZ_CHECK(scan.Problems.size() <= 3 * (MaxScanProblems + 1) + 4 * (size / 64 + 1) + 1);
-    for (const std::string& problem : scan.Problems)
-        FUZZ_CHECK(problem.size() <= 300);
+    for (const TFinding& problem : scan.Problems)
+        FUZZ_CHECK(Words(problem).size() <= 300);
     for (const TRecoverySet& set : scan.Sets) {
         FUZZ_CHECK(set.SliceSize >= 4 && set.SliceSize % 4 == 0 && set.SliceSize <= MaxSliceSize);
         FUZZ_CHECK(set.InputSlices <= MaxInputSlices);

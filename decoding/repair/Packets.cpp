@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -185,7 +186,7 @@ struct TFileScan {
     struct TEvent {
         std::size_t Candidate;
         std::uint64_t At;
-        std::string Why; // empty for a candidate
+        std::optional<TFact> Why; // none for a candidate
     };
 
     const std::string Path, Name;
@@ -200,11 +201,11 @@ struct TFileScan {
     std::vector<TEvent> Events;
     std::vector<TCandidate> Candidates;
 
-    void Damaged(std::uint64_t offset, const std::string& why) {
+    void Damaged(std::uint64_t offset, TFact why) {
         ++Scan.Damaged;
         if (Scan.Problems.size() < MaxScanProblems)
-            Scan.Problems.push_back(Name + ": the packet at offset " + std::to_string(offset) +
-                                    " " + why + "; it is not used");
+            Scan.Problems.push_back(
+                {.Kind = why, .Name = Name, .Found = static_cast<std::int64_t>(offset)});
     }
 
     // Takes every packet from From on to be sound, to be skipped whole.
@@ -214,15 +215,13 @@ struct TFileScan {
         for (std::uint64_t at = Finder.Next(From); at < Size; at = Finder.Next(at)) {
             TCandidate c;
             if (ReadAt(File.Get(), Path, at, c.Header, sizeof c.Header) < sizeof c.Header) {
-                Events.push_back({0, at, "is cut off by the end of the file"});
+                Events.push_back({0, at, TFact::PacketCutOff});
                 break;
             }
             const std::uint64_t length = Le64(c.Header + 8);
             if (length < Par2HeaderSize || length % 4 != 0 || length > Size - at) {
-                Events.push_back({0, at,
-                                  length > Size - at ? "is longer than the rest of the file"
-                                                     : "has a length that is not a multiple of 4 "
-                                                       "of at least 64 bytes"});
+                Events.push_back(
+                    {0, at, length > Size - at ? TFact::PacketPastEnd : TFact::PacketLengthWrong});
                 at += Par2Magic.size();
                 continue;
             }
@@ -231,7 +230,7 @@ struct TFileScan {
             c.Type = TypeOf(std::string_view(c.Header + 48, 16));
             c.Held = c.Type != TPacketType::RecvSlic && c.Type != TPacketType::Other;
             if (c.Held && length > MaxHeldPacket) {
-                Events.push_back({0, at, "is longer than any such packet can be"});
+                Events.push_back({0, at, TFact::PacketTooLong});
                 at += Par2Magic.size();
                 continue;
             }
@@ -244,7 +243,7 @@ struct TFileScan {
                 c.Body.assign(exponent, 4);
                 c.Sound = c.Unverified = true;
             }
-            Events.push_back({Candidates.size(), at, ""});
+            Events.push_back({Candidates.size(), at, std::nullopt});
             Candidates.push_back(std::move(c));
             at += length;
         }
@@ -255,13 +254,13 @@ struct TFileScan {
     void Settle() {
         Due = false;
         for (const TEvent& event : Events) {
-            if (!event.Why.empty()) {
-                Damaged(event.At, event.Why);
+            if (event.Why) {
+                Damaged(event.At, *event.Why);
                 continue;
             }
             TCandidate& c = Candidates[event.Candidate];
             if (!c.Sound) {
-                Damaged(c.At, "does not match its MD5");
+                Damaged(c.At, TFact::PacketMd5Mismatch);
                 From = c.At + Par2Magic.size();
                 Due = true;
                 return;

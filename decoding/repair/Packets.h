@@ -4,6 +4,7 @@
 // "PAR2\0PKT", with anything between them skipped; a packet whose length or MD5 is wrong is
 // damaged, counted and left out, and the scan goes on at the next magic.
 
+#include "decoding/Report.h"
 #include "decoding/repair/Md5.h"
 
 #include <cstddef>
@@ -38,8 +39,8 @@ struct TPacketScan {
     std::vector<TPacket> Packets;
     // Packets left out for a wrong length or MD5.
     std::size_t Damaged = 0;
-    // What was wrong with them, one line each, at most MaxScanProblems of them.
-    std::vector<std::string> Problems;
+    // What was wrong with them, one each, at most MaxScanProblems of them.
+    std::vector<TFinding> Problems;
 };
 
 inline constexpr std::size_t MaxScanProblems = 20;
@@ -48,8 +49,8 @@ inline constexpr std::size_t MaxScanProblems = 20;
 // in a folder, whatever its name. A file this user may not read is not one.
 bool IsPar2File(const std::string& path);
 
-// Every sound packet of the file at path, in file order. name is the file as problems call it.
-// Throws ERepairError when the file cannot be read.
+// Every sound packet of the file at path, in file order; its problems name the file name, as
+// bytes. Throws ERepairError when the file cannot be read.
 TPacketScan ScanPackets(const std::string& path, const std::string& name);
 
 // The same for each (path, name) of files, in their order, with the MD5s of all their packets

@@ -27,9 +27,9 @@ TMd5Hash HashAt(const std::string& bytes, std::size_t at) {
     return hash;
 }
 
-// The set as messages call it: the first 8 digits of its ID.
-std::string SetName(const TMd5Hash& id) {
-    return "recovery set " + HexOf(id).substr(0, 8);
+// The first 8 digits of an ID, by which a set and its files are told.
+std::string ShortId(const TMd5Hash& id) {
+    return HexOf(id).substr(0, 8);
 }
 
 bool IsSafeName(const std::string& name) {
@@ -45,7 +45,7 @@ struct TFoundPacket {
 // Builds one set from its packets, or says why it cannot be used.
 class TSetBuilder {
   public:
-    TSetBuilder(const TMd5Hash& id, const std::string& folder, std::vector<std::string>& problems)
+    TSetBuilder(const TMd5Hash& id, const std::string& folder, std::vector<TFinding>& problems)
         : FProblems(problems) {
         FSet.Id = id;
         FSet.Folder = folder;
@@ -61,24 +61,25 @@ class TSetBuilder {
                 break;
             }
         if (main == nullptr)
-            return Refuse("its main packet is missing");
+            return Refuse({.Kind = TFact::SetMainMissing});
         if (Md5Of(main->Body.data(), main->Body.size()) != FSet.Id)
-            return Refuse("its main packet does not give the set's ID");
+            return Refuse({.Kind = TFact::SetMainWrongId});
         if (main->Body.size() < 12 || (main->Body.size() - 12) % 16 != 0)
-            return Refuse("its main packet has a wrong length");
+            return Refuse({.Kind = TFact::SetMainWrongLength});
         FSet.SliceSize = Le(main->Body, 0, 8);
         if (FSet.SliceSize == 0 || FSet.SliceSize % 4 != 0 || FSet.SliceSize > MaxSliceSize)
-            return Refuse("its slice size " + std::to_string(FSet.SliceSize) +
-                          " is not a multiple of 4 from 4 to " + std::to_string(MaxSliceSize));
+            return Refuse({.Kind = TFact::SetSliceSizeWrong,
+                           .Found = static_cast<std::int64_t>(FSet.SliceSize),
+                           .Expected = MaxSliceSize});
         const std::uint64_t count = Le(main->Body, 8, 4);
         const std::size_t listed = (main->Body.size() - 12) / 16;
         if (count > listed)
-            return Refuse("its main packet lists fewer files than it counts");
+            return Refuse({.Kind = TFact::SetFilesUncounted});
         std::set<TMd5Hash> ids;
         for (std::size_t i = 0; i < listed; ++i)
             ids.insert(HashAt(main->Body, 12 + 16 * i));
         if (ids.size() != listed)
-            return Refuse("its main packet lists a file twice");
+            return Refuse({.Kind = TFact::SetFileListedTwice});
 
         std::map<TMd5Hash, const TPacket*> descs, checksums;
         for (const auto& found : FPackets) {
@@ -89,9 +90,8 @@ class TSetBuilder {
                 continue;
             const TMd5Hash fileId = HashAt(packet.Body, 0);
             if (!ids.contains(fileId)) {
-                Problem(std::string(packet.Type == TPacketType::Ifsc ? "slice checksums"
-                                                                     : "a description") +
-                        " for a file it does not list; not used");
+                Problem({.Kind = packet.Type == TPacketType::Ifsc ? TFact::SetChecksumsStranger
+                                                                  : TFact::SetDescStranger});
                 continue;
             }
             (packet.Type == TPacketType::Ifsc ? checksums : descs).emplace(fileId, &packet);
@@ -106,16 +106,14 @@ class TSetBuilder {
             file.Protected = i < count;
             const auto desc = descs.find(file.Id);
             if (desc == descs.end() && !file.Protected) {
-                Problem("the description of its unprotected file " + HexOf(file.Id).substr(0, 8) +
-                        " is missing; it is not checked");
+                Problem({.Kind = TFact::SetUnprotectedDescMissing, .Other = ShortId(file.Id)});
                 continue;
             }
             if (desc == descs.end())
-                return Refuse("the description of its file " + HexOf(file.Id).substr(0, 8) +
-                              " is missing");
+                return Refuse({.Kind = TFact::SetDescMissing, .Other = ShortId(file.Id)});
             const std::string& body = desc->second->Body;
             if (body.size() < 56)
-                return Refuse("a file description is too short");
+                return Refuse({.Kind = TFact::SetDescTooShort});
             file.Md5 = HashAt(body, 16);
             file.Md5First16k = HashAt(body, 32);
             file.Length = Le(body, 48, 8);
@@ -125,40 +123,37 @@ class TSetBuilder {
             // The file ID hashes the 16 KiB MD5, the length and the name without its padding.
             if (Md5Of(body.data() + 32, body.size() - 32 - (body.size() - 56 - file.Name.size())) !=
                 file.Id)
-                return Refuse("a file description does not give its file's ID");
+                return Refuse({.Kind = TFact::SetDescWrongId});
             // Names carry no character set: the set's are read as the decoder reads a post's, so
             // that joyst\xE9ck.jpg names the joystéck.jpg a run wrote.
             file.Name = DesktopName(file.Name);
             if (!IsSafeName(file.Name))
-                return Refuse("it names a file " + QuoteInput(file.Name) +
-                              " that would not stay in its folder");
+                return Refuse({.Kind = TFact::SetNameLeaves, .Name = file.Name});
             if (!names.insert(file.Name).second)
-                return Refuse("it names the file " + QuoteInput(file.Name) + " twice");
+                return Refuse({.Kind = TFact::SetNameTwice, .Name = file.Name});
             if (file.Length > std::uint64_t{MaxInputSlices} * MaxSliceSize)
-                return Refuse("it gives " + QuoteInput(file.Name) + " the impossible length " +
-                              std::to_string(file.Length));
+                return Refuse({.Kind = TFact::SetLengthImpossible,
+                               .Name = file.Name,
+                               .Found = static_cast<std::int64_t>(file.Length)});
             const std::uint64_t fileSlices =
                 file.Protected ? (file.Length + FSet.SliceSize - 1) / FSet.SliceSize : 0;
             slices += fileSlices;
             if (slices > MaxInputSlices)
-                return Refuse("it has more than " + std::to_string(MaxInputSlices) +
-                              " input slices");
+                return Refuse({.Kind = TFact::SetTooManySlices, .Expected = MaxInputSlices});
             file.FirstSlice = static_cast<std::uint32_t>(slices - fileSlices);
             file.SliceCount = static_cast<std::uint32_t>(fileSlices);
             if (const auto sums = checksums.find(file.Id);
                 file.Protected && sums != checksums.end()) {
                 const std::string& list = sums->second->Body;
                 if (list.size() != 16 + 20 * fileSlices)
-                    Problem("the slice checksums of " + QuoteInput(file.Name) +
-                            " do not fit its length; it is checked whole");
+                    Problem({.Kind = TFact::SetChecksumsUnfit, .Name = file.Name});
                 else
                     for (std::size_t s = 0; s < fileSlices; ++s)
                         file.Slices.push_back(
                             {HashAt(list, 16 + 20 * s),
                              static_cast<std::uint32_t>(Le(list, 16 + 20 * s + 16, 4))});
             } else if (fileSlices > 0) {
-                Problem("the slice checksums of " + QuoteInput(file.Name) +
-                        " are missing; it is checked whole");
+                Problem({.Kind = TFact::SetChecksumsMissing, .Name = file.Name});
             }
             FSet.Files.push_back(std::move(file));
         }
@@ -170,18 +165,16 @@ class TSetBuilder {
             if (packet.Type != TPacketType::RecvSlic)
                 continue;
             if (packet.Body.size() < 4 || packet.Length != Par2HeaderSize + 4 + FSet.SliceSize) {
-                Problem("a recovery slice is not as long as its slice size; not used");
+                Problem({.Kind = TFact::SetSliceWrongLength});
                 continue;
             }
             const auto exponent = static_cast<std::uint32_t>(Le(packet.Body, 0, 4));
             if (exponent >= ExponentLimit) {
-                Problem("the recovery exponent " + std::to_string(exponent) +
-                        " is out of range; not used");
+                Problem({.Kind = TFact::SetExponentOutOfRange, .Found = exponent});
                 continue;
             }
             if (!exponents.insert(exponent).second) {
-                Problem("the recovery exponent " + std::to_string(exponent) +
-                        " comes more than once; one is used");
+                Problem({.Kind = TFact::SetExponentTwice, .Found = exponent});
                 continue;
             }
             FSet.Recovery.push_back(
@@ -193,13 +186,16 @@ class TSetBuilder {
     TRecoverySet& Set() { return FSet; }
 
   private:
-    bool Refuse(const std::string& why) {
-        FProblems.push_back(SetName(FSet.Id) + " cannot be used: " + why);
+    bool Refuse(TFinding why) {
+        Problem(std::move(why));
         return false;
     }
-    void Problem(const std::string& what) { FProblems.push_back(SetName(FSet.Id) + ": " + what); }
+    void Problem(TFinding what) {
+        what.Text = ShortId(FSet.Id);
+        FProblems.push_back(std::move(what));
+    }
 
-    std::vector<std::string>& FProblems;
+    std::vector<TFinding>& FProblems;
     TRecoverySet FSet;
     std::vector<TFoundPacket> FPackets;
 };
@@ -271,8 +267,7 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
         if (!IsPar2File(path))
             continue;
         scan.Par2Files.push_back(name);
-        // Named in problems as the desktop shows it.
-        files.emplace_back(path, DesktopName(name));
+        files.emplace_back(path, name);
     }
     std::vector<TPacketScan> scanned = ScanPacketFiles(files, checkRecovery);
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -280,11 +275,12 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
         const std::string& name = files[f].second;
         TPacketScan& packets = scanned[f];
         scan.DamagedPackets += packets.Damaged;
-        for (std::string& problem : packets.Problems)
+        for (TFinding& problem : packets.Problems)
             scan.Problems.push_back(std::move(problem));
         if (packets.Damaged > packets.Problems.size())
-            scan.Problems.push_back(name + ": " + std::to_string(packets.Damaged) +
-                                    " damaged packets in all");
+            scan.Problems.push_back({.Kind = TFact::PacketsDamaged,
+                                     .Name = name,
+                                     .Total = static_cast<std::int64_t>(packets.Damaged)});
         for (TPacket& packet : packets.Packets) {
             auto& list = bySet[packet.SetId];
             if (list.empty())
@@ -310,8 +306,8 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
             sets.push_back(std::move(builder.Set()));
     }
     if (sets.size() > 1) {
-        scan.Problems.push_back("the folder holds " + std::to_string(sets.size()) +
-                                " recovery sets; each is checked on its own");
+        scan.Problems.push_back(
+            {.Kind = TFact::FolderSets, .Total = static_cast<std::int64_t>(sets.size())});
         // Two sets that name one file would each repair it their own way: neither is used.
         std::map<std::string, std::size_t> owners;
         std::set<std::size_t> clashing;
@@ -324,8 +320,7 @@ TSetScan ReadSets(const std::string& folder, const std::vector<std::string>& nam
                 }
             }
         for (const std::size_t s : clashing)
-            scan.Problems.push_back(SetName(sets[s].Id) +
-                                    " cannot be used: another set names the same files");
+            scan.Problems.push_back({.Kind = TFact::SetNamesClash, .Text = ShortId(sets[s].Id)});
         for (std::size_t s = 0; s < sets.size(); ++s)
             if (!clashing.contains(s))
                 scan.Sets.push_back(std::move(sets[s]));

@@ -4,6 +4,7 @@
 // the order that numbers their slices, each with its checksums, and where every recovery slice
 // lies in which file, so that slices are read in chunks when they are used, never all at once.
 
+#include "decoding/Report.h"
 #include "decoding/repair/Md5.h"
 
 #include <cstddef>
@@ -73,8 +74,8 @@ struct TSetScan {
     // The names of the PAR2 files found, which are never taken for a set's files.
     std::vector<std::string> Par2Files;
     std::size_t DamagedPackets = 0;
-    // Every problem met, one line each, for the report.
-    std::vector<std::string> Problems;
+    // Every problem met, for the report.
+    std::vector<TFinding> Problems;
 };
 
 // Reads the sets that the named files of folder hold. A file counts as a PAR2 file by its

@@ -4,6 +4,7 @@
 #include "decoding/repair/Progress.h"
 #include "decoding/repair/ReedSolomon.h"
 #include "decoding/repair/RepairFiles.h"
+#include "decoding/report/Words.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -389,6 +390,6 @@ TFolderReport RepairFolder(const std::string& folder, const TRepairOptions& opti
     for (const TRecoverySet& set : scan.Sets)
         report.Sets.push_back(RepairSet(set, names, scan.Par2Files, options));
     if (scan.Sets.empty() && report.Problems.empty())
-        report.Problems.push_back("no recovery set found");
+        report.Problems.push_back({.Kind = TFact::NoRecoverySet});
     return report;
 }

@@ -126,7 +126,9 @@ std::string SetLine(const TSetReport& set, const TFace& face) {
 }
 
 std::vector<std::string> FolderLines(const TFolderReport& report, const TFace& face) {
-    std::vector<std::string> lines = report.Problems;
+    std::vector<std::string> lines;
+    for (const TFinding& problem : report.Problems)
+        lines.push_back(Words(problem, face));
     for (const TSetReport& set : report.Sets) {
         for (const TFileReport& file : set.Files)
             lines.push_back(FileLine(file, face));
@@ -170,7 +172,9 @@ std::string RenameLine(const TRecoveryFile& file, const TFace& face) {
 }
 
 std::vector<std::string> RecoveryLines(const TRecoveryReport& report, const TFace& face) {
-    std::vector<std::string> lines = report.Problems;
+    std::vector<std::string> lines;
+    for (const TFinding& problem : report.Problems)
+        lines.push_back(Words(problem, face));
     for (const TRecoverySetReport& set : report.Sets)
         for (const TRecoveryFile& file : set.Files) {
             if (file.Renamed)

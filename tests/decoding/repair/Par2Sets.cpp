@@ -1,6 +1,7 @@
 #include "Par2Sets.h"
 
 #include "decoding/repair/ReedSolomon.h"
+#include "decoding/report/Words.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,4 +141,11 @@ TPar2Set MakePar2Set(const std::vector<TPar2File>& files, std::uint64_t sliceSiz
         set.Recovery.push_back(MakePacket(
             set.SetId, RecvSlicType, Le32(exponents[e]) + data.substr(e * sliceSize, sliceSize)));
     return set;
+}
+
+std::vector<std::string> Worded(const std::vector<TFinding>& problems) {
+    std::vector<std::string> lines;
+    for (const TFinding& problem : problems)
+        lines.push_back(Words(problem));
+    return lines;
 }

@@ -3,6 +3,7 @@
 // Recovery sets for the repair's tests and fuzz targets: made by Debian's par2 when it is
 // installed, or by our own writer, which also makes the hostile packets par2 never would.
 
+#include "decoding/Report.h"
 #include "decoding/repair/Md5.h"
 
 #include <cstdint>
@@ -49,3 +50,6 @@ std::string Joined(const TPar2Set& set);
 // A FileDesc body: ID, MD5, 16 KiB MD5, length, name padded to 4.
 std::string FileDescBody(const TMd5Hash& id, const TPar2File& file);
 TMd5Hash FileIdOf(const TPar2File& file);
+
+// The problems met reading PAR2 files, as the terminal words them.
+std::vector<std::string> Worded(const std::vector<TFinding>& problems);

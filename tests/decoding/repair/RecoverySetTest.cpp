@@ -99,6 +99,14 @@ const THostileCase HostileCases[] = {
       "bytes; it is not used",
       "recovery set {set} cannot be used: its main packet is missing"},
      0},
+    // Not longer than the rest, however wrong.
+    {"a length not a multiple of 4 that ends with the file",
+     [](const TTempDir&) {
+         return Joined(Good) + WithLength(Good.Descs[0], Good.Descs[0].size() + 2) + "xx";
+     },
+     {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
+      " has a length that is not a multiple of 4 of at least 64 bytes; it is not used"},
+     1},
     {"a length past the end of the file",
      [](const TTempDir&) { return Joined(Good) + WithLength(Good.Descs[0], 1 << 20); },
      {"h.par2: the packet at offset " + std::to_string(Joined(Good).size()) +
@@ -284,6 +292,16 @@ const THostileCase HostileCases[] = {
      [](const TTempDir&) { return Good.Main + Good.Descs[0] + Good.Descs[1] + Good.Descs[2]; },
      {"recovery set {set}: the slice checksums of 'two.bin' are missing; it is checked whole"},
      1},
+    {"an unprotected file without its description",
+     [](const TTempDir&) {
+         TMd5Hash id;
+         const std::string main = MainPacket(64, {FileIdOf(Files[0]), FileIdOf(Files[1])}, 1, &id);
+         return main + MakePacket(id, FileDescType, Good.Descs[0].substr(64)) +
+                MakePacket(id, IfscType, Good.Descs[1].substr(64));
+     },
+     {"recovery set *: the description of its unprotected file " + Hex8(FileIdOf(Files[1])) +
+      " is missing; it is not checked"},
+     1},
     {"a description that does not give its file's ID",
      [](const TTempDir&) {
          std::string body = FileDescBody(FileIdOf(Files[0]), Files[0]);
@@ -341,11 +359,11 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
         WriteFile(dir / "h.par2", c.Par2(dir));
         const std::vector<std::string> before = FilesIn(dir.Path());
         const TSetScan scan = ReadRecoverySets(dir.Path());
-        ASSERT_EQ(scan.Problems.size(), c.Problems.size())
-            << ::testing::PrintToString(scan.Problems);
+        const std::vector<std::string> problems = Worded(scan.Problems);
+        ASSERT_EQ(problems.size(), c.Problems.size()) << ::testing::PrintToString(problems);
         for (std::size_t i = 0; i < c.Problems.size(); ++i)
-            EXPECT_TRUE(Matches(c.Problems[i], scan.Problems[i])) << c.Problems[i] << "\n"
-                                                                  << scan.Problems[i];
+            EXPECT_TRUE(Matches(c.Problems[i], problems[i])) << c.Problems[i] << "\n"
+                                                             << problems[i];
         EXPECT_EQ(scan.Sets.size(), c.Sets);
         // Read with the recovery slices left unverified and checked afterwards: where they all
         // match, the same is found; where one does not, the check says so.
@@ -354,7 +372,7 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
         for (TRecoverySet& set : unverified.Sets)
             sound = RecoverySlicesSound(set) && sound;
         if (sound) {
-            EXPECT_EQ(unverified.Problems, scan.Problems);
+            EXPECT_EQ(Worded(unverified.Problems), problems);
             ASSERT_EQ(unverified.Sets.size(), scan.Sets.size());
             for (std::size_t s = 0; s < scan.Sets.size(); ++s) {
                 ASSERT_EQ(unverified.Sets[s].Recovery.size(), scan.Sets[s].Recovery.size());
@@ -367,7 +385,7 @@ TEST(ReadRecoverySets, TellsEveryHostilePacketAndWritesNothing) {
                 }
             }
         } else {
-            EXPECT_NE(unverified.Problems, scan.Problems);
+            EXPECT_NE(Worded(unverified.Problems), problems);
         }
         // Repairing writes nothing: none of the set's files is there, and none is made.
         const TFolderReport report = RepairFolder(dir.Path());
@@ -384,10 +402,11 @@ TEST(ReadRecoverySets, RefusesNamesThatWouldLeaveTheFolder) {
         const TPar2Set set = MakePar2Set({{name, "data"}}, 64, {0});
         WriteFile(dir / "h.par2", Joined(set));
         const TSetScan scan = ReadRecoverySets(dir.Path());
-        EXPECT_THAT(scan.Problems, ElementsAreArray(std::vector<std::string>{
-                                       "recovery set " + Hex8(set.SetId) + " cannot be used: it " +
-                                       "names a file " + QuoteInput(name) +
-                                       " that would not stay in its folder"}));
+        EXPECT_THAT(
+            Worded(scan.Problems),
+            ElementsAreArray(std::vector<std::string>{
+                "recovery set " + Hex8(set.SetId) + " cannot be used: it " + "names a file " +
+                QuoteInput(name) + " that would not stay in its folder"}));
         EXPECT_TRUE(scan.Sets.empty());
         EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"h.par2"});
     }
@@ -398,10 +417,10 @@ TEST(ReadRecoverySets, RefusesASetNamingOneFileTwice) {
     const TPar2Set set = MakePar2Set({{"same", "data"}, {"same", "other data"}}, 64, {0});
     WriteFile(dir / "h.par2", Joined(set));
     const TSetScan scan = ReadRecoverySets(dir.Path());
-    EXPECT_THAT(scan.Problems, ElementsAreArray(std::vector<std::string>{
-                                   "recovery set " + Hex8(set.SetId) +
-                                   " cannot be used: it names the file 'same' "
-                                   "twice"}));
+    EXPECT_THAT(Worded(scan.Problems), ElementsAreArray(std::vector<std::string>{
+                                           "recovery set " + Hex8(set.SetId) +
+                                           " cannot be used: it names the file 'same' "
+                                           "twice"}));
 }
 
 TEST(ReadRecoverySets, ReadsOurOwnSet) {
@@ -435,7 +454,7 @@ TEST(RepairFolder, NeitherListsNorReadsASymbolicLinkAndGoesOn) {
     EXPECT_THAT(RegularFilesIn(dir.Path()),
                 ElementsAreArray(std::vector<std::string>{"h.par2", "one.bin", "two.bin"}));
     const TFolderReport report = RepairFolder(dir.Path(), {.Repair = false});
-    EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
+    EXPECT_THAT(Worded(report.Problems), ElementsAreArray(std::vector<std::string>{}));
     EXPECT_THAT(FolderLines(report),
                 ElementsAreArray(std::vector<std::string>{
                     "'one.bin': complete", "'two.bin': complete",
@@ -481,7 +500,7 @@ TEST(ReadRecoverySets, LeavesOutADamagedRecoveryPacketOfPar2) {
     damaged[10000] ^= 1;
     WriteFile(dir / "data.bin", damaged);
     const TFolderReport report = RepairFolder(dir.Path());
-    EXPECT_THAT(report.Problems,
+    EXPECT_THAT(Worded(report.Problems),
                 ElementsAreArray(std::vector<std::string>{
                     "set.vol0+2.par2: the packet at offset 0 does not match its MD5; "
                     "it is not used"}));
@@ -501,7 +520,7 @@ TEST(ScanPackets, CountsDamagedPacketsPastTheProblemsItTells) {
     EXPECT_EQ(scan.Damaged, 25u);
     EXPECT_EQ(scan.Problems.size(), 20u);
     const TSetScan sets = ReadRecoverySets(dir.Path());
-    EXPECT_EQ(sets.Problems.back(), "h.par2: 25 damaged packets in all");
+    EXPECT_EQ(Worded(sets.Problems).back(), "h.par2: 25 damaged packets in all");
     EXPECT_EQ(sets.DamagedPackets, 25u);
 }
 
@@ -518,7 +537,7 @@ TEST(ReadRecoverySets, ChecksTheMd5sOfManyPacketsOnEveryCore) {
     bytes[damaged + 100] ^= 1;
     WriteFile(dir / "big.par2", bytes);
     const TSetScan scan = ReadRecoverySets(dir.Path());
-    EXPECT_THAT(scan.Problems,
+    EXPECT_THAT(Worded(scan.Problems),
                 ElementsAreArray({"big.par2: the packet at offset " + std::to_string(damaged) +
                                   " does not match its MD5; it is not used"}));
     ASSERT_EQ(scan.Sets.size(), 1u);

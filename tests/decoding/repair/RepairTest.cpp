@@ -213,7 +213,7 @@ TEST(RepairFolder, ChecksAndRepairsSetsMadeByPar2) {
         const std::string aBefore = FileExists(dir / "a.bin") ? ReadFile(dir / "a.bin") : "";
 
         const TFolderReport checked = RepairFolder(dir.Path(), {.Repair = false});
-        EXPECT_THAT(checked.Problems, ElementsAreArray(std::vector<std::string>{}));
+        EXPECT_THAT(Worded(checked.Problems), ElementsAreArray(std::vector<std::string>{}));
         std::vector<std::string> checkLines = c.CheckLines;
         if (checkLines.size() == 2) // a renamed file: checking alone leaves it where it is
             checkLines.push_back("recovery set {set}: every file found, not every one in place");
@@ -330,7 +330,7 @@ TEST(RepairSet, MakesAnEmptyFileTheSetListsWithoutSlicesAgain) {
     WriteFile(dir / "t.bin", Three);
     WriteFile(dir / "other", "dat!");
     const TFolderReport report = RepairFolder(dir.Path());
-    EXPECT_THAT(report.Problems, ElementsAreArray(std::vector<std::string>{}));
+    EXPECT_THAT(Worded(report.Problems), ElementsAreArray(std::vector<std::string>{}));
     EXPECT_THAT(Lines(report),
                 ElementsAreArray(WithSet(
                     {"'t.bin': complete", "'empty': missing: repaired",
