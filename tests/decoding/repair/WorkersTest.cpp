@@ -1,0 +1,32 @@
+#include "decoding/repair/Workers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using ::testing::ElementsAreArray;
+
+TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
+    TWorkers workers(3);
+    ASSERT_EQ(workers.Count(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        std::mutex mutex;
+        std::vector<unsigned> numbers;
+        std::set<std::thread::id> threads;
+        workers.Start([&](unsigned number) {
+            const std::lock_guard lock(mutex);
+            numbers.push_back(number);
+            threads.insert(std::this_thread::get_id());
+        });
+        workers.Wait();
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_THAT(numbers, ElementsAreArray(std::vector<unsigned>{0, 1, 2}));
+        EXPECT_EQ(threads.size(), 3u);
+        EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    }
+}
