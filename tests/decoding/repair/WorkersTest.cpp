@@ -30,3 +30,10 @@ TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
         EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
     }
 }
+
+// The repair runs on every core, unless its caller asks for a number of threads.
+TEST(ThreadsFor, GivesOnePerCoreWhenAskedForNoneAndElseTheNumberAsked) {
+    EXPECT_EQ(ThreadsFor(0), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(ThreadsFor(1), 1u);
+    EXPECT_EQ(ThreadsFor(5), 5u);
+}
