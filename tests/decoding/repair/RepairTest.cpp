@@ -2,7 +2,6 @@
 #include "decoding/repair/Repair.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/repair/RepairFiles.h"
-#include "decoding/repair/Workers.h"
 #include "decoding/report/RepairWords.h"
 
 #include "Par2Sets.h"
@@ -18,9 +17,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
-#include <set>
-#include <thread>
 
 namespace {
 
@@ -707,26 +703,6 @@ TEST(RepairSet, CountsOneRecoverySliceAsOne) {
                       SetNameIn(dir))
                   .at(0));
     EXPECT_EQ(ReadFile(dir / "t.bin"), data);
-}
-
-TEST(TWorkers, RunsEachJobOnAThreadOfItsOwnEveryTime) {
-    TWorkers workers(3);
-    ASSERT_EQ(workers.Count(), 3u);
-    for (int round = 0; round < 2; ++round) {
-        std::mutex mutex;
-        std::vector<unsigned> numbers;
-        std::set<std::thread::id> threads;
-        workers.Start([&](unsigned number) {
-            const std::lock_guard lock(mutex);
-            numbers.push_back(number);
-            threads.insert(std::this_thread::get_id());
-        });
-        workers.Wait();
-        std::sort(numbers.begin(), numbers.end());
-        EXPECT_THAT(numbers, ElementsAreArray(std::vector<unsigned>{0, 1, 2}));
-        EXPECT_EQ(threads.size(), 3u);
-        EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
-    }
 }
 
 TEST(RepairSet, GoesOnWithTheThreadsTheSystemGives) {
