@@ -36,6 +36,55 @@ enum class TFact : std::uint8_t {
     SoundCopyKept,     // not written: the file holds a sound copy of these bytes
     DotStuffingUndone, // NNTP's dot-stuffing was undone (a raw capture)
     DotsUnproven,      // written without the dots, unproven: else it would run past its end
+
+    // What extracting an archive set found (worded in report/UnpackWords.cpp).
+    // Each is a line of its own about Name: the set's first volume unless said otherwise. Text is
+    // an entry's path as the archive gives it; Found, where it is an error, is the errno value.
+    // Entries left out, and the rest goes on:
+    EntryLeavesFolder,    // a ".." of Text leads out of the folder
+    EntryAbsolute,        // Text is an absolute path
+    EntryNoName,          // Text has no name
+    EntryDevice,          // Text is a device
+    EntryFifo,            // Text is a FIFO
+    EntrySocket,          // Text is a socket
+    EntryUnknownType,     // Text is of no type known
+    EntryLinkLeadsOut,    // Text is a symbolic link to Other, which may lead out of the folder
+    EntryHardLinkMissing, // Text is a hard link to Other, which was not extracted
+    EntryThroughLink,     // Text goes through Other, a symbolic link
+    EntryThroughFile,     // Text goes through Other, which is not a folder
+    EntryOverFolder,      // Text is already extracted as a folder
+    EntryOverFile,        // Text is already extracted, not as a folder
+    EntryNameUnreadable,  // an entry's name cannot be read
+    // Entries changed:
+    EntrySetuid,           // Text was setuid; extracted without it
+    EntrySetgid,           // ... setgid
+    EntrySetuidSetgid,     // ... both
+    EntryNameCannotBeFile, // the component Text cannot be a file's name; extracted as Other
+    EntryNameTooLong,      // the component Text is too long for a file; extracted as Other
+    // The end of the set, with nothing left:
+    BombDeclared,         // Text would take Found bytes, more than Expected times the archive's
+    BombData,             // Text's data passes Found bytes, Expected times the archive's size
+    DiskTooSmall,         // Text needs Found bytes; the disk has Expected free
+    FileTooLarge,         // Text needs Found bytes, more than a file can hold on this disk
+    CannotWriteEntry,     // Text cannot be written: error Found
+    ArchiveUnreadable,    // libarchive's message Text, or none when it gave none
+    VolumesUnreadable,    // a volume of a split set cannot be opened: error Found
+    VolumeReadFailed,     // ... cannot be read once the archive is open: error Found
+    VolumeUnreadable,     // the volume Other cannot be read: error Found
+    VolumeNotRegular,     // the volume Other is not a regular file
+    NoVolume,             // the set, Name, has no volume
+    EncryptedUnsupported, // a RAR or 7z entry is encrypted
+    NoPasswordOpens,      // a zip entry is encrypted, and no password given opens it
+    CannotMakeFolder,     // no folder for the set, Name, can be made in Other: error Found
+    // Before and after extracting, of a set named Name:
+    VolumeDamaged,      // the volume Name is damaged: repair first
+    VolumeMissing,      // the volume Name is missing: repair first
+    MoreVolumesMissing, // Found more volumes of Name are missing than are told
+    SetNotBegun,        // Name was not extracted: stopped at the user's request
+    SetExtracted,       // Found files of Name were extracted in the folder Other
+    ArchivesKept,       // Name's volumes were kept, as not every entry was extracted
+    CannotRemove,       // the file Other of Name could not be removed: error Found
+    ArchivesRemoved,    // Name's volumes and their recovery files were removed
 };
 
 struct TFinding {

@@ -53,12 +53,10 @@ struct TUnpackSetReport {
     std::vector<std::string> Par2Files;
     // Whether the volumes and recovery files were removed after it.
     bool Removed = false;
-    // What the user reads of it, in order:
-    //   "movie.part07.rar is damaged: repair first" (or "is missing: repair first")
-    //   the refused entries and other lines of the extraction (see TExtractResult)
-    //   "movie: 12 files extracted in movie" (the target as the run names it)
-    //   "movie: the archives and their recovery files were removed"
-    std::vector<std::string> Lines;
+    // What the user reads of it, in order (see TFact): the volumes damaged or missing (repair
+    // first), what the extraction found (see TExtractResult), then that it was extracted and where
+    // (the target as the run names it), and whether its archives were removed.
+    std::vector<TFinding> Findings;
 };
 
 struct TUnpackReport {
@@ -67,8 +65,6 @@ struct TUnpackReport {
     bool CanUnpack = false;
     // Whether a set is not extracted, or extracted with entries refused.
     bool Incomplete = false;
-
-    std::vector<std::string> Lines() const;
 };
 
 // The run's archive sets: those with a volume the run wrote (or that its recovery check renamed
@@ -77,5 +73,5 @@ struct TUnpackReport {
 TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery);
 
 // Extracts every Ready set of what FindRunArchives found, in order (see ExtractSet): the others
-// keep their state and lines. A clean-up takes only the sets extracted with nothing refused.
+// keep their state and findings. A clean-up takes only the sets extracted with nothing refused.
 TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions& options);
