@@ -910,6 +910,7 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         damaged.push_back(name);
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
+    WriteFile(scratch.In + "/caf\xE9.rar", RandomBytes(5000, 3));
     ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
     Python(scratch.In, R"(import zipfile
 with zipfile.ZipFile('crc.zip', 'w') as z:
@@ -933,6 +934,10 @@ open('crc.zip', 'wb').write(b)
         {{first, rar4 + "3.rar"}, first + ": File CRC error; nothing extracted"},
         {damaged, damaged.front() + ": Checksum error: CRC32; nothing extracted"},
         {{"noise.rar"}, "noise.rar: Unrecognized archive format; nothing extracted"},
+        // Volumes named in Latin-1 are shown as the desktop shows them.
+        {{"caf\xE9.rar"}, "café.rar: Unrecognized archive format; nothing extracted"},
+        {{first, "caf\xE9.part2.rar"},
+         first + ": café.part2.rar cannot be read: No such file or directory; nothing extracted"},
         {{"crc.zip"}, "crc.zip: ZIP bad CRC: 0xf681a314 should be 0xffb11f17; nothing extracted"},
         {{first, "fifo.rar"},
          first + ": fifo.rar cannot be read: it is not a regular file; nothing extracted"},
