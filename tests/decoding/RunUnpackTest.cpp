@@ -301,6 +301,47 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
     }
 }
 
+TEST(RunUnpack, KeepsTheArchivesOfASetNotWhollyExtractedAndTellsWhatCannotBeRemoved) {
+    {
+        TTempDir made;
+        WriteFile(made / "make.py", "import io, tarfile\n"
+                                    "t = tarfile.open('t.tar', 'w')\n"
+                                    "for name in ['ok.txt', '../x']:\n"
+                                    "    i = tarfile.TarInfo(name)\n"
+                                    "    i.size = 2\n"
+                                    "    t.addfile(i, io.BytesIO(b'ok'))\n"
+                                    "t.close()\n");
+        ASSERT_EQ(Shell("cd '" + made.Path() + "' && python3 make.py"), 0);
+        const std::string tar = ReadFile(made / "t.tar");
+        TTempDir dir;
+        WriteFile(dir / "post.txt", YEncodeSection("t.tar", tar, tar.size()));
+        TDecodeRun run;
+        DecodeAll(run, {dir / "post.txt"});
+        const TUnpackReport unpacked = run.Unpack({.RemoveArchives = true});
+        EXPECT_THAT(UnpackLines(unpacked),
+                    ElementsAre("t.tar: '../x' leaves the folder; not extracted",
+                                "t: 1 file extracted in " + dir.Path() + "/t",
+                                "t: the archives were kept, as not every entry was extracted"));
+        EXPECT_TRUE(FileExists(dir / "t.tar"));
+    }
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    TDecodeRun run;
+    DecodeAll(run, PostRarSet(dir));
+    run.CheckRecovery();
+    // A folder in place of the set's index file, which no unlink removes.
+    ASSERT_EQ(unlink((dir / "set.par2").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "set.par2").c_str(), 0755), 0);
+    const TUnpackReport unpacked = run.Unpack({.RemoveArchives = true});
+    EXPECT_THAT(UnpackLines(unpacked),
+                ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet,
+                            RarSet + ": could not remove set.par2: Is a directory"));
+    ASSERT_EQ(unpacked.Sets.size(), 1u);
+    EXPECT_FALSE(unpacked.Sets[0].Removed);
+    EXPECT_FALSE(FileExists(dir / (RarSet + ".part1.rar")));
+}
+
 TEST(RunUnpack, BeginsNoSetAfterTheStop) {
     TTempDir dir;
     std::vector<std::string> inputs;
