@@ -3,6 +3,7 @@
 // The volumes must share one folder; the set's folder is named after the first one's name up to
 // its first dot (set.tar.xz extracts into PARENT/set/).
 //   unpack_bench PARENT VOLUME...
+#include "decoding/report/Words.h"
 #include "decoding/unpack/Extract.h"
 
 #include <sys/resource.h>
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        for (const std::string& line : result.Lines)
-            std::fprintf(stderr, "%s\n", line.c_str());
+        for (const TFinding& finding : result.Findings)
+            std::fprintf(stderr, "%s\n", Words(finding).c_str());
         // The target last, as it may hold spaces ("set (2)").
         std::printf("seconds %.3f bytes %llu files %llu peak_kib %ld outcome %s target %s\n",
                     took.count(), static_cast<unsigned long long>(result.Bytes),

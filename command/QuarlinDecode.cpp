@@ -394,12 +394,12 @@ int Run(int argc, char** argv) {
             return ReadHidden((wrong ? "The password was wrong. Password for " : "Password for ") +
                               archive + ": ");
         };
-        const TUnpackReport unpacked = UnpackRunArchives(archives, options);
+        const TUnpackReport unpacked = TDecodeRun::Unpack(archives, options);
         for (const TUnpackSetReport& set : unpacked.Sets) {
-            const bool whole = set.State == TUnpackState::Extracted && !set.Lines.empty() &&
-                               set.Lines.size() == 1 + (set.Removed ? 1 : 0);
+            const bool whole = set.State == TUnpackState::Extracted && !set.Findings.empty() &&
+                               set.Findings.size() == 1 + (set.Removed ? 1 : 0);
             if (!quiet || !whole)
-                for (const std::string& line : set.Lines)
+                for (const std::string& line : UnpackSetLines(set))
                     out.Line(line);
         }
         remains = remains || unpacked.Incomplete;

@@ -4,6 +4,8 @@
 #include "decoding/DataLines.h"
 #include "decoding/DotStuffing.h"
 #include "decoding/Errors.h"
+#include "decoding/RunRecovery.h"
+#include "decoding/RunUnpack.h"
 #include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
 #include "decoding/fields/Names.h"
@@ -464,6 +466,10 @@ TUnpackReport TDecodeRun::Archives() {
 
 TUnpackReport TDecodeRun::Unpack(const TUnpackOptions& options) {
     return UnpackRunArchives(Archives(), options);
+}
+
+TUnpackReport TDecodeRun::Unpack(const TUnpackReport& found, const TUnpackOptions& options) {
+    return UnpackRunArchives(found, options);
 }
 
 TRunOutputs TDecodeRun::TState::Outputs() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "decoding/Report.h"
-#include "decoding/RunUnpack.h"
 
 #include <cstdint>
 #include <functional>
@@ -101,6 +100,8 @@ class TDecodeRun {
     // Extracts every set that Archives finds Ready, each into a new folder named after it, beside
     // it or in options.Folder (see UnpackRunArchives).
     TUnpackReport Unpack(const TUnpackOptions& options = {});
+    // The same for the Ready sets of found, gathered from the Archives of one run or several.
+    static TUnpackReport Unpack(const TUnpackReport& found, const TUnpackOptions& options);
 
   private:
     struct TState;

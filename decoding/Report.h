@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,55 @@ enum class TFact : std::uint8_t {
     // The folder's.
     FolderSets,    // Total: the recovery sets of the folder, each checked on its own
     NoRecoverySet, // nothing: the folder holds no recovery set
+
+    // What extracting an archive set found (worded in report/UnpackWords.cpp).
+    // Each is a line of its own about Name: the set's first volume unless said otherwise. Text is
+    // an entry's path as the archive gives it; Found, where it is an error, is the errno value.
+    // Entries left out, and the rest goes on:
+    EntryLeavesFolder,    // a ".." of Text leads out of the folder
+    EntryAbsolute,        // Text is an absolute path
+    EntryNoName,          // Text has no name
+    EntryDevice,          // Text is a device
+    EntryFifo,            // Text is a FIFO
+    EntrySocket,          // Text is a socket
+    EntryUnknownType,     // Text is of no type known
+    EntryLinkLeadsOut,    // Text is a symbolic link to Other, which may lead out of the folder
+    EntryHardLinkMissing, // Text is a hard link to Other, which was not extracted
+    EntryThroughLink,     // Text goes through Other, a symbolic link
+    EntryThroughFile,     // Text goes through Other, which is not a folder
+    EntryOverFolder,      // Text is already extracted as a folder
+    EntryOverFile,        // Text is already extracted, not as a folder
+    EntryNameUnreadable,  // an entry's name cannot be read
+    // Entries changed:
+    EntrySetuid,           // Text was setuid; extracted without it
+    EntrySetgid,           // ... setgid
+    EntrySetuidSetgid,     // ... both
+    EntryNameCannotBeFile, // the component Text cannot be a file's name; extracted as Other
+    EntryNameTooLong,      // the component Text is too long for a file; extracted as Other
+    // The end of the set, with nothing left:
+    BombDeclared,         // Text would take Found bytes, more than Expected times the archive's
+    BombData,             // Text's data passes Found bytes, Expected times the archive's size
+    DiskTooSmall,         // Text needs Found bytes; the disk has Expected free
+    FileTooLarge,         // Text needs Found bytes, more than a file can hold on this disk
+    CannotWriteEntry,     // Text cannot be written: error Found
+    ArchiveUnreadable,    // libarchive's message Text, or none when it gave none
+    VolumesUnreadable,    // a volume of a split set cannot be opened: error Found
+    VolumeReadFailed,     // ... cannot be read once the archive is open: error Found
+    VolumeUnreadable,     // the volume Other cannot be read: error Found
+    VolumeNotRegular,     // the volume Other is not a regular file
+    NoVolume,             // the set, Name, has no volume
+    EncryptedUnsupported, // a RAR or 7z entry is encrypted
+    NoPasswordOpens,      // a zip entry is encrypted, and no password given opens it
+    CannotMakeFolder,     // no folder for the set, Name, can be made in Other: error Found
+    // Before and after extracting, of a set named Name:
+    VolumeDamaged,      // the volume Name is damaged: repair first
+    VolumeMissing,      // the volume Name is missing: repair first
+    MoreVolumesMissing, // Found more volumes of Name are missing than are told
+    SetNotBegun,        // Name was not extracted: stopped at the user's request
+    SetExtracted,       // Found files of Name were extracted in the folder Other
+    ArchivesKept,       // Name's volumes were kept, as not every entry was extracted
+    CannotRemove,       // the file Other of Name could not be removed: error Found
+    ArchivesRemoved,    // Name's volumes and their recovery files were removed
 };
 
 // Why a file could not be opened, read, created or written.
@@ -299,4 +349,79 @@ struct TRecoveryReport {
     // Whether something is still damaged or missing: a file of a set, or a file the run wrote with
     // damage that no set vouched for or mended.
     bool DamageRemains = false;
+};
+
+enum class TArchiveKind { Rar, SevenZip, Zip, Tar, Split };
+
+// An archive set as its files' names and heads show it.
+struct TArchiveSet {
+    TArchiveKind Kind = TArchiveKind::Rar;
+    // What the set is called, and what the folder it is extracted into is named after: "movie"
+    // for movie.part01.rar, "x" for x.7z.001, "backup" for backup.tar.gz, "movie.mkv" for
+    // movie.mkv.001; for a file known only by its signature, its name without its extension (the
+    // whole name when that would leave "", "." or ".."). Never "", "." or "..", and a prefix of
+    // every name in Volumes and Missing.
+    std::string Name;
+    // The volumes' file names, in the order they are read: the first volume first. Never empty.
+    std::vector<std::string> Volumes;
+    // The names of volumes that the numbering shows are missing (movie.part07.rar between
+    // part06 and part08, x.7z.001 and x.7z.002 before x.7z.003, movie.rar before movie.r00), in
+    // the order they would be read, named as the set's first volume is (its digit count and the
+    // case of its extension); empty when none is known to be. At most MaxMissingVolumes (see
+    // unpack/ArchiveSets.h).
+    std::vector<std::string> Missing;
+};
+
+struct TUnpackOptions {
+    // The folder each set's folder is made in; empty: the set's own folder.
+    std::string Folder = {};
+    // Removes a set's volumes, and the PAR2 files of the recovery sets that hold them, once the
+    // set is extracted.
+    bool RemoveArchives = false;
+    // Asked for an encrypted archive's password, with the first volume's name as the desktop shows
+    // it and whether a password given before was wrong; nothing gives up on that set.
+    std::function<std::optional<std::string>(const std::string& archive, bool wrong)> Password = {};
+    // How many bytes have been extracted of the sets' total, every 50 ms or so, on the caller's
+    // thread.
+    TRecoveryProgress Progress = {};
+    // Asked as often: true stops the set being extracted, and the ones after it are not begun.
+    std::function<bool()> Stopped = {};
+};
+
+enum class TUnpackState {
+    Ready,     // every volume is there and sound: it can be extracted
+    Damaged,   // a volume is damaged or missing: repair first
+    Extracted, // extracted by Unpack
+    Encrypted, // an entry is encrypted and no password opened it
+    Failed,    // could not be extracted
+    Stopped    // stopped at the user's request
+};
+
+struct TUnpackSetReport {
+    // The folder the volumes are in, as the run named it, and the set as ArchiveSets.h finds it.
+    std::string Folder;
+    TArchiveSet Set;
+    TUnpackState State = TUnpackState::Ready;
+    // Once extracted: where, what and how much (see TExtractResult).
+    std::string Target;
+    std::vector<std::string> Written;
+    std::uint64_t Files = 0;
+    std::uint64_t Bytes = 0;
+    // The PAR2 files, as paths, of the recovery sets that hold a volume: a clean-up removes them
+    // with the volumes.
+    std::vector<std::string> Par2Files;
+    // Whether the volumes and recovery files were removed after it.
+    bool Removed = false;
+    // What the user reads of it, in order (see TFact): the volumes damaged or missing (repair
+    // first), what the extraction found (see TExtractResult), then that it was extracted and where
+    // (the target as the run names it), and whether its archives were removed.
+    std::vector<TFinding> Findings;
+};
+
+struct TUnpackReport {
+    std::vector<TUnpackSetReport> Sets;
+    // Whether a set is Ready: what the window offers Extreure for.
+    bool CanUnpack = false;
+    // Whether a set is not extracted, or extracted with entries refused.
+    bool Incomplete = false;
 };

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
@@ -128,18 +127,7 @@ std::map<std::string, TFolderFacts> FactsOf(const TRunOutputs& run,
     return folders;
 }
 
-std::string Files(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
 } // namespace
-
-std::vector<std::string> TUnpackReport::Lines() const {
-    std::vector<std::string> lines;
-    for (const TUnpackSetReport& set : Sets)
-        lines.insert(lines.end(), set.Lines.begin(), set.Lines.end());
-    return lines;
-}
 
 TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* recovery) {
     TUnpackReport report;
@@ -177,9 +165,9 @@ TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* rec
                                      state->second == TVolumeState::Damaged;
                 if (missing || damaged) {
                     entry.State = TUnpackState::Damaged;
-                    entry.Lines.push_back(DesktopName(volume) +
-                                          (missing ? " is missing" : " is damaged") +
-                                          ": repair first");
+                    entry.Findings.push_back(
+                        {.Kind = missing ? TFact::VolumeMissing : TFact::VolumeDamaged,
+                         .Name = volume});
                 }
                 if (const auto held = facts.Par2ByName.find(volume); held != facts.Par2ByName.end())
                     par2.insert(held->second.begin(), held->second.end());
@@ -187,11 +175,12 @@ TUnpackReport FindRunArchives(const TRunOutputs& run, const TRecoveryReport* rec
             // A numbering with a long gap is told by its first volumes and a count.
             constexpr std::size_t Told = 3;
             for (std::size_t k = 0; k < set.Missing.size() && k < Told; ++k)
-                entry.Lines.push_back(DesktopName(set.Missing[k]) + " is missing: repair first");
+                entry.Findings.push_back({.Kind = TFact::VolumeMissing, .Name = set.Missing[k]});
             if (set.Missing.size() > Told)
-                entry.Lines.push_back(DesktopName(set.Name) + ": " +
-                                      std::to_string(set.Missing.size() - Told) +
-                                      " more volumes are missing");
+                entry.Findings.push_back(
+                    {.Kind = TFact::MoreVolumesMissing,
+                     .Name = set.Name,
+                     .Found = static_cast<std::int64_t>(set.Missing.size() - Told)});
             if (!set.Missing.empty())
                 entry.State = TUnpackState::Damaged;
             entry.Par2Files.assign(par2.begin(), par2.end());
@@ -226,8 +215,7 @@ TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions
         if (stopped || (options.Stopped && options.Stopped())) {
             stopped = true;
             set.State = TUnpackState::Stopped;
-            set.Lines.push_back(DesktopName(set.Set.Name) +
-                                ": not extracted: stopped at your request");
+            set.Findings.push_back({.Kind = TFact::SetNotBegun, .Name = set.Set.Name});
             report.Incomplete = true;
             continue;
         }
@@ -248,7 +236,7 @@ TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions
         request.Stopped = options.Stopped;
         TExtractResult result = ExtractSet(request);
         before += share;
-        set.Lines.insert(set.Lines.end(), result.Lines.begin(), result.Lines.end());
+        set.Findings.insert(set.Findings.end(), result.Findings.begin(), result.Findings.end());
         set.Target = result.Target;
         set.Written = std::move(result.Written);
         set.Files = result.Files;
@@ -272,31 +260,33 @@ TUnpackReport UnpackRunArchives(const TUnpackReport& found, const TUnpackOptions
             report.Incomplete = true;
             continue;
         }
-        const bool refused = !result.Lines.empty();
+        const bool refused = !result.Findings.empty();
         report.Incomplete = report.Incomplete || refused;
-        set.Lines.push_back(DesktopName(set.Set.Name) + ": " + Files(set.Files) + " extracted in " +
-                            DesktopName(set.Target));
+        set.Findings.push_back({.Kind = TFact::SetExtracted,
+                                .Name = set.Set.Name,
+                                .Other = set.Target,
+                                .Found = static_cast<std::int64_t>(set.Files)});
         if (!options.RemoveArchives)
             continue;
         if (refused) {
-            set.Lines.push_back(DesktopName(set.Set.Name) +
-                                ": the archives were kept, as not every entry was extracted");
+            set.Findings.push_back({.Kind = TFact::ArchivesKept, .Name = set.Set.Name});
             continue;
         }
         std::vector<std::string> removing;
         for (const std::string& volume : set.Set.Volumes)
             removing.push_back(PathIn(set.Folder, volume));
         removing.insert(removing.end(), set.Par2Files.begin(), set.Par2Files.end());
-        std::vector<std::string> failures;
+        std::vector<TFinding> failures;
         for (const std::string& path : removing)
             if (unlink(path.c_str()) != 0 && errno != ENOENT)
-                failures.push_back(DesktopName(set.Set.Name) + ": could not remove " +
-                                   DesktopName(NameOf(path)) + ": " + std::strerror(errno));
+                failures.push_back({.Kind = TFact::CannotRemove,
+                                    .Name = set.Set.Name,
+                                    .Other = NameOf(path),
+                                    .Found = errno});
         set.Removed = failures.empty();
         if (set.Removed)
-            set.Lines.push_back(DesktopName(set.Set.Name) +
-                                ": the archives and their recovery files were removed");
-        set.Lines.insert(set.Lines.end(), failures.begin(), failures.end());
+            set.Findings.push_back({.Kind = TFact::ArchivesRemoved, .Name = set.Set.Name});
+        set.Findings.insert(set.Findings.end(), failures.begin(), failures.end());
     }
     return report;
 }

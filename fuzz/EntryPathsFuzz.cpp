@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = bytes.substr(0, data[0]);
     const std::string target = bytes.substr(path.size());
 
-    std::string reason;
-    std::vector<std::string> notes;
+    TFact reason{};
+    std::vector<TFinding> notes;
     const auto parts = EntryComponents(path, reason, &notes);
     if (parts) {
         FUZZ_CHECK(!parts->empty());
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(part.size() <= NAME_MAX);
         }
     } else {
-        FUZZ_CHECK(reason == "is an absolute path" || reason == "leaves the folder" ||
-                   reason == "has no name");
+        FUZZ_CHECK(reason == TFact::EntryAbsolute || reason == TFact::EntryLeavesFolder ||
+                   reason == TFact::EntryNoName);
         FUZZ_CHECK(notes.empty());
     }
 

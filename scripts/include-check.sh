@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 
 # What any file may include: what a run found and its words.
 anyone='decoding/Report\.h|decoding/report/[^/]+'
-# What the program's faces may include: the run, with the headers of what it returns, its errors,
-# and names as the desktop shows them.
-face='decoding/(DecodeFile|RunRecovery|RunUnpack|Errors)\.h|decoding/fields/Names\.h'
+# What the program's faces may include: the run and what it returns, its errors, and names as the
+# desktop shows them.
+face='decoding/(DecodeFile|Errors)\.h|decoding/fields/Names\.h'
 errors='decoding/Errors\.h'
 names='decoding/fields/Names\.h'
 

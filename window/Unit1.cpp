@@ -347,7 +347,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     const TUnpackReport archives = RunArchives(run);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so,
     // before a box offers to extract what it wrote.
-    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && archives.Lines().empty() &&
+    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && UnpackLines(archives).empty() &&
         !written.isEmpty() && !isActiveWindow())
         NotifyWritten(written, writtenIn);
     TRunChoice choice = ShowDamage(damaged, told, &recovery, &archives);
@@ -504,7 +504,7 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
     if (archives)
         for (const TUnpackSetReport& set : archives->Sets)
             if (set.State != TUnpackState::Ready)
-                for (const std::string& line : set.Lines)
+                for (const std::string& line : UnpackSetLines(set, WindowFace()))
                     lines << QString::fromStdString(line);
     QMessageBox::Icon icon = QMessageBox::Warning;
     if (lines.isEmpty() && unpack) {
@@ -611,7 +611,7 @@ void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     if (!isActiveWindow())
         NotifyExtracted(report);
     QStringList lines;
-    for (const std::string& line : report.Lines())
+    for (const std::string& line : UnpackLines(report, WindowFace()))
         lines << QString::fromStdString(line);
     ShowList(report.Incomplete ? QMessageBox::Warning : QMessageBox::Information, lines);
 }

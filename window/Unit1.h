@@ -1,7 +1,6 @@
 #pragma once
 
-#include "decoding/RunRecovery.h"
-#include "decoding/RunUnpack.h"
+#include "decoding/Report.h"
 
 #include <QMessageBox>
 #include <QString>

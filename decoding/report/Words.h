@@ -45,3 +45,10 @@ std::string RenameLine(const TRecoveryFile& file, const TFace& face = {});
 // them: "rose.jpg: ok; NNTP dot-stuffing was undone ..."; a note of an input is the note alone:
 // "rose.ntx: rose.jpg already exists; written as ...". Names are shown as the desktop shows them.
 std::string DescribeCheck(const TCheck& check, const TFace& face = {});
+
+// What extracting archive sets found, one line each in their order (the words of a finding of
+// extraction, as Words gives them, are a whole line that names its volume or set): "movie.rar: 'x'
+// is a device; not extracted", "movie: 12 files extracted in movie".
+std::vector<std::string> UnpackSetLines(const TUnpackSetReport& set, const TFace& face = {});
+// Every set's, in order.
+std::vector<std::string> UnpackLines(const TUnpackReport& report, const TFace& face = {});

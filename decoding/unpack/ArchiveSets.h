@@ -4,6 +4,8 @@
 // names (movie.part01.rar, movie.rar with movie.r00, x.7z.001, ...) and, for RAR and 7z, by their
 // signatures, so that a set whose names were obfuscated is still found.
 
+#include "decoding/Report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,28 +13,9 @@
 #include <string_view>
 #include <vector>
 
-enum class TArchiveKind { Rar, SevenZip, Zip, Tar, Split };
-
 // A numbering with more gaps than this is reported by its first ones: the set is incomplete either
 // way, and a name like x.part9999.rar alone must not make ten thousand names.
 inline constexpr std::size_t MaxMissingVolumes = 1000;
-
-struct TArchiveSet {
-    TArchiveKind Kind = TArchiveKind::Rar;
-    // What the set is called, and what the folder it is extracted into is named after: "movie"
-    // for movie.part01.rar, "x" for x.7z.001, "backup" for backup.tar.gz, "movie.mkv" for
-    // movie.mkv.001; for a file known only by its signature, its name without its extension (the
-    // whole name when that would leave "", "." or ".."). Never "", "." or "..", and a prefix of
-    // every name in Volumes and Missing.
-    std::string Name;
-    // The volumes' file names, in the order they are read: the first volume first. Never empty.
-    std::vector<std::string> Volumes;
-    // The names of volumes that the numbering shows are missing (movie.part07.rar between
-    // part06 and part08, x.7z.001 and x.7z.002 before x.7z.003, movie.rar before movie.r00), in
-    // the order they would be read, named as the set's first volume is (its digit count and the
-    // case of its extension); empty when none is known to be. At most MaxMissingVolumes.
-    std::vector<std::string> Missing;
-};
 
 // The first bytes of the file of that name (at most 64, fewer for a short file), or "" when it
 // cannot be read.

@@ -14,7 +14,7 @@ std::string_view WithoutTrailingSpacesAndDots(std::string_view name) {
 
 // A component as a decoded file's name is put on disk. One left with nothing is "_", so that the
 // entry keeps its place under its folder rather than being refused.
-std::string DiskComponent(std::string_view part, std::vector<std::string>* notes) {
+std::string DiskComponent(std::string_view part, std::vector<TFinding>* notes) {
     std::string name(WithoutTrailingSpacesAndDots(part));
     for (char& byte : name)
         if (byte == '\0')
@@ -25,22 +25,22 @@ std::string DiskComponent(std::string_view part, std::vector<std::string>* notes
     if (name.empty())
         name = "_";
     if (notes && name != part)
-        notes->push_back("the name " + QuoteInput(part) +
-                         (tooLong ? " is too long for a file" : " cannot be a file's") +
-                         "; extracted as " + DesktopName(name));
+        notes->push_back({.Kind = tooLong ? TFact::EntryNameTooLong : TFact::EntryNameCannotBeFile,
+                          .Other = name,
+                          .Text = std::string(part)});
     return name;
 }
 
 } // namespace
 
-std::optional<std::vector<std::string>> EntryComponents(std::string_view path, std::string& reason,
-                                                        std::vector<std::string>* notes) {
+std::optional<std::vector<std::string>> EntryComponents(std::string_view path, TFact& reason,
+                                                        std::vector<TFinding>* notes) {
     if (path.starts_with('/')) {
-        reason = "is an absolute path";
+        reason = TFact::EntryAbsolute;
         return std::nullopt;
     }
     std::vector<std::string> parts;
-    std::vector<std::string> changed;
+    std::vector<TFinding> changed;
     for (std::size_t start = 0; start <= path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view part = path.substr(start, end - start);
@@ -48,13 +48,13 @@ std::optional<std::vector<std::string>> EntryComponents(std::string_view path, s
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
-            reason = "leaves the folder";
+            reason = TFact::EntryLeavesFolder;
             return std::nullopt;
         }
         parts.push_back(DiskComponent(part, &changed));
     }
     if (parts.empty()) {
-        reason = "has no name";
+        reason = TFact::EntryNoName;
         return std::nullopt;
     }
     if (notes)

@@ -1,6 +1,5 @@
 #include "decoding/unpack/Extract.h"
 
-#include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
 #include "decoding/files/Descriptor.h"
 #include "decoding/files/FileCalls.h"
@@ -95,6 +94,7 @@ class TJoinedVolumes {
             FVolumes.push_back(std::move(volume));
         }
     }
+    // The error of a volume that could not be opened, or read once the archive was open.
     int Error() const { return FError; }
 
     static la_ssize_t Read(archive* reader, void* self, const void** block) {
@@ -110,7 +110,8 @@ class TJoinedVolumes {
             pread(joined.FVolumes[k].Get(), joined.FBuffer.data(), joined.FBuffer.size(),
                   static_cast<off_t>(joined.FAt - joined.FStarts[k]));
         if (got < 0) {
-            archive_set_error(reader, errno, "cannot read a volume: %s", std::strerror(errno));
+            joined.FError = errno;
+            archive_set_error(reader, errno, "%s", std::strerror(errno));
             return -1;
         }
         // A volume that shrank under us ends the stream there (got is 0) rather than loop on it.
@@ -329,7 +330,7 @@ void RemoveTree(int parent, const std::string& name) {
 // The set's name as one folder's name, as an entry's last component would be.
 std::string SetFolderName(std::string name) {
     std::replace(name.begin(), name.end(), '/', '-');
-    std::string reason;
+    TFact reason{};
     const auto parts = EntryComponents(name, reason);
     return parts ? parts->front() : "archive";
 }
@@ -350,6 +351,12 @@ std::string RandomLetters(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         letters += Letters[pick(random)];
     return letters;
+}
+
+// A count of bytes as a finding holds it; past what it holds, the most it can.
+std::int64_t Count(std::uint64_t bytes) {
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(bytes, std::numeric_limits<std::int64_t>::max()));
 }
 
 // a times b, or the largest number where that is larger.
@@ -389,7 +396,7 @@ class TAttempt {
     TAttempt(const TAttempt&) = delete;
     TAttempt& operator=(const TAttempt&) = delete;
 
-    std::vector<std::string> Lines;
+    std::vector<TFinding> Findings;
 
     // Makes the temporary folder; false, with errno set, when Parent takes none.
     bool MakeFolder(const std::string& name);
@@ -425,16 +432,23 @@ class TAttempt {
     std::map<std::string, TMade> FMade;
     std::vector<std::string> FOrder;
 
-    void Line(const std::string& text) { Lines.push_back(FLabel + ": " + text); }
-    void Refuse(const std::string& name, const std::string& reason) {
-        Line(QuoteInput(name) + " " + reason + "; not extracted");
+    // Every finding is about the set's first volume.
+    void Tell(TFinding finding) {
+        finding.Name = FLabel;
+        Findings.push_back(std::move(finding));
     }
-    [[noreturn]] void Fail(const std::string& text) {
-        Line(text);
+    // One about text, an entry's path or libarchive's message, with the rest of what it holds.
+    void Tell(TFact kind, const std::string& text, TFinding finding = {}) {
+        finding.Kind = kind;
+        finding.Text = text;
+        Tell(std::move(finding));
+    }
+    [[noreturn]] void Fail(TFact kind, const std::string& text, TFinding finding = {}) {
+        Tell(kind, text, std::move(finding));
         throw TEnded{TStep::Failed};
     }
     [[noreturn]] void CannotWrite(const std::string& name, int error) {
-        Fail("cannot write " + QuoteInput(name) + ": " + Reason(error) + "; nothing extracted");
+        Fail(TFact::CannotWriteEntry, name, {.Found = error});
     }
     [[noreturn]] void Damaged();
     [[noreturn]] void Unreadable(archive_entry* entry);
@@ -507,12 +521,14 @@ void TAttempt::Damaged() {
     archive* reader = FArchive.get();
     if (archive_format(reader) != 0 && !FZip && archive_read_has_encrypted_entries(reader) == 1)
         throw TEnded{TStep::Encrypted};
+    if (FJoined && FJoined->Error() != 0)
+        Fail(TFact::VolumeReadFailed, "", {.Found = FJoined->Error()});
     const char* given = archive_error_string(reader);
-    std::string message = given ? given : "the archive cannot be read";
+    std::string message = given ? given : "";
     // Some of its messages end in a line break.
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
         message.pop_back();
-    Fail(DesktopName(message) + "; nothing extracted");
+    Fail(TFact::ArchiveUnreadable, message);
 }
 
 void TAttempt::Unreadable(archive_entry* entry) {
@@ -540,8 +556,7 @@ TStep TAttempt::Run() {
         if (FPaths.size() > 1 && !RarVolume(FPaths.front())) {
             FJoined.emplace(FPaths);
             if (FJoined->Error() != 0)
-                Fail("a volume cannot be read: " + Reason(FJoined->Error()) +
-                     "; nothing extracted");
+                Fail(TFact::VolumesUnreadable, "", {.Found = FJoined->Error()});
             archive_read_set_callback_data(reader, &*FJoined);
             archive_read_set_read_callback(reader, TJoinedVolumes::Read);
             archive_read_set_skip_callback(reader, TJoinedVolumes::Skip);
@@ -572,7 +587,7 @@ void TAttempt::Entry(archive_entry* entry) {
     if (!path)
         path = archive_entry_pathname_utf8(entry);
     if (!path) {
-        Line("an entry's name cannot be read; not extracted");
+        Tell({.Kind = TFact::EntryNameUnreadable});
         return;
     }
     const std::string name = path;
@@ -582,27 +597,28 @@ void TAttempt::Entry(archive_entry* entry) {
         if (FPasswords.empty())
             throw TEnded{TStep::NeedPassword};
     }
-    std::string reason;
-    std::vector<std::string> notes;
+    TFact reason{};
+    std::vector<TFinding> notes;
     const auto parts = EntryComponents(name, reason, &notes);
     const char* hardlink = archive_entry_hardlink(entry);
     const mode_t type = archive_entry_filetype(entry);
     // "./", as tar -C folder . begins, is the folder itself.
-    if (!parts && !hardlink && type == AE_IFDIR && reason == "has no name")
+    if (!parts && !hardlink && type == AE_IFDIR && reason == TFact::EntryNoName)
         return;
     if (!parts) {
-        Refuse(name, reason);
+        Tell(reason, name);
         return;
     }
     if (!hardlink && type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
-        Refuse(name, type == AE_IFCHR || type == AE_IFBLK ? "is a device"
-                     : type == AE_IFIFO                   ? "is a FIFO"
-                     : type == AE_IFSOCK                  ? "is a socket"
-                                                          : "is of a type Quarlin does not know");
+        Tell(type == AE_IFCHR || type == AE_IFBLK ? TFact::EntryDevice
+             : type == AE_IFIFO                   ? TFact::EntryFifo
+             : type == AE_IFSOCK                  ? TFact::EntrySocket
+                                                  : TFact::EntryUnknownType,
+             name);
         return;
     }
-    for (const std::string& note : notes)
-        Line(note);
+    for (TFinding& note : notes)
+        Tell(std::move(note));
     if (hardlink)
         HardLink(hardlink, name, *parts);
     else if (type == AE_IFREG)
@@ -631,8 +647,7 @@ std::optional<TDescriptor> TAttempt::FolderOf(const std::string& name,
             struct stat info {};
             const bool link =
                 fstatat(at.Get(), part, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-            Refuse(name, "goes through " + QuoteInput(walked) +
-                             (link ? ", a symbolic link" : ", which is not a folder"));
+            Tell(link ? TFact::EntryThroughLink : TFact::EntryThroughFile, name, {.Other = walked});
             return std::nullopt;
         }
         at = std::move(next);
@@ -652,7 +667,7 @@ bool TAttempt::Create(int folder, const std::string& leaf, const std::string& na
         struct stat info {};
         if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(info.st_mode)) {
-            Refuse(name, "is already extracted as a folder");
+            Tell(TFact::EntryOverFolder, name);
             return false;
         }
         if (unlinkat(folder, leaf.c_str(), 0) != 0 && errno != ENOENT)
@@ -673,10 +688,9 @@ void TAttempt::Reserve(int handle, const std::string& name, std::uint64_t size) 
     const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
     if (unsupported && size <= free)
         return;
-    const std::string needs = QuoteInput(name) + " needs " + std::to_string(size) + " bytes";
     if (error == EFBIG)
-        Fail(needs + ", more than a file can hold on this disk; stopped");
-    Fail(needs + ", and the disk has " + std::to_string(free) + " free; stopped");
+        Fail(TFact::FileTooLarge, name, {.Found = Count(size)});
+    Fail(TFact::DiskTooSmall, name, {.Found = Count(size), .Expected = Count(free)});
 }
 
 void TAttempt::File(archive_entry* entry, const std::string& name,
@@ -696,17 +710,16 @@ void TAttempt::File(archive_entry* entry, const std::string& name,
     TDescriptor file(handle);
     const bool setuid = (permissions & S_ISUID) != 0, setgid = (permissions & S_ISGID) != 0;
     if (setuid || setgid)
-        Line(QuoteInput(name) + " was " +
-             (setuid && setgid ? "setuid and setgid; extracted without them"
-              : setuid         ? "setuid; extracted without it"
-                               : "setgid; extracted without it"));
+        Tell(setuid && setgid ? TFact::EntrySetuidSetgid
+             : setuid         ? TFact::EntrySetuid
+                              : TFact::EntrySetgid,
+             name);
     std::uint64_t declared = 0;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
         declared = static_cast<std::uint64_t>(archive_entry_size(entry));
         if (declared > FLimit - FDone)
-            Fail(QuoteInput(name) + " would take " + std::to_string(FDone + declared) +
-                 " bytes, more than " + std::to_string(FRequest.MaxRatio) +
-                 " times the archive's size; stopped");
+            Fail(TFact::BombDeclared, name,
+                 {.Found = Count(FDone + declared), .Expected = Count(FRequest.MaxRatio)});
         Reserve(file.Get(), name, declared);
     }
     std::uint64_t written = 0;
@@ -722,8 +735,8 @@ void TAttempt::File(archive_entry* entry, const std::string& name,
         if (read != ARCHIVE_OK)
             Unreadable(entry);
         if (size > FLimit - FDone)
-            Fail(QuoteInput(name) + " would take more than " + std::to_string(FLimit) + " bytes, " +
-                 std::to_string(FRequest.MaxRatio) + " times the archive's size; stopped");
+            Fail(TFact::BombData, name,
+                 {.Found = Count(FLimit), .Expected = Count(FRequest.MaxRatio)});
         if (size > 0) {
             if (const int error = WriteAll(file.Get(), static_cast<const unsigned char*>(data),
                                            size, offset, nullptr, offset != position))
@@ -762,7 +775,7 @@ void TAttempt::Folder(const std::string& name, const std::vector<std::string>& p
         if (errno != EEXIST || fstatat(folder->Get(), leaf, &info, AT_SYMLINK_NOFOLLOW) != 0)
             CannotWrite(name, errno);
         if (!S_ISDIR(info.st_mode)) {
-            Refuse(name, "is already extracted, not as a folder");
+            Tell(TFact::EntryOverFile, name);
             return;
         }
     }
@@ -774,8 +787,7 @@ void TAttempt::Symlink(archive_entry* entry, const std::string& name,
     const char* pointed = archive_entry_symlink(entry);
     const std::string target = pointed ? pointed : "";
     if (!LinkStaysInside(target)) {
-        Refuse(name, "is a symbolic link to " + QuoteInput(target) +
-                         ", which may lead out of the folder");
+        Tell(TFact::EntryLinkLeadsOut, name, {.Other = target});
         return;
     }
     std::optional<TDescriptor> folder = FolderOf(name, parts);
@@ -788,11 +800,11 @@ void TAttempt::Symlink(archive_entry* entry, const std::string& name,
 
 void TAttempt::HardLink(const std::string& target, const std::string& name,
                         const std::vector<std::string>& parts) {
-    std::string reason;
+    TFact reason{};
     const auto linked = EntryComponents(target, reason);
     const auto made = linked ? FMade.find(Joined(*linked)) : FMade.end();
     if (made == FMade.end() || made->second.Folder) {
-        Refuse(name, "is a hard link to " + QuoteInput(target) + ", which was not extracted");
+        Tell(TFact::EntryHardLinkMissing, name, {.Other = target});
         return;
     }
     if (made->first == Joined(parts))
@@ -862,12 +874,16 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
     TExtractResult result;
     const TNamesAsBytes names;
     const std::string name = SetFolderName(request.Name);
-    const std::string label = DesktopName(request.Volumes.empty() ? name : request.Volumes.front());
-    const auto line = [&](const std::string& text) { result.Lines.push_back(label + ": " + text); };
+    const std::string label = request.Volumes.empty() ? name : request.Volumes.front();
+    const auto tell = [&](TFinding finding) {
+        finding.Name = label;
+        result.Findings.push_back(std::move(finding));
+    };
     const auto noFolder = [&] {
-        result.Lines.push_back(DesktopName(name) + ": cannot make a folder in " +
-                               DesktopName(request.Parent.empty() ? "." : request.Parent) + ": " +
-                               Reason(errno));
+        result.Findings.push_back({.Kind = TFact::CannotMakeFolder,
+                                   .Name = name,
+                                   .Other = request.Parent.empty() ? "." : request.Parent,
+                                   .Found = errno});
         return result;
     };
     std::vector<std::string> paths;
@@ -878,18 +894,19 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
         const bool found = stat(paths.back().c_str(), &info) == 0;
         // A FIFO would hold the read, or the scan of RAR 5 headers, for ever.
         if (!found || !S_ISREG(info.st_mode)) {
-            line(DesktopName(volume) + " cannot be read: " +
-                 (found ? "it is not a regular file" : Reason(errno)) + "; nothing extracted");
+            tell({.Kind = found ? TFact::VolumeNotRegular : TFact::VolumeUnreadable,
+                  .Other = volume,
+                  .Found = found ? 0 : errno});
             return result;
         }
         packed += static_cast<std::uint64_t>(info.st_size);
     }
     if (paths.empty()) {
-        line("no volume to extract");
+        tell({.Kind = TFact::NoVolume});
         return result;
     }
     if (Rar5Encrypted(paths)) {
-        line("encrypted; Quarlin cannot unpack it");
+        tell({.Kind = TFact::EncryptedUnsupported});
         result.Outcome = TExtractOutcome::Encrypted;
         return result;
     }
@@ -904,7 +921,7 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
         if (!attempt->MakeFolder(name))
             return noFolder();
         const TStep step = attempt->Run();
-        result.Lines = attempt->Lines;
+        result.Findings = attempt->Findings;
         const std::uint64_t done = attempt->Done();
         if (step == TStep::Done) {
             std::string placed;
@@ -923,9 +940,9 @@ TExtractResult ExtractSet(const TExtractRequest& request) {
             }
         }
         if (step == TStep::NeedPassword)
-            line("encrypted, and no password given opens it");
+            tell({.Kind = TFact::NoPasswordOpens});
         if (step == TStep::Encrypted)
-            line("encrypted; Quarlin cannot unpack it");
+            tell({.Kind = TFact::EncryptedUnsupported});
         if (step == TStep::NeedPassword || step == TStep::Encrypted)
             result.Outcome = TExtractOutcome::Encrypted;
         if (step == TStep::Stopped)

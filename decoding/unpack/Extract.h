@@ -4,6 +4,8 @@
 // input, so nothing outside the folder it is extracted into is created, opened for writing or
 // followed, whatever its entries say.
 
+#include "decoding/Report.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,43 +55,16 @@ struct TExtractResult {
     std::vector<std::string> Written;
     std::uint64_t Files = 0;
     std::uint64_t Bytes = 0;
-    // What the user should know, one line each, naming the first volume as the desktop shows it.
-    // Entries left out, and the rest goes on:
-    //   "movie.rar: '../../etc/x' leaves the folder; not extracted" (or "is an absolute path",
-    //    "has no name")
-    //   "movie.rar: 'dev/null' is a device; not extracted" (or "is a FIFO", "is a socket", "is of
-    //    a type Quarlin does not know")
-    //   "movie.rar: 'l' is a symbolic link to '/', which may lead out of the folder; not
-    //    extracted"
-    //   "movie.rar: 'h' is a hard link to '/etc/passwd', which was not extracted; not extracted"
-    //   "movie.rar: 'l/x' goes through 'l', a symbolic link; not extracted" (or "which is not a
-    //    folder")
-    //   "movie.rar: 'x' is already extracted as a folder; not extracted", "'x' is already
-    //    extracted, not as a folder; not extracted" (a later copy of a file replaces the first)
-    //   "movie.rar: an entry's name cannot be read; not extracted"
-    // Entries changed:
-    //   "movie.rar: 'x' was setuid; extracted without it" (or setgid, or both)
-    //   "movie.rar: the name 'x ' cannot be a file's; extracted as x" (see EntryComponents)
-    // The end of the set, with nothing left:
-    //   "movie.rar: 'big.iso' would take 10000000000 bytes, more than 1000 times the archive's
-    //    size; stopped" (the bytes of the entries before it count too), or "'big.iso' would take
-    //    more than 5000000 bytes, 1000 times the archive's size; stopped" for data past what it
-    //    declared
-    //   "movie.rar: 'x' needs 1000000 bytes, and the disk has 1000 free; stopped" (or "more than
-    //    a file can hold on this disk")
-    //   "movie.rar: cannot write 'x': No space left on device; nothing extracted"
-    //   "movie.rar: encrypted; Quarlin cannot unpack it" (RAR and 7z)
-    //   "movie.zip: encrypted, and no password given opens it"
-    //   "movie.rar: <libarchive's error>; nothing extracted"
-    //   "movie.rar: movie.part2.rar cannot be read: No such file or directory; nothing extracted"
-    //   "movie: cannot make a folder in <Parent>: Permission denied"
-    std::vector<std::string> Lines;
+    // What the user should know, in order, each about the first volume (the kinds from
+    // EntryLeavesFolder to CannotMakeFolder; the last two are about the set's folder): entries
+    // left out or changed while the rest goes on, and last what ended the set with nothing left.
+    std::vector<TFinding> Findings;
 };
 
 // Extracts the set into a temporary folder in Parent (".movie.<random>.part") and renames that into
 // place once the archive has been read to its end; a set that fails or is stopped leaves no folder
 // behind. Entries that the path rules refuse (see EntryPaths.h), links that leave the folder,
-// devices, FIFOs and sockets are left out with a line each and the rest go on; setuid and setgid
+// devices, FIFOs and sockets are left out with a finding each and the rest go on; setuid and setgid
 // bits are dropped. Everything is made relative to folders held open, entered one component at a
 // time without following a link, and files are created new (O_EXCL), so no link, not even one of
 // the archive's own, is ever followed. No outside program is run: a compression that libarchive

@@ -1468,3 +1468,31 @@ TEST(QuarlinDecode, TakesAnArchivesPasswordFromItsFileOnce) {
         EXPECT_EQ(FileExists(dir / "locked/inside.bin"), c.status == 0) << c.what;
     }
 }
+
+TEST(QuarlinDecode, ShowsTheNamesOfAnArchiveThatAreNotUtf8AsTheDesktopDoes) {
+    TTempDir dir;
+    // A tar posted as caf\xE9.tar, whose one entry, caf\xE9 in Latin-1 too, ends in a space.
+    ASSERT_EQ(std::system(("cd '" + dir.Path() +
+                           "' && python3 - <<'PY'\n"
+                           "import io, tarfile\n"
+                           "t = tarfile.open('made.tar', 'w', format=tarfile.GNU_FORMAT,\n"
+                           "                 encoding='utf-8', errors='surrogateescape')\n"
+                           "i = tarfile.TarInfo('caf\\udce9 ')\n"
+                           "i.size = 2\n"
+                           "t.addfile(i, io.BytesIO(b'ok'))\n"
+                           "t.close()\n"
+                           "PY")
+                              .c_str()),
+              0);
+    const std::string tar = ReadFile(dir / "made.tar");
+    WriteFile(dir / "post.txt", YEncodeSection("caf\xE9.tar", tar, tar.size()));
+    const TCommandResult result = RunDecoder(dir.Path(), {"--unpack", "post.txt"});
+    // An entry renamed is told, so the run is not whole.
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "café.tar: ok\n"
+                          "café.tar: the name 'café ' cannot be a file's; extracted as café\n"
+                          "café: 1 file extracted in café\n");
+    EXPECT_EQ(result.Err, "");
+    // The post's name is made UTF-8 when the file is written; the entry's keeps its bytes.
+    EXPECT_EQ(ReadFile(dir / "café/caf\xE9"), "ok");
+}

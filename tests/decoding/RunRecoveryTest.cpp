@@ -4,6 +4,7 @@
 #include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
 #include "decoding/files/FileCalls.h"
+#include "decoding/repair/RecoverySet.h"
 #include "decoding/repair/RepairFiles.h"
 #include "decoding/report/Words.h"
 

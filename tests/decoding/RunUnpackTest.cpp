@@ -1,6 +1,7 @@
 // A run's archive sets: posted as yEnc, checked by their own sections and their recovery sets,
 // extracted once every volume is sound, and cleaned up on request.
 #include "decoding/DecodeFile.h"
+#include "decoding/report/Words.h"
 
 #include "TestSupport.h"
 #include "repair/Par2Sets.h"
@@ -95,10 +96,10 @@ TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
     const TUnpackReport before = run.Archives();
     EXPECT_FALSE(before.CanUnpack);
     EXPECT_TRUE(before.Incomplete);
-    EXPECT_THAT(before.Lines(), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
+    EXPECT_THAT(UnpackLines(before), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
     // Nothing is extracted while a volume is damaged.
     const TUnpackReport refused = run.Unpack();
-    EXPECT_THAT(refused.Lines(), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
+    EXPECT_THAT(UnpackLines(refused), ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
     EXPECT_TRUE(refused.Incomplete);
     EXPECT_FALSE(FileExists(dir / RarSet));
 
@@ -113,7 +114,7 @@ TEST(RunUnpack, ExtractsARarSetOnceItsRepairMendsTheVolumeAPartWasMissingFrom) {
     EXPECT_FALSE(unpacked.Incomplete);
     // Nothing is left to extract.
     EXPECT_FALSE(unpacked.CanUnpack);
-    EXPECT_THAT(unpacked.Lines(),
+    EXPECT_THAT(UnpackLines(unpacked),
                 ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
     ASSERT_EQ(unpacked.Sets.size(), 1u);
     EXPECT_EQ(unpacked.Sets[0].State, TUnpackState::Extracted);
@@ -130,7 +131,7 @@ TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
     {
         TDecodeRun run;
         DecodeAll(run, inputs);
-        EXPECT_THAT(run.Archives().Lines(),
+        EXPECT_THAT(UnpackLines(run.Archives()),
                     ElementsAre(RarSet + ".part3.rar is damaged: repair first"));
     }
     // Without the middle volume the numbering shows the gap.
@@ -142,7 +143,7 @@ TEST(RunUnpack, TellsAVolumeMissingOrDamagedWithoutARecoverySet) {
     run.Finish();
     const TUnpackReport found = run.Archives();
     EXPECT_FALSE(found.CanUnpack);
-    EXPECT_THAT(found.Lines(), ElementsAre(RarSet + ".part2.rar is missing: repair first"));
+    EXPECT_THAT(UnpackLines(found), ElementsAre(RarSet + ".part2.rar is missing: repair first"));
 }
 
 // The recovery set's word on a volume beside the run's, which the run's checks know nothing of.
@@ -159,10 +160,10 @@ TEST(RunUnpack, TellsAVolumeBesideTheRunsThatItsRecoverySetFindsDamaged) {
     TDecodeRun run;
     DecodeAll(run, inputs);
     run.CheckRecovery();
-    EXPECT_THAT(run.Archives().Lines(), ElementsAre(beside + " is damaged: repair first"));
+    EXPECT_THAT(UnpackLines(run.Archives()), ElementsAre(beside + " is damaged: repair first"));
     run.Repair();
     const TUnpackReport unpacked = run.Unpack();
-    EXPECT_THAT(unpacked.Lines(),
+    EXPECT_THAT(UnpackLines(unpacked),
                 ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet));
 }
 
@@ -191,7 +192,7 @@ TEST(RunUnpack, TakesTheWordOfASetBesideTheInputsOnAVolumeWrittenElsewhere) {
     run.SetOutputFolder(out);
     DecodeAll(run, posted);
     run.CheckRecovery();
-    EXPECT_THAT(run.Archives().Lines(),
+    EXPECT_THAT(UnpackLines(run.Archives()),
                 ElementsAre(RarSet + ".part2.rar is damaged: repair first"));
     run.Repair();
     EXPECT_TRUE(run.Archives().CanUnpack);
@@ -238,7 +239,7 @@ TEST(RunUnpack, TakesNumberedPiecesForASetOnlyWhenTheFirstIsAnArchive) {
         for (std::string& line : lines)
             if (const auto at = line.find("{dir}"); at != std::string::npos)
                 line.replace(at, 5, dir.Path());
-        EXPECT_THAT(run.Unpack().Lines(), ElementsAreArray(lines)) << c.what;
+        EXPECT_THAT(UnpackLines(run.Unpack()), ElementsAreArray(lines)) << c.what;
     }
 }
 
@@ -258,7 +259,7 @@ TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
     EXPECT_EQ(found.Sets[0].Set.Name, "new");
     TTempDir elsewhere;
     const TUnpackReport unpacked = run.Unpack({.Folder = elsewhere.Path()});
-    EXPECT_THAT(unpacked.Lines(),
+    EXPECT_THAT(UnpackLines(unpacked),
                 ElementsAre("new: 1 file extracted in " + elsewhere.Path() + "/new"));
     EXPECT_EQ(ReadFile(elsewhere / "new/inside.bin"), data);
     EXPECT_FALSE(FileExists(dir / "new"));
@@ -282,7 +283,7 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
                                           RarSet};
         if (remove)
             lines.push_back(RarSet + ": the archives and their recovery files were removed");
-        EXPECT_THAT(unpacked.Lines(), ElementsAreArray(lines)) << remove;
+        EXPECT_THAT(UnpackLines(unpacked), ElementsAreArray(lines)) << remove;
         std::vector<std::string> left = {RarSet};
         for (const std::string& input : inputs)
             left.push_back(input.substr(input.rfind('/') + 1));
@@ -298,6 +299,47 @@ TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
         std::sort(left.begin(), left.end());
         EXPECT_THAT(FilesIn(dir.Path()), ElementsAreArray(left)) << remove;
     }
+}
+
+TEST(RunUnpack, KeepsTheArchivesOfASetNotWhollyExtractedAndTellsWhatCannotBeRemoved) {
+    {
+        TTempDir made;
+        WriteFile(made / "make.py", "import io, tarfile\n"
+                                    "t = tarfile.open('t.tar', 'w')\n"
+                                    "for name in ['ok.txt', '../x']:\n"
+                                    "    i = tarfile.TarInfo(name)\n"
+                                    "    i.size = 2\n"
+                                    "    t.addfile(i, io.BytesIO(b'ok'))\n"
+                                    "t.close()\n");
+        ASSERT_EQ(Shell("cd '" + made.Path() + "' && python3 make.py"), 0);
+        const std::string tar = ReadFile(made / "t.tar");
+        TTempDir dir;
+        WriteFile(dir / "post.txt", YEncodeSection("t.tar", tar, tar.size()));
+        TDecodeRun run;
+        DecodeAll(run, {dir / "post.txt"});
+        const TUnpackReport unpacked = run.Unpack({.RemoveArchives = true});
+        EXPECT_THAT(UnpackLines(unpacked),
+                    ElementsAre("t.tar: '../x' leaves the folder; not extracted",
+                                "t: 1 file extracted in " + dir.Path() + "/t",
+                                "t: the archives were kept, as not every entry was extracted"));
+        EXPECT_TRUE(FileExists(dir / "t.tar"));
+    }
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    TTempDir dir;
+    TDecodeRun run;
+    DecodeAll(run, PostRarSet(dir));
+    run.CheckRecovery();
+    // A folder in place of the set's index file, which no unlink removes.
+    ASSERT_EQ(unlink((dir / "set.par2").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "set.par2").c_str(), 0755), 0);
+    const TUnpackReport unpacked = run.Unpack({.RemoveArchives = true});
+    EXPECT_THAT(UnpackLines(unpacked),
+                ElementsAre(RarSet + ": 1 file extracted in " + dir.Path() + "/" + RarSet,
+                            RarSet + ": could not remove set.par2: Is a directory"));
+    ASSERT_EQ(unpacked.Sets.size(), 1u);
+    EXPECT_FALSE(unpacked.Sets[0].Removed);
+    EXPECT_FALSE(FileExists(dir / (RarSet + ".part1.rar")));
 }
 
 TEST(RunUnpack, BeginsNoSetAfterTheStop) {
@@ -345,7 +387,8 @@ TEST(RunUnpack, BeginsNoSetAfterTheStop) {
     ASSERT_EQ(unpacked.Sets.size(), 2u);
     EXPECT_EQ(unpacked.Sets[0].State, TUnpackState::Extracted);
     EXPECT_EQ(unpacked.Sets[1].State, TUnpackState::Stopped);
-    EXPECT_EQ(unpacked.Sets[1].Lines.back(), "second: not extracted: stopped at your request");
+    EXPECT_EQ(UnpackSetLines(unpacked.Sets[1]).back(),
+              "second: not extracted: stopped at your request");
     EXPECT_TRUE(unpacked.Incomplete);
     EXPECT_FALSE(FileExists(dir / "second"));
 }

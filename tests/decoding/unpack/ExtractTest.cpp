@@ -1,4 +1,5 @@
 #include "decoding/unpack/Extract.h"
+#include "decoding/report/Words.h"
 #include "decoding/unpack/EntryPaths.h"
 
 #include "TestSupport.h"
@@ -77,6 +78,14 @@ void ListInto(const std::string& folder, const std::string& prefix,
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> lines;
     ListInto(folder, "", lines);
+    return lines;
+}
+
+// What the extraction found, as the terminal says it.
+std::vector<std::string> Lines(const TExtractResult& result) {
+    std::vector<std::string> lines;
+    for (const TFinding& finding : result.Findings)
+        lines.push_back(Words(finding));
     return lines;
 }
 
@@ -172,55 +181,64 @@ TEST(EntryPaths, GivesTheComponentsOfAPathInsideTheFolderOrWhyItIsRefused) {
     const std::string longName(300, 'n');
     const struct {
         std::string Path;
-        std::string Result; // the components joined by "/", or "refused: <reason>"
+        // The components joined by "/", or "refused: " and the line that says why, as the
+        // extraction of a.tar gives it.
+        std::string Result;
         std::vector<std::string> Notes;
     } rows[] = {
         {"a/b/c.txt", "a/b/c.txt", {}},
         {"a/./b//c/", "a/b/c", {}},
         {"./a", "a", {}},
-        {"/etc/x", "refused: is an absolute path", {}},
-        {"//x", "refused: is an absolute path", {}},
-        {"../x", "refused: leaves the folder", {}},
-        {"a/../../x", "refused: leaves the folder", {}},
-        {"a/..", "refused: leaves the folder", {}},
-        {"", "refused: has no name", {}},
-        {"./", "refused: has no name", {}},
-        {"././/.", "refused: has no name", {}},
+        {"/etc/x", "refused: a.tar: '/etc/x' is an absolute path; not extracted", {}},
+        {"//x", "refused: a.tar: '//x' is an absolute path; not extracted", {}},
+        {"../x", "refused: a.tar: '../x' leaves the folder; not extracted", {}},
+        {"a/../../x", "refused: a.tar: 'a/../../x' leaves the folder; not extracted", {}},
+        {"a/..", "refused: a.tar: 'a/..' leaves the folder; not extracted", {}},
+        {"", "refused: a.tar: '' has no name; not extracted", {}},
+        {"./", "refused: a.tar: './' has no name; not extracted", {}},
+        {"././/.", "refused: a.tar: '././/.' has no name; not extracted", {}},
         {"...x/..y", "...x/..y", {}},
         {"x /y.",
          "x/y",
-         {"the name 'x ' cannot be a file's; extracted as x",
-          "the name 'y.' cannot be a file's; extracted as y"}},
-        {"a/.../b", "a/_/b", {"the name '...' cannot be a file's; extracted as _"}},
-        {"a/ . /b", "a/_/b", {"the name ' . ' cannot be a file's; extracted as _"}},
+         {"a.tar: the name 'x ' cannot be a file's; extracted as x",
+          "a.tar: the name 'y.' cannot be a file's; extracted as y"}},
+        {"a/.../b", "a/_/b", {"a.tar: the name '...' cannot be a file's; extracted as _"}},
+        {"a/ . /b", "a/_/b", {"a.tar: the name ' . ' cannot be a file's; extracted as _"}},
         {std::string("n\0l", 3),
          "n-l",
-         {"the name 'n\xEF\xBF\xBDl' cannot be a file's; extracted as n-l"}},
+         {"a.tar: the name 'n\xEF\xBF\xBDl' cannot be a file's; extracted as n-l"}},
         {"caf\xE9/x", "caf\xE9/x", {}},
         {"d/" + longName + ".txt",
          "d/" + std::string(251, 'n') + ".txt",
-         {"the name '" + std::string(64, 'n') + "…' is too long for a file; extracted as " +
+         {"a.tar: the name '" + std::string(64, 'n') + "…' is too long for a file; extracted as " +
           std::string(251, 'n') + ".txt"}},
         {std::string(255, 'n') + ".",
          std::string(255, 'n'),
-         {"the name '" + std::string(64, 'n') + "…' cannot be a file's; extracted as " +
+         {"a.tar: the name '" + std::string(64, 'n') + "…' cannot be a file's; extracted as " +
           std::string(255, 'n')}},
         {"\\..\\x", "\\..\\x", {}},
     };
+    const auto said = [](TFinding finding) {
+        finding.Name = "a.tar";
+        return Words(finding);
+    };
     for (const auto& row : rows) {
-        std::string reason;
-        std::vector<std::string> notes;
+        TFact reason{};
+        std::vector<TFinding> notes;
         const auto parts = EntryComponents(row.Path, reason, &notes);
-        std::string result = "refused: " + reason;
+        std::string result = "refused: " + said({.Kind = reason, .Text = row.Path});
         if (parts) {
             result.clear();
             for (const std::string& part : *parts)
                 result += (result.empty() ? "" : "/") + part;
         }
         EXPECT_EQ(result, row.Result) << row.Path;
-        EXPECT_EQ(notes, row.Notes) << row.Path;
+        std::vector<std::string> noted;
+        for (const TFinding& note : notes)
+            noted.push_back(said(note));
+        EXPECT_EQ(noted, row.Notes) << row.Path;
         // Without a place for notes the components are the same.
-        std::string again;
+        TFact again{};
         EXPECT_EQ(EntryComponents(row.Path, again), parts) << row.Path;
     }
 }
@@ -382,7 +400,7 @@ TEST(Extract, LeavesOutWhatWouldReachOutsideItsFolderAndGoesOn) {
         EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
         EXPECT_EQ(result.Target, scratch.Parent + "/movie");
         EXPECT_EQ(result.Written, row.Written);
-        EXPECT_EQ(result.Lines, row.Lines);
+        EXPECT_EQ(Lines(result), row.Lines);
         EXPECT_EQ(ReadFile(scratch.Parent + "/movie/ok.txt"), "ok");
         EXPECT_EQ(Joined(scratch.Outside()), Joined(before)) << "outside the folder";
         struct stat now {};
@@ -414,7 +432,7 @@ open('a.cpio', 'wb').write(entry(1, 'ok.txt', 0o100644, b'ok') + entry(2, 's', 0
     const TExtractResult result = ExtractSet(scratch.Request({"a.cpio"}));
     EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
     EXPECT_EQ(result.Written, std::vector<std::string>{"ok.txt"});
-    EXPECT_EQ(result.Lines,
+    EXPECT_EQ(Lines(result),
               (std::vector<std::string>{"a.cpio: 's' is a socket; not extracted",
                                         "a.cpio: 'u' is of a type Quarlin does not know; not "
                                         "extracted"}));
@@ -472,7 +490,7 @@ TEST(Extract, Reads7zZipTarAndSplitSetsAsTheyWereMade) {
         };
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{});
         EXPECT_EQ(result.Target, tree.Parent + "/movie");
         EXPECT_EQ(Joined(Listing(tree.Parent + "/movie")), Joined(Listing(tree.Source)));
         EXPECT_EQ(result.Files, 4u);
@@ -532,7 +550,7 @@ TEST(Extract, ReadsRarVolumesAsOneArchive) {
         request.Folder = Fixtures;
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{});
         EXPECT_EQ(result.Written, row.Written);
         EXPECT_EQ(result.Files, row.Files);
         EXPECT_EQ(result.Bytes, row.Bytes);
@@ -594,7 +612,7 @@ with zipfile.ZipFile('raw.zip', 'w') as z:
         SCOPED_TRACE(row.Volume);
         const TExtractResult result = ExtractSet(scratch.Request({row.Volume}));
         EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{});
         EXPECT_EQ(result.Written, std::vector<std::string>{row.Written});
         EXPECT_TRUE(FileExists(result.Target + "/" + row.Written));
         std::filesystem::remove_all(result.Target);
@@ -645,7 +663,7 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         request.BombFloor = 0;
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{row.Line});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{row.Line});
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(result.Written, std::vector<std::string>{});
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
@@ -656,8 +674,9 @@ with zipfile.ZipFile('two.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         const TExtractResult unbounded = ExtractSet(request);
         EXPECT_EQ(unbounded.Outcome,
                   row.Unbounded.empty() ? TExtractOutcome::Extracted : TExtractOutcome::Failed);
-        EXPECT_EQ(unbounded.Lines, row.Unbounded.empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{row.Unbounded});
+        EXPECT_EQ(Lines(unbounded), row.Unbounded.empty()
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{row.Unbounded});
         std::filesystem::remove_all(scratch.Parent + "/movie");
     }
 }
@@ -675,7 +694,7 @@ with gzip.open('huge.tar.gz', 'wb') as f:
     ASSERT_LT(std::filesystem::file_size(scratch.In + "/huge.tar.gz"), 5000u);
     const TExtractResult result = ExtractSet(scratch.Request({"huge.tar.gz"}));
     EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-    EXPECT_EQ(result.Lines,
+    EXPECT_EQ(Lines(result),
               std::vector<std::string>{"huge.tar.gz: 'huge.iso' would take 10000000000 bytes, "
                                        "more than 1000 times the archive's size; stopped"});
     EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
@@ -709,7 +728,7 @@ with tarfile.open('zeros.tar.bz2', 'w:bz2') as t:
     ASSERT_LT(std::filesystem::file_size(scratch.In + "/zeros.tar.bz2") * 1000, 16u << 20);
     const TExtractResult result = ExtractSet(scratch.Request({"zeros.tar.bz2"}));
     EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-    EXPECT_EQ(result.Lines, std::vector<std::string>{});
+    EXPECT_EQ(Lines(result), std::vector<std::string>{});
     EXPECT_EQ(std::filesystem::file_size(result.Target + "/zeros"), 16u << 20);
 }
 
@@ -736,8 +755,8 @@ t.close()
     request.MaxRatio = std::numeric_limits<std::uint64_t>::max();
     TExtractResult result = ExtractSet(request);
     EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-    ASSERT_EQ(result.Lines.size(), 1u);
-    const std::string& line = result.Lines.front();
+    ASSERT_EQ(Lines(result).size(), 1u);
+    const std::string line = Lines(result).front();
     EXPECT_TRUE(line.starts_with("big.tar: 'big' needs 1125899906842624 bytes, ")) << line;
     EXPECT_TRUE(line.ends_with(" free; stopped") ||
                 line.ends_with(", more than a file can hold on this disk; stopped"))
@@ -777,12 +796,12 @@ t.close()
         result = ExtractSet(scratch.Request({"f.tar"}));
         if (row.Line.empty()) {
             EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-            EXPECT_EQ(result.Lines, std::vector<std::string>{});
+            EXPECT_EQ(Lines(result), std::vector<std::string>{});
             EXPECT_EQ(ReadFile(scratch.Parent + "/movie/f"), std::string(5000, '\0'));
             std::filesystem::remove_all(scratch.Parent + "/movie");
         } else {
             EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-            EXPECT_EQ(result.Lines, std::vector<std::string>{row.Line});
+            EXPECT_EQ(Lines(result), std::vector<std::string>{row.Line});
         }
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
@@ -824,13 +843,13 @@ TEST(Extract, AsksForAZipPasswordUntilOneOpensIt) {
             EXPECT_EQ(asked, row.Asked);
             if (row.Extracted) {
                 EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted);
-                EXPECT_EQ(result.Lines, std::vector<std::string>{});
+                EXPECT_EQ(Lines(result), std::vector<std::string>{});
                 EXPECT_EQ(result.Written, (std::vector<std::string>{"a.txt", "b.txt"}));
                 EXPECT_EQ(ReadFile(scratch.Parent + "/movie/a.txt"), "secret data\n");
                 std::filesystem::remove_all(scratch.Parent + "/movie");
             } else {
                 EXPECT_EQ(result.Outcome, TExtractOutcome::Encrypted);
-                EXPECT_EQ(result.Lines,
+                EXPECT_EQ(Lines(result),
                           std::vector<std::string>{volume +
                                                    ": encrypted, and no password given opens it"});
             }
@@ -840,7 +859,7 @@ TEST(Extract, AsksForAZipPasswordUntilOneOpensIt) {
     // Without a way to ask, it is given up at once.
     const TExtractResult result = ExtractSet(scratch.Request({"e.zip"}));
     EXPECT_EQ(result.Outcome, TExtractOutcome::Encrypted);
-    EXPECT_EQ(result.Lines,
+    EXPECT_EQ(Lines(result),
               std::vector<std::string>{"e.zip: encrypted, and no password given opens it"});
 }
 
@@ -864,7 +883,7 @@ TEST(Extract, SaysItCannotUnpackAnEncryptedRarOr7z) {
         };
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Encrypted);
-        EXPECT_EQ(result.Lines,
+        EXPECT_EQ(Lines(result),
                   std::vector<std::string>{volume + ": encrypted; Quarlin cannot unpack it"});
         EXPECT_FALSE(asked);
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
@@ -891,6 +910,7 @@ TEST(Extract, ReportsAnArchiveItCannotReadAndLeavesNothing) {
         damaged.push_back(name);
     }
     WriteFile(scratch.In + "/noise.rar", RandomBytes(5000, 3));
+    WriteFile(scratch.In + "/caf\xE9.rar", RandomBytes(5000, 3));
     ASSERT_EQ(mkfifo((scratch.In + "/fifo.rar").c_str(), 0644), 0);
     Python(scratch.In, R"(import zipfile
 with zipfile.ZipFile('crc.zip', 'w') as z:
@@ -914,6 +934,10 @@ open('crc.zip', 'wb').write(b)
         {{first, rar4 + "3.rar"}, first + ": File CRC error; nothing extracted"},
         {damaged, damaged.front() + ": Checksum error: CRC32; nothing extracted"},
         {{"noise.rar"}, "noise.rar: Unrecognized archive format; nothing extracted"},
+        // Volumes named in Latin-1 are shown as the desktop shows them.
+        {{"caf\xE9.rar"}, "café.rar: Unrecognized archive format; nothing extracted"},
+        {{first, "caf\xE9.part2.rar"},
+         first + ": café.part2.rar cannot be read: No such file or directory; nothing extracted"},
         {{"crc.zip"}, "crc.zip: ZIP bad CRC: 0xf681a314 should be 0xffb11f17; nothing extracted"},
         {{first, "fifo.rar"},
          first + ": fifo.rar cannot be read: it is not a regular file; nothing extracted"},
@@ -922,7 +946,7 @@ open('crc.zip', 'wb').write(b)
         SCOPED_TRACE(row.Line);
         const TExtractResult result = ExtractSet(scratch.Request(row.Volumes));
         EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{row.Line});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{row.Line});
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
@@ -1005,8 +1029,8 @@ TEST(Extract, LeavesNothingWhenItsFolderCannotBePutInPlace) {
         TFailingRename::OnlyNoReplace = onlyNoReplace;
         const TExtractResult result = ExtractSet(scratch.Request({"a.tar"}));
         EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{"movie: cannot make a folder in " +
-                                                         scratch.Parent + ": Input/output error"});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{"movie: cannot make a folder in " +
+                                                          scratch.Parent + ": Input/output error"});
         EXPECT_EQ(result.Target, "");
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
     }
@@ -1049,7 +1073,7 @@ TEST(Extract, StopsWhenAskedBetweenBuffersAndLeavesNothing) {
         EXPECT_EQ(result.Outcome, TExtractOutcome::Stopped);
         EXPECT_EQ(asked, stop);
         EXPECT_EQ(result.Target, "");
-        EXPECT_EQ(result.Lines, std::vector<std::string>{});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{});
         EXPECT_EQ(scratch.InParent(), std::vector<std::string>{});
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back().first, progress.back().second);
@@ -1104,7 +1128,7 @@ t.close()
         const rlimit limit{static_cast<rlim_t>(free[4]), static_cast<rlim_t>(free[4])};
         setrlimit(RLIMIT_NOFILE, &limit);
         const TExtractResult extracted = ExtractSet(scratch.Request({"a.tar"}));
-        return std::to_string(static_cast<int>(extracted.Outcome)) + " " + Joined(extracted.Lines);
+        return std::to_string(static_cast<int>(extracted.Outcome)) + " " + Joined(Lines(extracted));
     });
     EXPECT_EQ(result, std::to_string(static_cast<int>(TExtractOutcome::Failed)) +
                           " a.tar: cannot write 'd/x': Too many open files; nothing extracted\n");
@@ -1137,7 +1161,7 @@ TEST(Extract, SaysWhenItsParentTakesNoFolder) {
         request.Parent = row.Parent;
         const TExtractResult result = ExtractSet(request);
         EXPECT_EQ(result.Outcome, TExtractOutcome::Failed);
-        EXPECT_EQ(result.Lines, std::vector<std::string>{row.Line});
+        EXPECT_EQ(Lines(result), std::vector<std::string>{row.Line});
         EXPECT_EQ(result.Target, "");
     }
     chmod((scratch.Root / "locked").c_str(), 0755);
