@@ -1,3 +1,4 @@
+#include "decoding/report/Language.h"
 #include "window/Application.h"
 #include "window/MessageBox.h"
 #include "window/OpenDialog.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <signal.h>
 
@@ -849,6 +851,45 @@ class TWindowTest : public QObject {
         QCOMPARE(shownReadOnly, words[5]);
         // Qt's own words come from Qt's translations.
         QCOMPARE(shownOpen, open);
+    }
+
+    void everyShippedLanguageIsBuiltInAndKeepsWhatItsTextsHold_data() {
+        QTest::addColumn<QString>("language");
+        for (const char* language : ShippedLanguages)
+            QTest::newRow(language) << QString(language);
+    }
+
+    void everyShippedLanguageIsBuiltInAndKeepsWhatItsTextsHold() {
+        QFETCH(QString, language);
+        QVERIFY(QFile::exists(":/i18n/quarlin_" + language + ".qm"));
+        QFile file(QUARLIN_TRANSLATIONS_DIR "/quarlin_" + language + ".ts");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // A translation keeps its text's placeholders, in any order, and its accelerator.
+        const auto kept = [](const QString& text) {
+            QStringList marks;
+            for (const QRegularExpressionMatch& mark :
+                 QRegularExpression("%[1-9]").globalMatch(text))
+                marks << mark.captured();
+            marks.sort();
+            return marks.join(' ') + (QString(text).remove("&&").contains('&') ? " &" : "");
+        };
+        QXmlStreamReader xml(&file);
+        QString source;
+        int translations = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"source") {
+                source = xml.readElementText();
+            } else if (xml.name() == u"translation") {
+                ++translations;
+                const QString translation = xml.readElementText();
+                QVERIFY2(kept(translation) == kept(source),
+                         qPrintable(source + " -> " + translation));
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(translations > 0);
     }
 
     void theBoxesSpeakTheLanguageWithOneAcceleratorEach_data() {
