@@ -5,11 +5,13 @@
 set -euo pipefail
 
 # The program: its build, Qt, the checksum libraries of the decoding core, the window's icon and font;
-# and the keyboard library's headers, which Qt's CMake files look for (and which we do not use) with
-# a "Could NOT find XKB" at every configure where they are missing.
+# the keyboard library's headers, which Qt's CMake files look for (and which we do not use) with
+# a "Could NOT find XKB" at every configure where they are missing; and the window's languages:
+# Qt's lupdate and lrelease, their CMake commands, and Qt's own words for its dialogs.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6svg6 libgl-dev fonts-liberation libxkbcommon-dev
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     libisal-dev nettle-dev libarchive-dev
 )
 if [ "${1:-}" = --program ]; then

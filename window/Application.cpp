@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <stdexcept>
@@ -27,9 +28,29 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
-        ShowException(std::runtime_error("Unknown error"));
+        ShowException(
+            std::runtime_error(QCoreApplication::translate("TApplication", "Unknown error")
+                                   .toLocal8Bit()
+                                   .toStdString()));
     }
     return false;
+}
+
+void TApplication::UseLanguage(const std::string& language, const QLocale& locale) {
+    removeTranslator(&FTexts);
+    removeTranslator(&FQtTexts);
+    QLocale::setDefault(locale);
+    if (language.empty())
+        return;
+    const QString name = QString::fromStdString(language);
+    if (FTexts.load(":/i18n/quarlin_" + name + ".qm"))
+        installTranslator(&FTexts);
+    // Qt's own words, such as the dialogs' buttons and columns.
+    if (FQtTexts.load("qtbase_" + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&FQtTexts);
+    // A locale of the language keeps its own country's grouping (es_MX is not es_ES).
+    if (locale.language() != QLocale(name).language())
+        QLocale::setDefault(QLocale(name));
 }
 
 void TApplication::ShowException(const std::exception& error) {

@@ -35,7 +35,7 @@ void TNotifier::Notify(const QString& summary, const QString& folder) {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, "Notify");
     // "default" is what a click on the notification itself gives.
     call << QString("Quarlin") << uint(0) << QString("quarlin") << summary << QString()
-         << QStringList{"default", "Obre la carpeta", OpenAction, "Obre la carpeta"}
+         << QStringList{"default", tr("Obre la carpeta"), OpenAction, tr("Obre la carpeta")}
          << QVariantMap{} << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -1,11 +1,9 @@
 #include "decoding/fields/Names.h"
+#include "decoding/report/Language.h"
 #include "window/Application.h"
 #include "window/Unit1.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -74,10 +72,9 @@ int main(int argc, char* argv[]) {
     }
     for (int i = optionsEnd + 1; i < argc; ++i)
         files.push_back(FullPath(argv[i]));
-    // The open dialog's own buttons and columns in the user's language, where Qt has it.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&qtTexts);
+    // The window's texts in the language the desktop asks for; under the C locale, as written.
+    if (const std::string language = MessagesLanguage(); !language.empty())
+        application.UseLanguage(language);
     Form1 = new TForm1;
     Form1->show();
     if (!files.empty())

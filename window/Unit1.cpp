@@ -131,7 +131,7 @@ constexpr std::size_t DamageLines = 20;
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setWindowTitle("Quarlin v" QUARLIN_VERSION);
+    setWindowTitle(tr("Quarlin v%1").arg(QUARLIN_VERSION));
     setWindowIcon(QIcon(":/quarlin.svg"));
     // A tool window does not end the program when closed; this one is the program.
     setAttribute(Qt::WA_QuitOnClose);
@@ -153,12 +153,12 @@ TForm1::TForm1(QWidget* parent)
     // Section names are the poster's bytes, never markup.
     Label1->setTextFormat(Qt::PlainText);
 
-    Label2 = GreyLabel(this, "Decodificador yEnc", {32, 72, 107, 13});
+    Label2 = GreyLabel(this, tr("Decodificador yEnc"), {32, 72, 107, 13});
     Label2->setObjectName("Label2");
-    Label3 = GreyLabel(this, "Fitxers .txt i .ntx", {37, 88, 97, 13});
+    Label3 = GreyLabel(this, tr("Fitxers .txt i .ntx"), {37, 88, 97, 13});
     Label3->setObjectName("Label3");
 
-    Button1 = new QPushButton("&Decodificar fitxer(s)", this);
+    Button1 = new QPushButton(tr("&Decodificar fitxer(s)"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(15, 8, 137, 25);
     Button1->setFont(PixelFont("MS Sans Serif", 11, true));
@@ -176,7 +176,9 @@ TForm1::TForm1(QWidget* parent)
     OpenDialog1->setObjectName("OpenDialog1");
     Notifier1 = new TNotifier(this);
 
-    OpenDialog1->SetFilter("Fitxers de text (*.txt, *.ntx)|*.txt;*.ntx|Tots els fitxers|*.*");
+    // The patterns are not the translators' to change.
+    OpenDialog1->SetFilter(tr("Fitxers de text (*.txt, *.ntx)") + "|*.txt;*.ntx|" +
+                           tr("Tots els fitxers") + "|*.*");
 
     Button1->setFocus();
 }
@@ -340,9 +342,9 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
         endRun();
     QStringList told;
     if (!stopped.isEmpty()) {
-        told << "Stopped at your request in " + stopped.first();
+        told << tr("Stopped at your request in %1").arg(stopped.first());
         if (stopped.size() > 1)
-            told << "Not decoded: " + stopped.mid(1).join(", ");
+            told << tr("Not decoded: %1").arg(stopped.mid(1).join(", "));
     }
     const TUnpackReport archives = RunArchives(run);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so,
@@ -367,15 +369,15 @@ std::optional<std::string> TForm1::AskForFolder(const std::string& folder,
                                                 const std::string& reason) {
     const QString shown = QFile::decodeName(folder.c_str());
     TMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                    "The folder " + shown +
-                        " cannot take new files: " + QString::fromLocal8Bit(reason.c_str()) +
-                        ".\nChoose another folder for the files of this run?",
+                    tr("The folder %1 cannot take new files: %2.\nChoose another folder for the "
+                       "files of this run?")
+                        .arg(shown, QString::fromLocal8Bit(reason.c_str())),
                     BoxOwner());
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setText("Choose a folder…");
+    box.button(QMessageBox::Ok)->setText(tr("Choose a folder…"));
     if (box.exec() != QMessageBox::Ok)
         return std::nullopt;
-    QFileDialog dialog(BoxOwner(), "Choose a folder for the decoded files",
+    QFileDialog dialog(BoxOwner(), tr("Choose a folder for the decoded files"),
                        FOutputFolder.isEmpty() ? QDir::homePath() : FOutputFolder);
     dialog.setObjectName("FolderDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -396,9 +398,9 @@ void TForm1::AskToStop() {
     // the extraction's progress.
     const auto answer = QMessageBox::question(
         BoxOwner(), QApplication::applicationName(),
-        FUnpacking ? "Stop extracting? Nothing is left half-done."
-                   : "Stop decoding? The section being written is finished first, and the files "
-                     "are completed as they stand.",
+        FUnpacking ? tr("Stop extracting? Nothing is left half-done.")
+                   : tr("Stop decoding? The section being written is finished first, and the "
+                        "files are completed as they stand."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     FAsking = false;
     if (answer != QMessageBox::Yes)
@@ -421,14 +423,21 @@ QString ShownFolder(const QString& folder) {
 
 // The first of names, and how many more there are.
 QString FirstAndMore(const QString& first, qsizetype count) {
-    return count == 1 ? first : QString("%1 and %2 more").arg(first).arg(count - 1);
+    return count == 1 ? first
+                      : QCoreApplication::translate("TForm1", "%1 and %2 more")
+                            .arg(first, QLocale().toString(count - 1));
 }
 
 } // namespace
 
 void TForm1::NotifyWritten(const QStringList& names, const QString& folder) {
-    Notifier1->Notify(
-        FirstAndMore(names.first(), names.size()) + " written in " + ShownFolder(folder), folder);
+    // Two texts, so that a translation can make the words agree with one file or several.
+    const QString text =
+        names.size() == 1
+            ? tr("%1 written in %2").arg(names.first(), ShownFolder(folder))
+            : tr("%1 and %2 more written in %3")
+                  .arg(names.first(), QLocale().toString(names.size() - 1), ShownFolder(folder));
+    Notifier1->Notify(text, folder);
 }
 
 void TForm1::NotifyExtracted(const TUnpackReport& report) {
@@ -448,16 +457,16 @@ void TForm1::NotifyExtracted(const TUnpackReport& report) {
     const QString what =
         FirstAndMore(QString::fromStdString(DesktopName(extracted.front()->Set.Name)),
                      static_cast<qsizetype>(extracted.size()));
-    Notifier1->Notify(what + ": " + QLocale().toString(static_cast<qulonglong>(files)) +
-                          (files == 1 ? " file" : " files") + " extracted in " +
-                          ShownFolder(folder),
-                      folder);
+    Notifier1->Notify(
+        (files == 1 ? tr("%1: %2 file extracted in %3") : tr("%1: %2 files extracted in %3"))
+            .arg(what, QLocale().toString(static_cast<qulonglong>(files)), ShownFolder(folder)),
+        folder);
 }
 
 void TForm1::ShowNothingFound(const QStringList& inputs) {
     QStringList lines;
     for (const QString& input : inputs)
-        lines << input + ": no yEnc data";
+        lines << tr("%1: no yEnc data").arg(input);
     ShowList(QMessageBox::Information, lines);
 }
 
@@ -516,30 +525,33 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
         if (lines.isEmpty())
             for (const TUnpackSetReport& set : archives->Sets)
                 if (set.State == TUnpackState::Ready)
-                    lines << QString::fromStdString(DesktopName(set.Set.Volumes.front())) +
-                                 ": ready to extract";
+                    lines << tr("%1: ready to extract")
+                                 .arg(QString::fromStdString(DesktopName(set.Set.Volumes.front())));
     }
     QStringList actions;
-    if (recovery && recovery->CanRepair)
-        actions << "&Reparar";
-    if (unpack)
-        actions << "&Extreure";
+    std::vector<TRunChoice> choices;
+    if (recovery && recovery->CanRepair) {
+        actions << tr("&Reparar");
+        choices.push_back(TRunChoice::Repair);
+    }
+    if (unpack) {
+        actions << tr("&Extreure");
+        choices.push_back(TRunChoice::Unpack);
+    }
     const int chosen = ShowList(icon, lines, actions);
-    if (chosen < 0)
-        return TRunChoice::Ok;
-    return actions[chosen] == "&Reparar" ? TRunChoice::Repair : TRunChoice::Unpack;
+    return chosen < 0 ? TRunChoice::Ok : choices[static_cast<std::size_t>(chosen)];
 }
 
 bool TForm1::RepairRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     TRecoveryReport repaired;
-    if (!RunBusy("Reparar", [&] { repaired = run.Repair(progress); }))
+    if (!RunBusy(tr("Reparar"), [&] { repaired = run.Repair(progress); }))
         return false;
     QStringList lines;
     for (const std::string& line : RecoveryLines(repaired, WindowFace()))
         lines << QString::fromStdString(line);
     const bool unpack = RunArchives(run).CanUnpack;
     return ShowList(repaired.DamageRemains ? QMessageBox::Warning : QMessageBox::Information, lines,
-                    unpack ? QStringList{"&Extreure"} : QStringList()) == 0;
+                    unpack ? QStringList{tr("&Extreure")} : QStringList()) == 0;
 }
 
 bool TForm1::RunBusy(const QString& label, const std::function<void()>& work) {
@@ -573,8 +585,9 @@ TUnpackReport TForm1::RunArchives(TDecodeRun& run) {
 std::optional<std::string> TForm1::AskForPassword(const std::string& archive, bool wrong) {
     QInputDialog dialog(BoxOwner());
     dialog.setWindowTitle(QApplication::applicationName());
-    dialog.setLabelText((wrong ? "The password was wrong. " : "") +
-                        QString::fromStdString(archive) + " is encrypted. Password:");
+    dialog.setLabelText((wrong ? tr("The password was wrong. %1 is encrypted. Password:")
+                               : tr("%1 is encrypted. Password:"))
+                            .arg(QString::fromStdString(archive)));
     dialog.setTextEchoMode(QLineEdit::Password);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -583,10 +596,10 @@ std::optional<std::string> TForm1::AskForPassword(const std::string& archive, bo
 
 void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     QMessageBox question(QMessageBox::Question, QApplication::applicationName(),
-                         "Voleu extreure els arxius, cadascun en una carpeta al seu costat?",
+                         tr("Voleu extreure els arxius, cadascun en una carpeta al seu costat?"),
                          QMessageBox::Yes | QMessageBox::No, BoxOwner());
     question.setDefaultButton(QMessageBox::Yes);
-    auto* remove = new QCheckBox("Esborra els arxius i els fitxers de recuperació després");
+    auto* remove = new QCheckBox(tr("Esborra els arxius i els fitxers de recuperació després"));
     question.setCheckBox(remove);
     if (question.exec() != QMessageBox::Yes)
         return;
@@ -604,7 +617,7 @@ void TForm1::UnpackRun(TDecodeRun& run, const TRecoveryProgress& progress) {
     FUnpacking = true;
     FStopUnpacking = false;
     TUnpackReport report;
-    const bool done = RunBusy("Extreure", [&] { report = run.Unpack(options); });
+    const bool done = RunBusy(tr("Extreure"), [&] { report = run.Unpack(options); });
     FUnpacking = false;
     if (!done)
         return;
@@ -621,8 +634,8 @@ int TForm1::ShowList(QMessageBox::Icon icon, const QStringList& lines, const QSt
         return -1;
     QStringList shown = lines.mid(0, DamageLines);
     if (lines.size() > static_cast<qsizetype>(DamageLines))
-        shown << "and " + QLocale().toString(lines.size() - static_cast<qsizetype>(DamageLines)) +
-                     " more";
+        shown << tr("and %1 more")
+                     .arg(QLocale().toString(lines.size() - static_cast<qsizetype>(DamageLines)));
     // Past what the box lists, the whole list goes in its details.
     TMessageBox box(icon, QApplication::applicationName(), shown.join('\n'), BoxOwner(),
                     lines.size() > static_cast<qsizetype>(DamageLines) ? lines.join('\n')

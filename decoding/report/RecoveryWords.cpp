@@ -5,124 +5,124 @@
 namespace {
 
 // "3 of 40 slices damaged".
-std::string SlicesDamaged(const TWords& tr, std::uint32_t damaged, std::uint32_t slices) {
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 of %2 slices damaged")),
-                {tr.Number(damaged), tr.Number(slices)});
+std::string SlicesDamaged(const TWords& words, std::uint32_t damaged, std::uint32_t slices) {
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 of %2 slices damaged")),
+                {words.Number(damaged), words.Number(slices)});
 }
 
 // What the file's check found wrong: "missing", or "found as 'x', 3 of 40 slices damaged, 900
 // bytes long instead of 1000".
-std::string Damage(const TWords& tr, const TFileReport& f) {
+std::string Damage(const TWords& words, const TFileReport& f) {
     if (!f.Exists)
-        return tr(QT_TRANSLATE_NOOP("Report", "missing"));
-    std::string text = f.Protected ? SlicesDamaged(tr, f.DamagedSlices, f.Slices)
-                                   : tr(QT_TRANSLATE_NOOP("Report", "does not match its MD5"));
+        return words(QT_TRANSLATE_NOOP("Report", "missing"));
+    std::string text = f.Protected ? SlicesDamaged(words, f.DamagedSlices, f.Slices)
+                                   : words(QT_TRANSLATE_NOOP("Report", "does not match its MD5"));
     if (!f.FoundAs.empty())
         text =
-            Fill(tr(QT_TRANSLATE_NOOP("Report", "found as %1, %2")), {QuoteInput(f.FoundAs), text});
+            Fill(words(QT_TRANSLATE_NOOP("Report", "found as %1, %2")), {QuoteInput(f.FoundAs), text});
     if (f.Size != f.Length)
-        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, %2 bytes long instead of %3")),
-                    {text, tr.Number(static_cast<std::int64_t>(f.Size)),
-                     tr.Number(static_cast<std::int64_t>(f.Length))});
+        text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1, %2 bytes long instead of %3")),
+                    {text, words.Number(static_cast<std::int64_t>(f.Size)),
+                     words.Number(static_cast<std::int64_t>(f.Length))});
     return text;
 }
 
 // A file's line after its name, as the repair wing says it.
-std::string FileBody(const TWords& tr, const TFileReport& f) {
+std::string FileBody(const TWords& words, const TFileReport& f) {
     const std::string foundAs = QuoteInput(f.FoundAs);
     if (f.Outcome == TFileOutcome::Complete)
-        return tr(QT_TRANSLATE_NOOP("Report", "complete"));
+        return words(QT_TRANSLATE_NOOP("Report", "complete"));
     if (f.Outcome == TFileOutcome::Renamed)
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "found as %1, complete, and renamed back")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "found as %1, complete, and renamed back")),
                     {foundAs});
     if (f.FoundComplete)
         return Fill(f.NameCame
-                        ? tr(QT_TRANSLATE_NOOP("Report", "found as %1, complete, but not renamed "
+                        ? words(QT_TRANSLATE_NOOP("Report", "found as %1, complete, but not renamed "
                                                          "back, as a file of its name came"))
-                        : tr(QT_TRANSLATE_NOOP("Report", "found as %1, complete")),
+                        : words(QT_TRANSLATE_NOOP("Report", "found as %1, complete")),
                     {foundAs});
-    std::string text = Damage(tr, f);
+    std::string text = Damage(words, f);
     if (!f.Protected && f.Length > 0)
         text =
-            Fill(tr(QT_TRANSLATE_NOOP("Report", "%1; the set does not protect it, so it cannot be "
+            Fill(words(QT_TRANSLATE_NOOP("Report", "%1; the set does not protect it, so it cannot be "
                                                 "repaired")),
                  {text});
     if (f.Unsolved)
-        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1; these recovery slices cannot rebuild it")),
+        text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1; these recovery slices cannot rebuild it")),
                     {text});
     const std::string name = QuoteInput(f.Name);
     if (f.Outcome == TFileOutcome::RepairFailed)
         text = Fill(f.MatchedButCame
-                        ? tr(QT_TRANSLATE_NOOP("Report", "%1; repaired, but a file %2 came "
+                        ? words(QT_TRANSLATE_NOOP("Report", "%1; repaired, but a file %2 came "
                                                          "meanwhile and was left as it was"))
-                        : tr(QT_TRANSLATE_NOOP("Report", "%1; the repaired file did not match its "
+                        : words(QT_TRANSLATE_NOOP("Report", "%1; the repaired file did not match its "
                                                          "MD5, so %2 was left as it was")),
                     {text, name});
     if (f.Outcome == TFileOutcome::Repaired)
-        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {text});
+        text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {text});
     return text;
 }
 
 // "3 of 40 slices damaged, 5 recovery slices found".
-std::string SlicesFound(const TWords& tr, std::string_view before, std::uint32_t recovery) {
-    return Fill(recovery == 1 ? tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
-                              : tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
-                {before, tr.Number(recovery)});
+std::string SlicesFound(const TWords& words, std::string_view before, std::uint32_t recovery) {
+    return Fill(recovery == 1 ? words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
+                              : words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
+                {before, words.Number(recovery)});
 }
 
-std::string NeedsMore(const TWords& tr, std::uint32_t more) {
-    return Fill(more == 1 ? tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
-                          : tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
-                {tr.Number(more)});
+std::string NeedsMore(const TWords& words, std::uint32_t more) {
+    return Fill(more == 1 ? words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
+                          : words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
+                {words.Number(more)});
 }
 
-std::string TooMany(const TWords& tr, std::uint32_t limit) {
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
-                {tr.Number(limit)});
+std::string TooMany(const TWords& words, std::uint32_t limit) {
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
+                {words.Number(limit)});
 }
 
 } // namespace
 
 std::string FileLine(const TFileReport& file, const TFace& face) {
-    const TWords tr(face);
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2")),
-                {QuoteInput(file.Name), FileBody(tr, file)});
+    const TWords words(face);
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2")),
+                {QuoteInput(file.Name), FileBody(words, file)});
 }
 
 std::string SetLine(const TSetReport& set, const TFace& face) {
-    const TWords tr(face);
-    const std::string named = Fill(tr(QT_TRANSLATE_NOOP("Report", "recovery set %1")), {set.Name});
+    const TWords words(face);
+    const std::string named = Fill(words(QT_TRANSLATE_NOOP("Report", "recovery set %1")), {set.Name});
     const std::string counts =
-        SlicesFound(tr, SlicesDamaged(tr, set.DamagedSlices, set.InputSlices), set.RecoverySlices);
+        SlicesFound(words, SlicesDamaged(words, set.DamagedSlices, set.InputSlices), set.RecoverySlices);
     std::string verdict;
     switch (set.Outcome) {
     case TSetOutcome::AllComplete:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: all %2 files complete")),
-                    {named, tr.Number(static_cast<std::int64_t>(set.Files.size()))});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: all %2 files complete")),
+                    {named, words.Number(static_cast<std::int64_t>(set.Files.size()))});
     case TSetOutcome::NotAllInPlace:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: every file found, not every one in place")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: every file found, not every one in place")),
                     {named});
     case TSetOutcome::NeedsMore:
-        verdict = NeedsMore(tr, set.NeedMore);
+        verdict = NeedsMore(words, set.NeedMore);
         break;
     case TSetOutcome::TooMany:
-        verdict = TooMany(tr, set.MaxRebuild);
+        verdict = TooMany(words, set.MaxRebuild);
         break;
     case TSetOutcome::CanRepair:
-        verdict = tr(QT_TRANSLATE_NOOP("Report", "can be repaired"));
+        verdict = words(QT_TRANSLATE_NOOP("Report", "can be repaired"));
         break;
     case TSetOutcome::Unsolved:
         verdict =
-            tr(QT_TRANSLATE_NOOP("Report", "these recovery slices cannot rebuild the damage"));
+            words(QT_TRANSLATE_NOOP("Report", "these recovery slices cannot rebuild the damage"));
         break;
     case TSetOutcome::Repaired:
-        verdict = tr(QT_TRANSLATE_NOOP("Report", "repaired"));
+        verdict = words(QT_TRANSLATE_NOOP("Report", "repaired"));
         break;
     case TSetOutcome::NotEvery:
-        verdict = tr(QT_TRANSLATE_NOOP("Report", "not every file could be repaired"));
+        verdict = words(QT_TRANSLATE_NOOP("Report", "not every file could be repaired"));
         break;
     }
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")), {named, counts, verdict});
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")), {named, counts, verdict});
 }
 
 std::vector<std::string> FolderLines(const TFolderReport& report, const TFace& face) {
@@ -139,35 +139,35 @@ std::vector<std::string> FolderLines(const TFolderReport& report, const TFace& f
 
 std::string RecoveryFileLine(const TRecoverySetReport& set, const TRecoveryFile& file,
                              const TFace& face) {
-    const TWords tr(face);
+    const TWords words(face);
     const std::string name = DesktopName(file.Name);
     switch (file.Says) {
     case TRecoveryLine::Verified:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: verified by its recovery set")), {name});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: verified by its recovery set")), {name});
     case TRecoveryLine::Repaired:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {name});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {name});
     case TRecoveryLine::Damage:
         break;
     case TRecoveryLine::RenameBack:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "%1: found as %2, complete: can be renamed back")),
+            words(QT_TRANSLATE_NOOP("Report", "%1: found as %2, complete: can be renamed back")),
             {name, QuoteInput(file.Found.FoundAs)});
     case TRecoveryLine::Mendable: {
-        const std::string verdict = set.NeedMore > 0 ? NeedsMore(tr, set.NeedMore)
+        const std::string verdict = set.NeedMore > 0 ? NeedsMore(words, set.NeedMore)
                                     : set.DamagedSlices > set.MaxRebuild
-                                        ? TooMany(tr, set.MaxRebuild)
-                                        : tr(QT_TRANSLATE_NOOP("Report", "can be repaired"));
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")),
-                    {name, SlicesFound(tr, FileBody(tr, file.Found), set.RecoverySlices), verdict});
+                                        ? TooMany(words, set.MaxRebuild)
+                                        : words(QT_TRANSLATE_NOOP("Report", "can be repaired"));
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")),
+                    {name, SlicesFound(words, FileBody(words, file.Found), set.RecoverySlices), verdict});
     }
     }
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2")), {name, FileBody(tr, file.Found)});
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2")), {name, FileBody(words, file.Found)});
 }
 
 std::string RenameLine(const TRecoveryFile& file, const TFace& face) {
-    const TWords tr(face);
-    return Fill(file.Removed ? tr(QT_TRANSLATE_NOOP("Report", "%1: removed, the same as %2"))
-                             : tr(QT_TRANSLATE_NOOP("Report", "%1: renamed to %2")),
+    const TWords words(face);
+    return Fill(file.Removed ? words(QT_TRANSLATE_NOOP("Report", "%1: removed, the same as %2"))
+                             : words(QT_TRANSLATE_NOOP("Report", "%1: renamed to %2")),
                 {DesktopName(file.FoundAs), DesktopName(file.Name)});
 }
 

@@ -62,74 +62,74 @@ const struct {
 
 } // namespace
 
-std::string UnpackWords(const TFinding& f, const TWords& tr) {
+std::string UnpackWords(const TFinding& f, const TWords& words) {
     const std::string name = DesktopName(f.Name);
     const std::string entry = QuoteInput(f.Text);
     for (const auto& [kind, text] : NamedTexts)
         if (kind == f.Kind)
-            return Fill(tr(text), {name, entry, QuoteInput(f.Other)});
+            return Fill(words(text), {name, entry, QuoteInput(f.Other)});
     switch (f.Kind) {
     case TFact::EntryNameCannotBeFile:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "%1: the name %2 cannot be a file's; extracted as %3")),
+            words(QT_TRANSLATE_NOOP("Report", "%1: the name %2 cannot be a file's; extracted as %3")),
             {name, entry, DesktopName(f.Other)});
     case TFact::EntryNameTooLong:
-        return Fill(tr(QT_TRANSLATE_NOOP(
+        return Fill(words(QT_TRANSLATE_NOOP(
                         "Report", "%1: the name %2 is too long for a file; extracted as %3")),
                     {name, entry, DesktopName(f.Other)});
     case TFact::BombDeclared:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 would take %3 bytes, more than %4 "
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 would take %3 bytes, more than %4 "
                                                    "times the archive's size; stopped")),
-                    {name, entry, tr.Number(f.Found), std::to_string(f.Expected)});
+                    {name, entry, words.Number(f.Found), std::to_string(f.Expected)});
     case TFact::BombData:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 would take more than %3 bytes, %4 "
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 would take more than %3 bytes, %4 "
                                                    "times the archive's size; stopped")),
-                    {name, entry, tr.Number(f.Found), std::to_string(f.Expected)});
+                    {name, entry, words.Number(f.Found), std::to_string(f.Expected)});
     case TFact::DiskTooSmall:
-        return Fill(tr(QT_TRANSLATE_NOOP(
+        return Fill(words(QT_TRANSLATE_NOOP(
                         "Report", "%1: %2 needs %3 bytes, and the disk has %4 free; stopped")),
-                    {name, entry, tr.Number(f.Found), tr.Number(f.Expected)});
+                    {name, entry, words.Number(f.Found), words.Number(f.Expected)});
     case TFact::FileTooLarge:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 needs %3 bytes, more than a file can "
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 needs %3 bytes, more than a file can "
                                                    "hold on this disk; stopped")),
-                    {name, entry, tr.Number(f.Found)});
+                    {name, entry, words.Number(f.Found)});
     case TFact::CannotWriteEntry:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: cannot write %2: %3; nothing extracted")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: cannot write %2: %3; nothing extracted")),
                     {name, entry, ErrorText(f.Found)});
     case TFact::ArchiveUnreadable:
         if (f.Text.empty())
-            return Fill(tr(QT_TRANSLATE_NOOP("Report",
+            return Fill(words(QT_TRANSLATE_NOOP("Report",
                                              "%1: the archive cannot be read; nothing extracted")),
                         {name});
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2; nothing extracted")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2; nothing extracted")),
                     {name, DesktopName(f.Text)});
     case TFact::VolumesUnreadable:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "%1: a volume cannot be read: %2; nothing extracted")),
+            words(QT_TRANSLATE_NOOP("Report", "%1: a volume cannot be read: %2; nothing extracted")),
             {name, ErrorText(f.Found)});
     case TFact::VolumeReadFailed:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "%1: cannot read a volume: %2; nothing extracted")),
+            words(QT_TRANSLATE_NOOP("Report", "%1: cannot read a volume: %2; nothing extracted")),
             {name, ErrorText(f.Found)});
     case TFact::VolumeUnreadable:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: %3; nothing extracted")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: %3; nothing extracted")),
                     {name, DesktopName(f.Other), ErrorText(f.Found)});
     case TFact::VolumeNotRegular:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: it is not a regular "
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: it is not a regular "
                                                    "file; nothing extracted")),
                     {name, DesktopName(f.Other)});
     case TFact::CannotMakeFolder:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: cannot make a folder in %2: %3")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: cannot make a folder in %2: %3")),
                     {name, DesktopName(f.Other), ErrorText(f.Found)});
     case TFact::MoreVolumesMissing:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2 more volumes are missing")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 more volumes are missing")),
                     {name, std::to_string(f.Found)});
     case TFact::SetExtracted:
-        return Fill(f.Found == 1 ? tr(QT_TRANSLATE_NOOP("Report", "%1: %2 file extracted in %3"))
-                                 : tr(QT_TRANSLATE_NOOP("Report", "%1: %2 files extracted in %3")),
-                    {name, tr.Number(f.Found), DesktopName(f.Other)});
+        return Fill(f.Found == 1 ? words(QT_TRANSLATE_NOOP("Report", "%1: %2 file extracted in %3"))
+                                 : words(QT_TRANSLATE_NOOP("Report", "%1: %2 files extracted in %3")),
+                    {name, words.Number(f.Found), DesktopName(f.Other)});
     case TFact::CannotRemove:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: could not remove %2: %3")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: could not remove %2: %3")),
                     {name, DesktopName(f.Other), ErrorText(f.Found)});
     default:
         break;

@@ -29,10 +29,10 @@ class TWords {
 std::string Hex(std::int64_t value);
 
 // "a", "a and b", "a, b and c", and past the items listed "a, b, …, j and 5 more".
-std::string ListText(const TWords& tr, const std::vector<std::string>& items, std::int64_t count);
+std::string ListText(const TWords& words, const std::vector<std::string>& items, std::int64_t count);
 
 // The words for the findings of an archive set's extraction.
-std::string UnpackWords(const TFinding& finding, const TWords& tr);
+std::string UnpackWords(const TFinding& finding, const TWords& words);
 
 // The words for what reading a folder's PAR2 files met; empty for a kind of another wing.
-std::string Par2Words(const TFinding& finding, const TWords& tr);
+std::string Par2Words(const TFinding& finding, const TWords& words);

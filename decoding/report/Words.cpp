@@ -9,63 +9,63 @@
 namespace {
 
 // "more than 5 parts of at most 640 bytes hold".
-std::string HoldText(const TWords& tr, const TFinding& f) {
-    return Fill(f.Total == 1 ? tr(QT_TRANSLATE_NOOP("Report", "more than %1 part of at most %2 "
+std::string HoldText(const TWords& words, const TFinding& f) {
+    return Fill(f.Total == 1 ? words(QT_TRANSLATE_NOOP("Report", "more than %1 part of at most %2 "
                                                               "bytes hold"))
-                             : tr(QT_TRANSLATE_NOOP("Report", "more than %1 parts of at most %2 "
+                             : words(QT_TRANSLATE_NOOP("Report", "more than %1 parts of at most %2 "
                                                               "bytes hold")),
-                {std::to_string(f.Total), tr.Number(f.Largest)});
+                {std::to_string(f.Total), words.Number(f.Largest)});
 }
 
 // "bytes 641–1280 of 3200 are missing (part 2 of 5)".
-std::string MissingText(const TWords& tr, const TFinding& f) {
+std::string MissingText(const TWords& words, const TFinding& f) {
     std::vector<std::string> ranges;
     for (std::size_t i = 0; i < f.Gaps.size() && i < ListedItems; ++i) {
         const auto [start, end] = f.Gaps[i];
-        ranges.push_back(end - start == 1 ? tr.Number(end)
-                                          : Fill(tr(QT_TRANSLATE_NOOP("Report", "%1–%2")),
-                                                 {tr.Number(start + 1), tr.Number(end)}));
+        ranges.push_back(end - start == 1 ? words.Number(end)
+                                          : Fill(words(QT_TRANSLATE_NOOP("Report", "%1–%2")),
+                                                 {words.Number(start + 1), words.Number(end)}));
     }
     const bool oneByte = f.Gaps.size() == 1 && f.Gaps[0].second - f.Gaps[0].first == 1;
     std::string text =
-        Fill(oneByte ? tr(QT_TRANSLATE_NOOP("Report", "byte %1 of %2 is missing"))
-                     : tr(QT_TRANSLATE_NOOP("Report", "bytes %1 of %2 are missing")),
-             {ListText(tr, ranges, static_cast<std::int64_t>(f.Gaps.size())), tr.Number(f.Size)});
+        Fill(oneByte ? words(QT_TRANSLATE_NOOP("Report", "byte %1 of %2 is missing"))
+                     : words(QT_TRANSLATE_NOOP("Report", "bytes %1 of %2 are missing")),
+             {ListText(words, ranges, static_cast<std::int64_t>(f.Gaps.size())), words.Number(f.Size)});
     if (f.PartCount == 0)
         return text;
     std::vector<std::string> parts;
     for (const std::int64_t part : f.Parts)
         parts.push_back(std::to_string(part));
     const std::string partsText =
-        Fill(f.PartCount == 1 ? tr(QT_TRANSLATE_NOOP("Report", "part %1 of %2"))
-                              : tr(QT_TRANSLATE_NOOP("Report", "parts %1 of %2")),
-             {ListText(tr, parts, f.PartCount), std::to_string(f.Total)});
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 (%2)")), {text, partsText});
+        Fill(f.PartCount == 1 ? words(QT_TRANSLATE_NOOP("Report", "part %1 of %2"))
+                              : words(QT_TRANSLATE_NOOP("Report", "parts %1 of %2")),
+             {ListText(words, parts, f.PartCount), std::to_string(f.Total)});
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 (%2)")), {text, partsText});
 }
 
 // "it is a directory", or the system's words for an errno value.
-std::string WhyText(const TWords& tr, const TFinding& f) {
+std::string WhyText(const TWords& words, const TFinding& f) {
     switch (f.Why) {
     case TWhy::System:
         return std::generic_category().message(f.Error);
     case TWhy::Directory:
-        return tr(QT_TRANSLATE_NOOP("Report", "it is a directory"));
+        return words(QT_TRANSLATE_NOOP("Report", "it is a directory"));
     case TWhy::NotRegular:
-        return tr(QT_TRANSLATE_NOOP("Report", "it is not a regular file"));
+        return words(QT_TRANSLATE_NOOP("Report", "it is not a regular file"));
     case TWhy::InUse:
-        return tr(QT_TRANSLATE_NOOP("Report", "it is in use by another program"));
+        return words(QT_TRANSLATE_NOOP("Report", "it is in use by another program"));
     case TWhy::SymbolicLink:
-        return tr(QT_TRANSLATE_NOOP("Report", "it is a symbolic link"));
+        return words(QT_TRANSLATE_NOOP("Report", "it is a symbolic link"));
     case TWhy::EmptyName:
-        return tr(QT_TRANSLATE_NOOP("Report", "the name is empty"));
+        return words(QT_TRANSLATE_NOOP("Report", "the name is empty"));
     case TWhy::InputFile:
-        return tr(QT_TRANSLATE_NOOP("Report", "it is the input file"));
+        return words(QT_TRANSLATE_NOOP("Report", "it is the input file"));
     case TWhy::PlaceTaken:
-        return tr(QT_TRANSLATE_NOOP("Report", "another file has taken its place"));
+        return words(QT_TRANSLATE_NOOP("Report", "another file has taken its place"));
     case TWhy::NamesTaken:
-        return tr(QT_TRANSLATE_NOOP("Report", "every name like it is taken"));
+        return words(QT_TRANSLATE_NOOP("Report", "every name like it is taken"));
     case TWhy::Changed:
-        return tr(QT_TRANSLATE_NOOP("Report", "it changed while it was read"));
+        return words(QT_TRANSLATE_NOOP("Report", "it changed while it was read"));
     }
     return {};
 }
@@ -86,16 +86,16 @@ std::string Hex(std::int64_t value) {
     return text;
 }
 
-std::string ListText(const TWords& tr, const std::vector<std::string>& items, std::int64_t count) {
+std::string ListText(const TWords& words, const std::vector<std::string>& items, std::int64_t count) {
     const auto listed = static_cast<std::int64_t>(items.size());
     std::string text = items.empty() ? std::string() : items.front();
     for (std::size_t i = 1; i < items.size(); ++i)
         text = Fill(i + 1 == items.size() && listed == count
-                        ? tr(QT_TRANSLATE_NOOP("Report", "%1 and %2"))
-                        : tr(QT_TRANSLATE_NOOP("Report", "%1, %2")),
+                        ? words(QT_TRANSLATE_NOOP("Report", "%1 and %2"))
+                        : words(QT_TRANSLATE_NOOP("Report", "%1, %2")),
                     {text, items[i]});
     if (count > listed)
-        text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 and %2 more")),
+        text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1 and %2 more")),
                     {text, std::to_string(count - listed)});
     return text;
 }
@@ -117,185 +117,185 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 }
 
 std::string Words(const TFinding& f, const TFace& face) {
-    const TWords tr(face);
+    const TWords words(face);
     switch (f.Kind) {
     case TFact::TrailerMissing:
-        return tr(QT_TRANSLATE_NOOP("Report", "the trailer is missing: the article is cut off"));
+        return words(QT_TRANSLATE_NOOP("Report", "the trailer is missing: the article is cut off"));
     case TFact::SizeUnreadable:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the trailer's size %1 is unreadable")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "the trailer's size %1 is unreadable")),
                     {QuoteInput(f.Text)});
     case TFact::SizeMismatch:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the trailer says %2")),
-                    {tr.Number(f.Found), tr.Number(f.Expected)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the trailer says %2")),
+                    {words.Number(f.Found), words.Number(f.Expected)});
     case TFact::CrcUnreadable:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the trailer's CRC-32 %1 is unreadable")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "the trailer's CRC-32 %1 is unreadable")),
                     {QuoteInput(f.Text)});
     case TFact::CrcMismatch:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "CRC-32 is %1, the trailer says %2")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "CRC-32 is %1, the trailer says %2")),
                     {Hex(f.Found), Hex(f.Expected)});
     case TFact::FileCrcUnreadable:
-        return Fill(tr(QT_TRANSLATE_NOOP(
+        return Fill(words(QT_TRANSLATE_NOOP(
                         "Report", "the trailer's CRC-32 of the whole file %1 is unreadable")),
                     {QuoteInput(f.Text)});
     case TFact::EndUnreadable:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "the part line's end %1 is unreadable")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "the part line's end %1 is unreadable")),
                     {QuoteInput(f.Text)});
     case TFact::EndMismatch:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "it ends at byte %1, the part line says %2")),
-                    {tr.Number(f.Found), tr.Number(f.Expected)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "it ends at byte %1, the part line says %2")),
+                    {words.Number(f.Found), words.Number(f.Expected)});
     case TFact::HeaderSizeMismatch: {
         std::string text =
-            Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the header says %2")),
-                 {tr.Number(f.Found), tr.Number(f.Expected)});
+            Fill(words(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, the header says %2")),
+                 {words.Number(f.Found), words.Number(f.Expected)});
         if (f.Total != 0)
-            text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, %2")), {text, HoldText(tr, f)});
+            text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1, %2")), {text, HoldText(words, f)});
         return text;
     }
     case TFact::PartsCannotHold:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, %2")),
-                    {tr.Number(f.Found), HoldText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "size is %1 bytes, %2")),
+                    {words.Number(f.Found), HoldText(words, f)});
     case TFact::BytesMissing:
-        return MissingText(tr, f);
+        return MissingText(words, f);
     case TFact::FileCrcMismatch:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "CRC-32 of the whole file is %1, the trailer says %2")),
+            words(QT_TRANSLATE_NOOP("Report", "CRC-32 of the whole file is %1, the trailer says %2")),
             {Hex(f.Found), Hex(f.Expected)});
     case TFact::SizeNotReserved:
         return Fill(
             f.Found == 1
-                ? tr(QT_TRANSLATE_NOOP("Report", "the declared size of %1 bytes could not be "
+                ? words(QT_TRANSLATE_NOOP("Report", "the declared size of %1 bytes could not be "
                                                  "reserved on the disk; the file holds the %2 byte "
                                                  "written"))
-                : tr(QT_TRANSLATE_NOOP("Report",
+                : words(QT_TRANSLATE_NOOP("Report",
                                        "the declared size of %1 bytes could not be "
                                        "reserved on the disk; the file holds the %2 bytes "
                                        "written")),
-            {tr.Number(f.Expected), tr.Number(f.Found)});
+            {words.Number(f.Expected), words.Number(f.Found)});
     case TFact::NameCannotBeFile:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "the name %1 cannot be a file's; written as %2")),
+            words(QT_TRANSLATE_NOOP("Report", "the name %1 cannot be a file's; written as %2")),
             {QuoteInput(f.Text), DesktopName(f.Name)});
     case TFact::NameTooLong:
         return Fill(
-            tr(QT_TRANSLATE_NOOP("Report", "the name %1 is too long for a file; written as %2")),
+            words(QT_TRANSLATE_NOOP("Report", "the name %1 is too long for a file; written as %2")),
             {QuoteInput(f.Text), DesktopName(f.Name)});
     case TFact::NameTaken:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 already exists; written as %2")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 already exists; written as %2")),
                     {DesktopName(f.Other), DesktopName(f.Name)});
     case TFact::ReplacesCopy:
-        return tr(QT_TRANSLATE_NOOP("Report", "it replaces another copy the file held"));
+        return words(QT_TRANSLATE_NOOP("Report", "it replaces another copy the file held"));
     case TFact::ReplacesDamaged:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "it replaces the damaged copy from %1")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "it replaces the damaged copy from %1")),
                     {ShortenInput(f.Text)});
     case TFact::SoundCopyKept:
-        return tr(
+        return words(
             QT_TRANSLATE_NOOP("Report", "not written: the file holds a sound copy of these bytes"));
     case TFact::DotStuffingUndone:
-        return tr(QT_TRANSLATE_NOOP("Report", "NNTP dot-stuffing was undone (raw capture)"));
+        return words(QT_TRANSLATE_NOOP("Report", "NNTP dot-stuffing was undone (raw capture)"));
     case TFact::DotsUnproven:
-        return tr(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
+        return words(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
                                               "they stand, its lines would write over bytes past "
                                               "its end"));
     case TFact::OpenFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot open file %1: %2")),
-                    {DesktopName(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot open file %1: %2")),
+                    {DesktopName(f.Name), WhyText(words, f)});
     case TFact::ReadFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot read %1: %2")),
-                    {DesktopName(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot read %1: %2")),
+                    {DesktopName(f.Name), WhyText(words, f)});
     case TFact::CopyFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot copy %1 into %2: %3")),
-                    {DesktopName(f.Name), DesktopName(f.Other), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot copy %1 into %2: %3")),
+                    {DesktopName(f.Name), DesktopName(f.Other), WhyText(words, f)});
     case TFact::CreateFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot create file %1: %2")),
-                    {DesktopName(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot create file %1: %2")),
+                    {DesktopName(f.Name), WhyText(words, f)});
     case TFact::WriteFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Cannot write file %1: %2")),
-                    {DesktopName(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot write file %1: %2")),
+                    {DesktopName(f.Name), WhyText(words, f)});
     case TFact::NotInteger: {
         const std::string text =
-            Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 is not a valid integer value")),
+            Fill(words(QT_TRANSLATE_NOOP("Report", "%1 is not a valid integer value")),
                  {QuoteInput(f.Text)});
         if (f.Other.empty())
             return text;
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 (%2 in %3, line %4)")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 (%2 in %3, line %4)")),
                     {text, f.Other, DesktopName(f.Name), std::to_string(f.Found)});
     }
     case TFact::NoPartLine:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "List index out of bounds (%1)")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "List index out of bounds (%1)")),
                     {std::to_string(f.Found)});
     case TFact::HeaderWithoutName:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "yEnc header without name: %1")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "yEnc header without name: %1")),
                     {ShortenInput(f.Text)});
     case TFact::PartWithoutBegin:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "yEnc part line without begin: %1")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "yEnc part line without begin: %1")),
                     {ShortenInput(f.Text)});
     case TFact::BadBegin:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 is not a valid begin position")),
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 is not a valid begin position")),
                     {QuoteInput(f.Text)});
     case TFact::Message:
         return f.Text;
     case TFact::RepairOpenFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not open %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not open %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairReadFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not read %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not read %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairPositionFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not position in %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not position in %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairWriteFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not write %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not write %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairCreateFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not create %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not create %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairRemoveFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not remove %1: %2")),
-                    {QuoteInput(f.Name), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not remove %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairCopyFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not copy %1 to %2: %3")),
-                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not copy %1 to %2: %3")),
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
     case TFact::RepairRenameFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report", "Could not rename %1 to %2: %3")),
-                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not rename %1 to %2: %3")),
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
     case TFact::RepairedFolderFailed:
-        return Fill(tr(QT_TRANSLATE_NOOP("Report",
+        return Fill(words(QT_TRANSLATE_NOOP("Report",
                                          "%1 was repaired, but the folder %2 could not be written: "
                                          "%3")),
-                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(tr, f)});
+                    {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
     case TFact::RepairNoMemory:
-        return tr(QT_TRANSLATE_NOOP("Report", "Not enough memory to repair"));
+        return words(QT_TRANSLATE_NOOP("Report", "Not enough memory to repair"));
     case TFact::RepairCannotRebuild:
-        return tr(
+        return words(
             QT_TRANSLATE_NOOP("Report", "These recovery slices cannot rebuild the missing slices"));
     default:
         break;
     }
-    if (std::string text = Par2Words(f, tr); !text.empty())
+    if (std::string text = Par2Words(f, words); !text.empty())
         return text;
-    return UnpackWords(f, tr);
+    return UnpackWords(f, words);
 }
 
 std::string DescribeCheck(const TCheck& check, const TFace& face) {
-    const TWords tr(face);
+    const TWords words(face);
     std::string subject = DesktopName(check.Name);
     if (check.Part != 0)
-        subject = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, part %2")),
+        subject = Fill(words(QT_TRANSLATE_NOOP("Report", "%1, part %2")),
                        {subject, std::to_string(check.Part)});
     // Damage sends the user back to the input it came in.
     if (!check.Problems.empty() && !check.Input.empty())
-        subject = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1, from %2")),
+        subject = Fill(words(QT_TRANSLATE_NOOP("Report", "%1, from %2")),
                        {subject, ShortenInput(check.Input)});
     // A section or file that checked out says so before its notes; a note of an input is all it is.
     std::vector<std::string> items;
     for (const TFinding& problem : check.Problems)
         items.push_back(Words(problem, face));
     if (items.empty() && !check.InputNote)
-        items.push_back(tr(QT_TRANSLATE_NOOP("Report", "ok")));
+        items.push_back(words(QT_TRANSLATE_NOOP("Report", "ok")));
     for (const TFinding& note : check.Notes)
         items.push_back(Words(note, face));
     std::string said;
     for (const std::string& item : items)
-        said = said.empty() ? item : Fill(tr(QT_TRANSLATE_NOOP("Report", "%1; %2")), {said, item});
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: %2")), {subject, said});
+        said = said.empty() ? item : Fill(words(QT_TRANSLATE_NOOP("Report", "%1; %2")), {said, item});
+    return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2")), {subject, said});
 }

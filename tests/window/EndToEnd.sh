@@ -694,6 +694,22 @@ on_screen "$box"
 close_box
 quit_by_keys
 
+step "a Spanish desktop, then a German one: Spanish, then English, down to Qt's own dialog"
+# Only the variables choose: neither locale needs to be generated on the machine.
+for desktop in es_ES.UTF-8:Abrir de_DE.UTF-8:Open; do
+    launcher=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="${desktop%%:*}")
+    start
+    shot "window-${desktop%%.*}"
+    main_active
+    xdotool key alt+d
+    within 5 one_window "^${desktop#*:}\$" || fail "no dialog titled ${desktop#*:} under ${desktop%%:*}"
+    shot "dialog-${desktop%%.*}"
+    xdotool key Escape
+    within 5 no_window "^${desktop#*:}\$" || fail "the dialog stayed open"
+    quit_by_keys
+done
+launcher=()
+
 if [ ${#skipped[@]} -gt 0 ]; then
     (IFS=,; echo "SKIP: left out for want of a cpu controller: ${skipped[*]}; the rest passed")
     exit 77

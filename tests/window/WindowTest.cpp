@@ -1,3 +1,4 @@
+#include "decoding/report/Language.h"
 #include "window/Application.h"
 #include "window/MessageBox.h"
 #include "window/OpenDialog.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -42,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <signal.h>
 
@@ -773,6 +776,203 @@ class TWindowTest : public QObject {
         QCOMPARE(Form1->ProgressBar1->value(), 0);
         QCOMPARE(Form1->Button1->nextInFocusChain(), Form1->ProgressBar1);
         QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    }
+
+    void theWindowSpeaksItsLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("locale");
+        // The button, the two labels, the dialog's two file types and its read-only box.
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("grouped");
+        const QStringList catalan{
+            "&Decodificar fitxer(s)", "Decodificador yEnc",
+            "Fitxers .txt i .ntx",    "Fitxers de text (*.txt, *.ntx) (*.txt *.ntx)",
+            "Tots els fitxers (*)",   "Obre com a només lectura"};
+        const QStringList english{"&Decode file(s)",     "yEnc decoder",
+                                  ".txt and .ntx files", "Text files (*.txt, *.ntx) (*.txt *.ntx)",
+                                  "All files (*)",       "Open read-only"};
+        const QStringList spanish{
+            "&Decodificar archivo(s)", "Decodificador yEnc",
+            "Archivos .txt y .ntx",    "Archivos de texto (*.txt, *.ntx) (*.txt *.ntx)",
+            "Todos los archivos (*)",  "Abrir como solo lectura"};
+        // No translator: the texts as they are written, Qt's own in English, the locale's digits.
+        QTest::newRow("as written") << ""
+                                    << "de_DE" << catalan << "&Open"
+                                    << "12.345.678";
+        QTest::newRow("ca") << "ca"
+                            << "de_DE" << catalan << "&Obre"
+                            << "12.345.678";
+        QTest::newRow("en") << "en"
+                            << "de_DE" << english << "&Open"
+                            << "12,345,678";
+        QTest::newRow("es") << "es"
+                            << "de_DE" << spanish << "&Abrir"
+                            << "12.345.678";
+        // A locale of the language keeps its own grouping.
+        QTest::newRow("es in Mexico") << "es"
+                                      << "es_MX" << spanish << "&Abrir"
+                                      << "12,345,678";
+    }
+
+    void theWindowSpeaksItsLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, words);
+        QFETCH(QString, open);
+        QFETCH(QString, grouped);
+        const auto asWritten = qScopeGuard([] { Application->UseLanguage(""); });
+        delete std::exchange(Form1, nullptr);
+        Application->UseLanguage(language.toStdString(), QLocale(locale));
+        Form1 = new TForm1;
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QCOMPARE(Form1->Button1->text(), words[0]);
+        QCOMPARE(Form1->Label2->text(), words[1]);
+        QCOMPARE(Form1->Label3->text(), words[2]);
+        // The window cannot grow: every text fits its fixed place.
+        for (QLabel* label : {Form1->Label2, Form1->Label3})
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+        QVERIFY2(Form1->Button1->sizeHint().width() <= Form1->Button1->width(),
+                 qPrintable(QString::number(Form1->Button1->sizeHint().width())));
+        QCOMPARE(QLocale().toString(12345678), grouped);
+        QStringList shownFilters;
+        QString shownReadOnly, shownOpen;
+        WhenModal<TFileDialog>([&](TFileDialog* dialog) {
+            shownFilters = dialog->nameFilters();
+            shownReadOnly = dialog->ReadOnlyBox()->text();
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                shownOpen = buttons->button(QDialogButtonBox::Open)->text();
+            dialog->reject();
+        });
+        ClickButton();
+        QCOMPARE(shownFilters, words.mid(3, 2));
+        QCOMPARE(shownReadOnly, words[5]);
+        // Qt's own words come from Qt's translations.
+        QCOMPARE(shownOpen, open);
+    }
+
+    void everyShippedLanguageIsBuiltInAndKeepsWhatItsTextsHold_data() {
+        QTest::addColumn<QString>("language");
+        for (const char* language : ShippedLanguages)
+            QTest::newRow(language) << QString(language);
+    }
+
+    void everyShippedLanguageIsBuiltInAndKeepsWhatItsTextsHold() {
+        QFETCH(QString, language);
+        QVERIFY(QFile::exists(":/i18n/quarlin_" + language + ".qm"));
+        QFile file(QUARLIN_TRANSLATIONS_DIR "/quarlin_" + language + ".ts");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // A translation keeps its text's placeholders, in any order, and its accelerator.
+        const auto kept = [](const QString& text) {
+            QStringList marks;
+            for (const QRegularExpressionMatch& mark :
+                 QRegularExpression("%[1-9]").globalMatch(text))
+                marks << mark.captured();
+            marks.sort();
+            return marks.join(' ') + (QString(text).remove("&&").contains('&') ? " &" : "");
+        };
+        QXmlStreamReader xml(&file);
+        QString source;
+        int translations = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"source") {
+                source = xml.readElementText();
+            } else if (xml.name() == u"translation") {
+                ++translations;
+                const QString translation = xml.readElementText();
+                QVERIFY2(kept(translation) == kept(source),
+                         qPrintable(source + " -> " + translation));
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(translations > 0);
+    }
+
+    void theBoxesSpeakTheLanguageWithOneAcceleratorEach_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("repair");
+        QTest::addColumn<QString>("extract");
+        QTest::addColumn<QString>("ok");
+        QTest::newRow("as written")
+            << ""
+            << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"
+            << "and 1 more"
+            << "&Reparar"
+            << "&Extreure"
+            << "OK";
+        QTest::newRow("ca")
+            << "ca"
+            << "joystick.jpg, part 1: el CRC-32 és 1a2b3c4d, la línia final diu aca76043"
+            << "i 1 més"
+            << "&Reparar"
+            << "&Extreure"
+            << "D'acord";
+        QTest::newRow("en") << "en"
+                            << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"
+                            << "and 1 more"
+                            << "&Repair"
+                            << "&Extract"
+                            << "OK";
+        QTest::newRow("es")
+            << "es"
+            << "joystick.jpg, parte 1: el CRC-32 es 1a2b3c4d, la línea final dice aca76043"
+            << "y 1 más"
+            << "&Reparar"
+            << "E&xtraer"
+            << "Aceptar";
+    }
+
+    void theBoxesSpeakTheLanguageWithOneAcceleratorEach() {
+        QFETCH(QString, language);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, repair);
+        QFETCH(QString, extract);
+        QFETCH(QString, ok);
+        const auto asWritten = qScopeGuard([] { Application->UseLanguage(""); });
+        Application->UseLanguage(language.toStdString(), QLocale("de_DE"));
+        std::vector<TCheck> checks;
+        for (int part = 1; part <= 21; ++part)
+            checks.push_back(
+                {"joystick.jpg",
+                 part,
+                 false,
+                 {{.Kind = TFact::CrcMismatch, .Found = 0x1a2b3c4d, .Expected = 0xaca76043}}});
+        TRecoveryReport recovery;
+        recovery.CanRepair = true;
+        TUnpackReport archives;
+        archives.CanUnpack = true;
+        QString text;
+        QStringList texts;
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            QAbstractButton* chosen = box->button(QMessageBox::Ok);
+            for (QAbstractButton* button : box->buttons()) {
+                texts << button->text();
+                if (button->text() == extract)
+                    chosen = button;
+            }
+            chosen->click();
+        });
+        // The button chosen is told apart from the others whatever its words.
+        QCOMPARE(Form1->ShowDamage(checks, {}, &recovery, &archives), TRunChoice::Unpack);
+        QCOMPARE(text.split('\n').first(), first);
+        QCOMPARE(text.split('\n').last(), last);
+        QVERIFY2(texts.contains(repair) && texts.contains(extract) && texts.contains(ok),
+                 qPrintable(texts.join(", ")));
+        // No two buttons answer to the same Alt key.
+        QString keys;
+        for (const QString& button : texts)
+            if (const qsizetype mark = button.indexOf('&'); mark >= 0)
+                keys += button.at(mark + 1).toLower();
+        for (const QChar key : keys)
+            QVERIFY2(keys.count(key) == 1, qPrintable(texts.join(", ")));
     }
 
     void dialogSettings() {

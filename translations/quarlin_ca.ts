@@ -1,0 +1,841 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ca_ES">
+<context>
+    <name>Report</name>
+    <message>
+        <source>more than %1 part of at most %2 bytes hold</source>
+        <translation>més del que cap en %1 part de com a molt %2 bytes</translation>
+    </message>
+    <message>
+        <source>more than %1 parts of at most %2 bytes hold</source>
+        <translation>més del que caben en %1 parts de com a molt %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1–%2</source>
+        <translation>%1–%2</translation>
+    </message>
+    <message>
+        <source>byte %1 of %2 is missing</source>
+        <translation>falta el byte %1 de %2</translation>
+    </message>
+    <message>
+        <source>bytes %1 of %2 are missing</source>
+        <translation>falten els bytes %1 de %2</translation>
+    </message>
+    <message>
+        <source>part %1 of %2</source>
+        <translation>part %1 de %2</translation>
+    </message>
+    <message>
+        <source>parts %1 of %2</source>
+        <translation>parts %1 de %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 i %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 i %2 més</translation>
+    </message>
+    <message>
+        <source>the trailer is missing: the article is cut off</source>
+        <translation>falta la línia final: l&apos;article està tallat</translation>
+    </message>
+    <message>
+        <source>the trailer&apos;s size %1 is unreadable</source>
+        <translation>la mida %1 de la línia final és il·legible</translation>
+    </message>
+    <message>
+        <source>size is %1 bytes, the trailer says %2</source>
+        <translation>la mida és de %1 bytes, la línia final diu %2</translation>
+    </message>
+    <message>
+        <source>the trailer&apos;s CRC-32 %1 is unreadable</source>
+        <translation>el CRC-32 %1 de la línia final és il·legible</translation>
+    </message>
+    <message>
+        <source>CRC-32 is %1, the trailer says %2</source>
+        <translation>el CRC-32 és %1, la línia final diu %2</translation>
+    </message>
+    <message>
+        <source>the trailer&apos;s CRC-32 of the whole file %1 is unreadable</source>
+        <translation>el CRC-32 del fitxer sencer %1 de la línia final és il·legible</translation>
+    </message>
+    <message>
+        <source>the part line&apos;s end %1 is unreadable</source>
+        <translation>el final %1 de la línia de part és il·legible</translation>
+    </message>
+    <message>
+        <source>it ends at byte %1, the part line says %2</source>
+        <translation>acaba al byte %1, la línia de part diu %2</translation>
+    </message>
+    <message>
+        <source>size is %1 bytes, the header says %2</source>
+        <translation>la mida és de %1 bytes, la capçalera diu %2</translation>
+    </message>
+    <message>
+        <source>size is %1 bytes, %2</source>
+        <translation>la mida és de %1 bytes, %2</translation>
+    </message>
+    <message>
+        <source>CRC-32 of the whole file is %1, the trailer says %2</source>
+        <translation>el CRC-32 del fitxer sencer és %1, la línia final diu %2</translation>
+    </message>
+    <message>
+        <source>the declared size of %1 bytes could not be reserved on the disk; the file holds the %2 byte written</source>
+        <translation>no s&apos;ha pogut reservar al disc la mida declarada de %1 bytes; el fitxer conté el %2 byte escrit</translation>
+    </message>
+    <message>
+        <source>the declared size of %1 bytes could not be reserved on the disk; the file holds the %2 bytes written</source>
+        <translation>no s&apos;ha pogut reservar al disc la mida declarada de %1 bytes; el fitxer conté els %2 bytes escrits</translation>
+    </message>
+    <message>
+        <source>the name %1 cannot be a file&apos;s; written as %2</source>
+        <translation>el nom %1 no pot ser el d&apos;un fitxer; escrit com a %2</translation>
+    </message>
+    <message>
+        <source>the name %1 is too long for a file; written as %2</source>
+        <translation>el nom %1 és massa llarg per a un fitxer; escrit com a %2</translation>
+    </message>
+    <message>
+        <source>%1 already exists; written as %2</source>
+        <translation>%1 ja existeix; escrit com a %2</translation>
+    </message>
+    <message>
+        <source>it replaces another copy the file held</source>
+        <translation>substitueix una altra còpia que tenia el fitxer</translation>
+    </message>
+    <message>
+        <source>it replaces the damaged copy from %1</source>
+        <translation>substitueix la còpia danyada de %1</translation>
+    </message>
+    <message>
+        <source>not written: the file holds a sound copy of these bytes</source>
+        <translation>no s&apos;ha escrit: el fitxer ja té una còpia sana d&apos;aquests bytes</translation>
+    </message>
+    <message>
+        <source>NNTP dot-stuffing was undone (raw capture)</source>
+        <translation>s&apos;han tret els punts que hi afegeix NNTP (captura en brut)</translation>
+    </message>
+    <message>
+        <source>written with NNTP&apos;s dots taken off, unproven: as they stand, its lines would write over bytes past its end</source>
+        <translation>escrit sense els punts d&apos;NNTP, sense prova: tal com són, les seves línies escriurien sobre bytes més enllà del seu final</translation>
+    </message>
+    <message>
+        <source>%1, part %2</source>
+        <translation>%1, part %2</translation>
+    </message>
+    <message>
+        <source>%1, from %2</source>
+        <translation>%1, de %2</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>correcte</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>recovery set %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the packet at offset %1 is cut off by the end of the file; it is not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the packet at offset %1 is longer than the rest of the file; it is not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the packet at offset %1 has a length that is not a multiple of 4 of at least 64 bytes; it is not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the packet at offset %1 is longer than any such packet can be; it is not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the packet at offset %1 does not match its MD5; it is not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 damaged packets in all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main packet is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main packet does not give the set&apos;s ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main packet has a wrong length</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its slice size %1 is not a multiple of 4 from 4 to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main packet lists fewer files than it counts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main packet lists a file twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description of its file %1 is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a file description is too short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a file description does not give its file&apos;s ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it names a file %1 that would not stay in its folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it names the file %1 twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it gives %1 the impossible length %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has more than %1 input slices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another set names the same files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>slice checksums for a file it does not list; not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a description for a file it does not list; not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the description of its unprotected file %1 is missing; it is not checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the slice checksums of %1 do not fit its length; it is checked whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the slice checksums of %1 are missing; it is checked whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a recovery slice is not as long as its slice size; not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recovery exponent %1 is out of range; not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recovery exponent %1 comes more than once; one is used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder holds %1 recovery sets; each is checked on its own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no recovery set found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 slices damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>does not match its MD5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>found as %1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2 bytes long instead of %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>found as %1, complete, and renamed back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>found as %1, complete, but not renamed back, as a file of its name came</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>found as %1, complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; the set does not protect it, so it cannot be repaired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; these recovery slices cannot rebuild it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; repaired, but a file %2 came meanwhile and was left as it was</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; the repaired file did not match its MD5, so %2 was left as it was</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: repaired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2 recovery slice found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2 recovery slices found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs %1 more recovery slice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs %1 more recovery slices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>more than the %1 slices one repair can rebuild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: all %2 files complete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: every file found, not every one in place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>can be repaired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>these recovery slices cannot rebuild the damage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>repaired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not every file could be repaired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: verified by its recovery set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: found as %2, complete: can be renamed back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: removed, the same as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: renamed to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 leaves the folder; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is an absolute path; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 has no name; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is a device; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is a FIFO; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is a socket; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is of a type Quarlin does not know; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is a symbolic link to %3, which may lead out of the folder; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is a hard link to %3, which was not extracted; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 goes through %3, a symbolic link; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 goes through %3, which is not a folder; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is already extracted as a folder; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 is already extracted, not as a folder; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: an entry&apos;s name cannot be read; not extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 was setuid; extracted without it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 was setgid; extracted without it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 was setuid and setgid; extracted without them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no volume to extract</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: encrypted; Quarlin cannot unpack it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: encrypted, and no password given opens it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is damaged: repair first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is missing: repair first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not extracted: stopped at your request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the archives were kept, as not every entry was extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the archives and their recovery files were removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the name %2 cannot be a file&apos;s; extracted as %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the name %2 is too long for a file; extracted as %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 would take %3 bytes, more than %4 times the archive&apos;s size; stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 would take more than %3 bytes, %4 times the archive&apos;s size; stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 needs %3 bytes, and the disk has %4 free; stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 needs %3 bytes, more than a file can hold on this disk; stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: cannot write %2: %3; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the archive cannot be read; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: a volume cannot be read: %2; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: cannot read a volume: %2; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 cannot be read: %3; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 cannot be read: it is not a regular file; nothing extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: cannot make a folder in %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 more volumes are missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 file extracted in %3</source>
+        <translation type="unfinished">%1: %2 fitxer extret a %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 files extracted in %3</source>
+        <translation type="unfinished">%1: %2 fitxers extrets a %3</translation>
+    </message>
+    <message>
+        <source>%1: could not remove %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is in use by another program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is the input file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another file has taken its place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>every name like it is taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it changed while it was read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot copy %1 into %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a valid integer value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 in %3, line %4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yEnc header without name: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yEnc part line without begin: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a valid begin position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not position in %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not copy %1 to %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not rename %1 to %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was repaired, but the folder %2 could not be written: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to repair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These recovery slices cannot rebuild the missing slices</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Error desconegut</translation>
+    </message>
+</context>
+<context>
+    <name>TFileDialog</name>
+    <message>
+        <source>Obre com a només lectura</source>
+        <translation>Obre com a només lectura</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Quarlin v%1</source>
+        <translation>Quarlin v%1</translation>
+    </message>
+    <message>
+        <source>Decodificador yEnc</source>
+        <translation>Decodificador yEnc</translation>
+    </message>
+    <message>
+        <source>Fitxers .txt i .ntx</source>
+        <translation>Fitxers .txt i .ntx</translation>
+    </message>
+    <message>
+        <source>&amp;Decodificar fitxer(s)</source>
+        <translation>&amp;Decodificar fitxer(s)</translation>
+    </message>
+    <message>
+        <source>Fitxers de text (*.txt, *.ntx)</source>
+        <translation>Fitxers de text (*.txt, *.ntx)</translation>
+    </message>
+    <message>
+        <source>Tots els fitxers</source>
+        <translation>Tots els fitxers</translation>
+    </message>
+    <message>
+        <source>Stopped at your request in %1</source>
+        <translation>Aturat a petició vostra a %1</translation>
+    </message>
+    <message>
+        <source>Not decoded: %1</source>
+        <translation>Sense decodificar: %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot take new files: %2.
+Choose another folder for the files of this run?</source>
+        <translation>La carpeta %1 no admet fitxers nous: %2.
+Voleu triar una altra carpeta per als fitxers d&apos;aquesta decodificació?</translation>
+    </message>
+    <message>
+        <source>Choose a folder…</source>
+        <translation>Tria una carpeta…</translation>
+    </message>
+    <message>
+        <source>Choose a folder for the decoded files</source>
+        <translation>Trieu una carpeta per als fitxers decodificats</translation>
+    </message>
+    <message>
+        <source>Stop extracting? Nothing is left half-done.</source>
+        <translation>Voleu aturar l&apos;extracció? No queda res a mitges.</translation>
+    </message>
+    <message>
+        <source>Stop decoding? The section being written is finished first, and the files are completed as they stand.</source>
+        <translation>Voleu aturar la decodificació? Primer s&apos;acaba la secció que s&apos;està escrivint, i els fitxers es completen tal com estan.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 i %2 més</translation>
+    </message>
+    <message>
+        <source>%1 written in %2</source>
+        <translation>%1 escrit a %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more written in %3</source>
+        <translation>%1 i %2 més escrits a %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 file extracted in %3</source>
+        <translation>%1: %2 fitxer extret a %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 files extracted in %3</source>
+        <translation>%1: %2 fitxers extrets a %3</translation>
+    </message>
+    <message>
+        <source>%1: no yEnc data</source>
+        <translation>%1: no hi ha dades yEnc</translation>
+    </message>
+    <message>
+        <source>%1: ready to extract</source>
+        <translation>%1: a punt per extreure</translation>
+    </message>
+    <message>
+        <source>&amp;Reparar</source>
+        <translation>&amp;Reparar</translation>
+    </message>
+    <message>
+        <source>&amp;Extreure</source>
+        <translation>&amp;Extreure</translation>
+    </message>
+    <message>
+        <source>Reparar</source>
+        <translation>Reparar</translation>
+    </message>
+    <message>
+        <source>The password was wrong. %1 is encrypted. Password:</source>
+        <translation>La contrasenya era incorrecta. %1 està xifrat. Contrasenya:</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted. Password:</source>
+        <translation>%1 està xifrat. Contrasenya:</translation>
+    </message>
+    <message>
+        <source>Voleu extreure els arxius, cadascun en una carpeta al seu costat?</source>
+        <translation>Voleu extreure els arxius, cadascun en una carpeta al seu costat?</translation>
+    </message>
+    <message>
+        <source>Esborra els arxius i els fitxers de recuperació després</source>
+        <translation>Esborra els arxius i els fitxers de recuperació després</translation>
+    </message>
+    <message>
+        <source>Extreure</source>
+        <translation>Extreure</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>i %1 més</translation>
+    </message>
+</context>
+<context>
+    <name>TNotifier</name>
+    <message>
+        <source>Obre la carpeta</source>
+        <translation>Obre la carpeta</translation>
+    </message>
+</context>
+</TS>
