@@ -18,8 +18,8 @@ std::string Damage(const TWords& words, const TFileReport& f) {
     std::string text = f.Protected ? SlicesDamaged(words, f.DamagedSlices, f.Slices)
                                    : words(QT_TRANSLATE_NOOP("Report", "does not match its MD5"));
     if (!f.FoundAs.empty())
-        text =
-            Fill(words(QT_TRANSLATE_NOOP("Report", "found as %1, %2")), {QuoteInput(f.FoundAs), text});
+        text = Fill(words(QT_TRANSLATE_NOOP("Report", "found as %1, %2")),
+                    {QuoteInput(f.FoundAs), text});
     if (f.Size != f.Length)
         text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1, %2 bytes long instead of %3")),
                     {text, words.Number(static_cast<std::int64_t>(f.Size)),
@@ -36,28 +36,30 @@ std::string FileBody(const TWords& words, const TFileReport& f) {
         return Fill(words(QT_TRANSLATE_NOOP("Report", "found as %1, complete, and renamed back")),
                     {foundAs});
     if (f.FoundComplete)
-        return Fill(f.NameCame
-                        ? words(QT_TRANSLATE_NOOP("Report", "found as %1, complete, but not renamed "
-                                                         "back, as a file of its name came"))
-                        : words(QT_TRANSLATE_NOOP("Report", "found as %1, complete")),
-                    {foundAs});
+        return Fill(
+            f.NameCame ? words(QT_TRANSLATE_NOOP("Report", "found as %1, complete, but not renamed "
+                                                           "back, as a file of its name came"))
+                       : words(QT_TRANSLATE_NOOP("Report", "found as %1, complete")),
+            {foundAs});
     std::string text = Damage(words, f);
     if (!f.Protected && f.Length > 0)
-        text =
-            Fill(words(QT_TRANSLATE_NOOP("Report", "%1; the set does not protect it, so it cannot be "
-                                                "repaired")),
-                 {text});
+        text = Fill(
+            words(QT_TRANSLATE_NOOP("Report", "%1; the set does not protect it, so it cannot be "
+                                              "repaired")),
+            {text});
     if (f.Unsolved)
-        text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1; these recovery slices cannot rebuild it")),
-                    {text});
+        text =
+            Fill(words(QT_TRANSLATE_NOOP("Report", "%1; these recovery slices cannot rebuild it")),
+                 {text});
     const std::string name = QuoteInput(f.Name);
     if (f.Outcome == TFileOutcome::RepairFailed)
-        text = Fill(f.MatchedButCame
-                        ? words(QT_TRANSLATE_NOOP("Report", "%1; repaired, but a file %2 came "
+        text =
+            Fill(f.MatchedButCame
+                     ? words(QT_TRANSLATE_NOOP("Report", "%1; repaired, but a file %2 came "
                                                          "meanwhile and was left as it was"))
-                        : words(QT_TRANSLATE_NOOP("Report", "%1; the repaired file did not match its "
+                     : words(QT_TRANSLATE_NOOP("Report", "%1; the repaired file did not match its "
                                                          "MD5, so %2 was left as it was")),
-                    {text, name});
+                 {text, name});
     if (f.Outcome == TFileOutcome::Repaired)
         text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {text});
     return text;
@@ -77,8 +79,9 @@ std::string NeedsMore(const TWords& words, std::uint32_t more) {
 }
 
 std::string TooMany(const TWords& words, std::uint32_t limit) {
-    return Fill(words(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
-                {words.Number(limit)});
+    return Fill(
+        words(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
+        {words.Number(limit)});
 }
 
 } // namespace
@@ -91,17 +94,19 @@ std::string FileLine(const TFileReport& file, const TFace& face) {
 
 std::string SetLine(const TSetReport& set, const TFace& face) {
     const TWords words(face);
-    const std::string named = Fill(words(QT_TRANSLATE_NOOP("Report", "recovery set %1")), {set.Name});
-    const std::string counts =
-        SlicesFound(words, SlicesDamaged(words, set.DamagedSlices, set.InputSlices), set.RecoverySlices);
+    const std::string named =
+        Fill(words(QT_TRANSLATE_NOOP("Report", "recovery set %1")), {set.Name});
+    const std::string counts = SlicesFound(
+        words, SlicesDamaged(words, set.DamagedSlices, set.InputSlices), set.RecoverySlices);
     std::string verdict;
     switch (set.Outcome) {
     case TSetOutcome::AllComplete:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: all %2 files complete")),
                     {named, words.Number(static_cast<std::int64_t>(set.Files.size()))});
     case TSetOutcome::NotAllInPlace:
-        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: every file found, not every one in place")),
-                    {named});
+        return Fill(
+            words(QT_TRANSLATE_NOOP("Report", "%1: every file found, not every one in place")),
+            {named});
     case TSetOutcome::NeedsMore:
         verdict = NeedsMore(words, set.NeedMore);
         break;
@@ -157,8 +162,9 @@ std::string RecoveryFileLine(const TRecoverySetReport& set, const TRecoveryFile&
                                     : set.DamagedSlices > set.MaxRebuild
                                         ? TooMany(words, set.MaxRebuild)
                                         : words(QT_TRANSLATE_NOOP("Report", "can be repaired"));
-        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")),
-                    {name, SlicesFound(words, FileBody(words, file.Found), set.RecoverySlices), verdict});
+        return Fill(
+            words(QT_TRANSLATE_NOOP("Report", "%1: %2: %3")),
+            {name, SlicesFound(words, FileBody(words, file.Found), set.RecoverySlices), verdict});
     }
     }
     return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2")), {name, FileBody(words, file.Found)});

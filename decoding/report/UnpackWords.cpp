@@ -70,20 +70,20 @@ std::string UnpackWords(const TFinding& f, const TWords& words) {
             return Fill(words(text), {name, entry, QuoteInput(f.Other)});
     switch (f.Kind) {
     case TFact::EntryNameCannotBeFile:
-        return Fill(
-            words(QT_TRANSLATE_NOOP("Report", "%1: the name %2 cannot be a file's; extracted as %3")),
-            {name, entry, DesktopName(f.Other)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report",
+                                            "%1: the name %2 cannot be a file's; extracted as %3")),
+                    {name, entry, DesktopName(f.Other)});
     case TFact::EntryNameTooLong:
         return Fill(words(QT_TRANSLATE_NOOP(
                         "Report", "%1: the name %2 is too long for a file; extracted as %3")),
                     {name, entry, DesktopName(f.Other)});
     case TFact::BombDeclared:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 would take %3 bytes, more than %4 "
-                                                   "times the archive's size; stopped")),
+                                                      "times the archive's size; stopped")),
                     {name, entry, words.Number(f.Found), std::to_string(f.Expected)});
     case TFact::BombData:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 would take more than %3 bytes, %4 "
-                                                   "times the archive's size; stopped")),
+                                                      "times the archive's size; stopped")),
                     {name, entry, words.Number(f.Found), std::to_string(f.Expected)});
     case TFact::DiskTooSmall:
         return Fill(words(QT_TRANSLATE_NOOP(
@@ -91,32 +91,34 @@ std::string UnpackWords(const TFinding& f, const TWords& words) {
                     {name, entry, words.Number(f.Found), words.Number(f.Expected)});
     case TFact::FileTooLarge:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 needs %3 bytes, more than a file can "
-                                                   "hold on this disk; stopped")),
+                                                      "hold on this disk; stopped")),
                     {name, entry, words.Number(f.Found)});
     case TFact::CannotWriteEntry:
-        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: cannot write %2: %3; nothing extracted")),
-                    {name, entry, ErrorText(f.Found)});
+        return Fill(
+            words(QT_TRANSLATE_NOOP("Report", "%1: cannot write %2: %3; nothing extracted")),
+            {name, entry, ErrorText(f.Found)});
     case TFact::ArchiveUnreadable:
         if (f.Text.empty())
-            return Fill(words(QT_TRANSLATE_NOOP("Report",
-                                             "%1: the archive cannot be read; nothing extracted")),
+            return Fill(words(QT_TRANSLATE_NOOP(
+                            "Report", "%1: the archive cannot be read; nothing extracted")),
                         {name});
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2; nothing extracted")),
                     {name, DesktopName(f.Text)});
     case TFact::VolumesUnreadable:
-        return Fill(
-            words(QT_TRANSLATE_NOOP("Report", "%1: a volume cannot be read: %2; nothing extracted")),
-            {name, ErrorText(f.Found)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report",
+                                            "%1: a volume cannot be read: %2; nothing extracted")),
+                    {name, ErrorText(f.Found)});
     case TFact::VolumeReadFailed:
         return Fill(
             words(QT_TRANSLATE_NOOP("Report", "%1: cannot read a volume: %2; nothing extracted")),
             {name, ErrorText(f.Found)});
     case TFact::VolumeUnreadable:
-        return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: %3; nothing extracted")),
-                    {name, DesktopName(f.Other), ErrorText(f.Found)});
+        return Fill(
+            words(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: %3; nothing extracted")),
+            {name, DesktopName(f.Other), ErrorText(f.Found)});
     case TFact::VolumeNotRegular:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 cannot be read: it is not a regular "
-                                                   "file; nothing extracted")),
+                                                      "file; nothing extracted")),
                     {name, DesktopName(f.Other)});
     case TFact::CannotMakeFolder:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: cannot make a folder in %2: %3")),
@@ -125,8 +127,9 @@ std::string UnpackWords(const TFinding& f, const TWords& words) {
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2 more volumes are missing")),
                     {name, std::to_string(f.Found)});
     case TFact::SetExtracted:
-        return Fill(f.Found == 1 ? words(QT_TRANSLATE_NOOP("Report", "%1: %2 file extracted in %3"))
-                                 : words(QT_TRANSLATE_NOOP("Report", "%1: %2 files extracted in %3")),
+        return Fill(f.Found == 1
+                        ? words(QT_TRANSLATE_NOOP("Report", "%1: %2 file extracted in %3"))
+                        : words(QT_TRANSLATE_NOOP("Report", "%1: %2 files extracted in %3")),
                     {name, words.Number(f.Found), DesktopName(f.Other)});
     case TFact::CannotRemove:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: could not remove %2: %3")),

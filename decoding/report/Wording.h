@@ -29,7 +29,8 @@ class TWords {
 std::string Hex(std::int64_t value);
 
 // "a", "a and b", "a, b and c", and past the items listed "a, b, …, j and 5 more".
-std::string ListText(const TWords& words, const std::vector<std::string>& items, std::int64_t count);
+std::string ListText(const TWords& words, const std::vector<std::string>& items,
+                     std::int64_t count);
 
 // The words for the findings of an archive set's extraction.
 std::string UnpackWords(const TFinding& finding, const TWords& words);

@@ -11,9 +11,9 @@ namespace {
 // "more than 5 parts of at most 640 bytes hold".
 std::string HoldText(const TWords& words, const TFinding& f) {
     return Fill(f.Total == 1 ? words(QT_TRANSLATE_NOOP("Report", "more than %1 part of at most %2 "
-                                                              "bytes hold"))
+                                                                 "bytes hold"))
                              : words(QT_TRANSLATE_NOOP("Report", "more than %1 parts of at most %2 "
-                                                              "bytes hold")),
+                                                                 "bytes hold")),
                 {std::to_string(f.Total), words.Number(f.Largest)});
 }
 
@@ -27,10 +27,10 @@ std::string MissingText(const TWords& words, const TFinding& f) {
                                                  {words.Number(start + 1), words.Number(end)}));
     }
     const bool oneByte = f.Gaps.size() == 1 && f.Gaps[0].second - f.Gaps[0].first == 1;
-    std::string text =
-        Fill(oneByte ? words(QT_TRANSLATE_NOOP("Report", "byte %1 of %2 is missing"))
-                     : words(QT_TRANSLATE_NOOP("Report", "bytes %1 of %2 are missing")),
-             {ListText(words, ranges, static_cast<std::int64_t>(f.Gaps.size())), words.Number(f.Size)});
+    std::string text = Fill(
+        oneByte ? words(QT_TRANSLATE_NOOP("Report", "byte %1 of %2 is missing"))
+                : words(QT_TRANSLATE_NOOP("Report", "bytes %1 of %2 are missing")),
+        {ListText(words, ranges, static_cast<std::int64_t>(f.Gaps.size())), words.Number(f.Size)});
     if (f.PartCount == 0)
         return text;
     std::vector<std::string> parts;
@@ -86,7 +86,8 @@ std::string Hex(std::int64_t value) {
     return text;
 }
 
-std::string ListText(const TWords& words, const std::vector<std::string>& items, std::int64_t count) {
+std::string ListText(const TWords& words, const std::vector<std::string>& items,
+                     std::int64_t count) {
     const auto listed = static_cast<std::int64_t>(items.size());
     std::string text = items.empty() ? std::string() : items.front();
     for (std::size_t i = 1; i < items.size(); ++i)
@@ -157,20 +158,20 @@ std::string Words(const TFinding& f, const TFace& face) {
     case TFact::BytesMissing:
         return MissingText(words, f);
     case TFact::FileCrcMismatch:
-        return Fill(
-            words(QT_TRANSLATE_NOOP("Report", "CRC-32 of the whole file is %1, the trailer says %2")),
-            {Hex(f.Found), Hex(f.Expected)});
+        return Fill(words(QT_TRANSLATE_NOOP("Report",
+                                            "CRC-32 of the whole file is %1, the trailer says %2")),
+                    {Hex(f.Found), Hex(f.Expected)});
     case TFact::SizeNotReserved:
-        return Fill(
-            f.Found == 1
-                ? words(QT_TRANSLATE_NOOP("Report", "the declared size of %1 bytes could not be "
-                                                 "reserved on the disk; the file holds the %2 byte "
-                                                 "written"))
-                : words(QT_TRANSLATE_NOOP("Report",
-                                       "the declared size of %1 bytes could not be "
-                                       "reserved on the disk; the file holds the %2 bytes "
-                                       "written")),
-            {words.Number(f.Expected), words.Number(f.Found)});
+        return Fill(f.Found == 1
+                        ? words(QT_TRANSLATE_NOOP(
+                              "Report", "the declared size of %1 bytes could not be "
+                                        "reserved on the disk; the file holds the %2 byte "
+                                        "written"))
+                        : words(QT_TRANSLATE_NOOP(
+                              "Report", "the declared size of %1 bytes could not be "
+                                        "reserved on the disk; the file holds the %2 bytes "
+                                        "written")),
+                    {words.Number(f.Expected), words.Number(f.Found)});
     case TFact::NameCannotBeFile:
         return Fill(
             words(QT_TRANSLATE_NOOP("Report", "the name %1 cannot be a file's; written as %2")),
@@ -193,9 +194,10 @@ std::string Words(const TFinding& f, const TFace& face) {
     case TFact::DotStuffingUndone:
         return words(QT_TRANSLATE_NOOP("Report", "NNTP dot-stuffing was undone (raw capture)"));
     case TFact::DotsUnproven:
-        return words(QT_TRANSLATE_NOOP("Report", "written with NNTP's dots taken off, unproven: as "
-                                              "they stand, its lines would write over bytes past "
-                                              "its end"));
+        return words(QT_TRANSLATE_NOOP("Report",
+                                       "written with NNTP's dots taken off, unproven: as "
+                                       "they stand, its lines would write over bytes past "
+                                       "its end"));
     case TFact::OpenFailed:
         return Fill(words(QT_TRANSLATE_NOOP("Report", "Cannot open file %1: %2")),
                     {DesktopName(f.Name), WhyText(words, f)});
@@ -259,9 +261,9 @@ std::string Words(const TFinding& f, const TFace& face) {
         return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not rename %1 to %2: %3")),
                     {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
     case TFact::RepairedFolderFailed:
-        return Fill(words(QT_TRANSLATE_NOOP("Report",
-                                         "%1 was repaired, but the folder %2 could not be written: "
-                                         "%3")),
+        return Fill(words(QT_TRANSLATE_NOOP(
+                        "Report", "%1 was repaired, but the folder %2 could not be written: "
+                                  "%3")),
                     {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
     case TFact::RepairNoMemory:
         return words(QT_TRANSLATE_NOOP("Report", "Not enough memory to repair"));
@@ -296,6 +298,7 @@ std::string DescribeCheck(const TCheck& check, const TFace& face) {
         items.push_back(Words(note, face));
     std::string said;
     for (const std::string& item : items)
-        said = said.empty() ? item : Fill(words(QT_TRANSLATE_NOOP("Report", "%1; %2")), {said, item});
+        said =
+            said.empty() ? item : Fill(words(QT_TRANSLATE_NOOP("Report", "%1; %2")), {said, item});
     return Fill(words(QT_TRANSLATE_NOOP("Report", "%1: %2")), {subject, said});
 }
