@@ -4,7 +4,12 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/Errors.h"
 #include "decoding/fields/Names.h"
+#include "decoding/report/Language.h"
+#include "decoding/report/Translate.h"
 #include "decoding/report/Words.h"
+
+#include <QString>
+#include <QTranslator>
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -28,10 +33,43 @@
 
 namespace {
 
+// The program's words: English, or the language LANGUAGE and LC_MESSAGES ask for when one is
+// shipped; plain digits either way, as scripts read them.
+QTranslator Translator;
+bool Translating = false;
+
+std::string Translated(const char* scope, const char* text) {
+    if (Translating)
+        if (const QString words = Translator.translate(scope, text); !words.isEmpty())
+            return words.toStdString();
+    return text;
+}
+
+const TFace Face{{}, [](const char* text) { return Translated("Report", text); }};
+
+// One of the program's own texts in its language.
+std::string Say(const char* text, std::initializer_list<std::string_view> args = {}) {
+    return Fill(Translated("Command", text), args);
+}
+
+void UseLanguage() {
+    const std::string language = MessagesLanguage();
+    Translating = !language.empty() &&
+                  Translator.load(QString::fromStdString(":/i18n/quarlin_" + language + ".qm"));
+}
+
+// An error's words in the program's language: a run's by its facts, any other as it stands.
+std::string ErrorWords(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const EDecodeError*>(&error))
+        return Words(failure->Fact(), Face);
+    return error.what();
+}
+
 // The exit statuses scripts can tell apart.
 constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 
-constexpr const char* Usage =
+constexpr const char* UsageText = QT_TRANSLATE_NOOP(
+    "Command",
     "Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...\n"
     "Decodes the yEnc sections of each text FILE, in order, into files next to it.\n"
     "A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;\n"
@@ -64,7 +102,11 @@ constexpr const char* Usage =
     "Exit status: 0 when every section checked out or carried nothing to check, or its file was\n"
     "verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when\n"
     "data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not\n"
-    "be decoded (the others still are).\n";
+    "be decoded (the others still are).\n");
+
+void PrintUsage(std::FILE* file) {
+    std::fputs(Say(UsageText).c_str(), file);
+}
 
 // Whether the reader of an output went away (head, a pager that was closed): the program then
 // ends as cat does, quietly by SIGPIPE, but only once the run's files are whole.
@@ -105,7 +147,10 @@ int AfterOutput(int status) {
     const bool flushed = std::fflush(stdout) == 0;
     ReaderGone = ReaderGone || (!flushed && errno == EPIPE);
     if (!ReaderGone && (!flushed || std::ferror(stdout))) {
-        std::fputs("quarlin-decode: cannot write to the standard output\n", stderr);
+        std::fputs(("quarlin-decode: " +
+                    Say(QT_TRANSLATE_NOOP("Command", "cannot write to the standard output")) + "\n")
+                       .c_str(),
+                   stderr);
         return Failed;
     }
     return status;
@@ -118,18 +163,18 @@ void PrintRecovery(const TStream& out, const TRecoveryReport& recovery, bool qui
                    const TRecoveryReport* told = nullptr) {
     if (!shown)
         for (const TFinding& problem : recovery.Problems)
-            out.Line(Words(problem));
+            out.Line(Words(problem, Face));
     for (std::size_t s = 0; s < recovery.Sets.size(); ++s)
         for (std::size_t f = 0; f < recovery.Sets[s].Files.size(); ++f) {
             const TRecoveryFile& file = recovery.Sets[s].Files[f];
             if (shown && !shown(s, f))
                 continue;
             if (file.Renamed && !(told && told->Sets[s].Files[f].Renamed))
-                out.Line(RenameLine(file));
+                out.Line(RenameLine(file, Face));
             const bool verified =
                 file.Outcome == TFileOutcome::Complete || file.Outcome == TFileOutcome::Renamed;
             if (!quiet || !verified)
-                out.Line(RecoveryFileLine(recovery.Sets[s], file));
+                out.Line(RecoveryFileLine(recovery.Sets[s], file, Face));
         }
 }
 
@@ -221,7 +266,7 @@ int Run(int argc, char** argv) {
             removeArchives = true;
             break;
         case 'h':
-            std::fputs(Usage, stdout);
+            PrintUsage(stdout);
             return AfterOutput(AllWell);
         case VersionOption:
             std::fputs("quarlin-decode " QUARLIN_VERSION "\n", stdout);
@@ -229,12 +274,15 @@ int Run(int argc, char** argv) {
         case ':': {
             // The argument getopt_long has just passed is the option's own: -o ends its cluster.
             const std::string_view given = argv[optind - 1];
-            err.Line(std::string("quarlin-decode: option ") +
-                     (optopt == UnpackDirOption      ? "--unpack-dir needs a folder"
-                      : optopt == PasswordFileOption ? "--password-file needs a file"
-                      : given.starts_with("--")      ? "--output-dir needs a folder"
-                                                     : "-o needs a folder"));
-            std::fputs(Usage, stderr);
+            err.Line("quarlin-decode: " +
+                     Say(optopt == UnpackDirOption
+                             ? QT_TRANSLATE_NOOP("Command", "option --unpack-dir needs a folder")
+                         : optopt == PasswordFileOption
+                             ? QT_TRANSLATE_NOOP("Command", "option --password-file needs a file")
+                         : given.starts_with("--")
+                             ? QT_TRANSLATE_NOOP("Command", "option --output-dir needs a folder")
+                             : QT_TRANSLATE_NOOP("Command", "option -o needs a folder")));
+            PrintUsage(stderr);
             return Failed;
         }
         default: {
@@ -243,33 +291,39 @@ int Run(int argc, char** argv) {
             const auto given = std::find_if(std::begin(longOptions), std::end(longOptions),
                                             [](const option& o) { return o.val == optopt; });
             if (optopt == 0)
-                err.Line(std::string("quarlin-decode: unknown option ") + argv[optind - 1]);
+                err.Line("quarlin-decode: " + Say(QT_TRANSLATE_NOOP("Command", "unknown option %1"),
+                                                  {argv[optind - 1]}));
             else if (given != std::end(longOptions))
-                err.Line(std::string("quarlin-decode: option --") + given->name +
-                         " takes no value");
+                err.Line(
+                    "quarlin-decode: " +
+                    Say(QT_TRANSLATE_NOOP("Command", "option --%1 takes no value"), {given->name}));
             else
-                err.Line(std::string("quarlin-decode: unknown option -") + char(optopt));
-            std::fputs(Usage, stderr);
+                err.Line("quarlin-decode: " + Say(QT_TRANSLATE_NOOP("Command", "unknown option %1"),
+                                                  {"-" + std::string(1, char(optopt))}));
+            PrintUsage(stderr);
             return Failed;
         }
         }
     }
     const std::vector<std::string> files(argv + optind, argv + argc);
     if (files.empty()) {
-        std::fputs(Usage, stderr);
+        PrintUsage(stderr);
         return Failed;
     }
     // A folder that is not there would fail every section: said once, before any is decoded.
     if (outputFolder)
         if (const int error = FolderError(*outputFolder); error != 0) {
-            err.Line("quarlin-decode: cannot use " + *outputFolder +
-                     " as the output folder: " + Reason(error));
+            err.Line("quarlin-decode: " +
+                     Say(QT_TRANSLATE_NOOP("Command", "cannot use %1 as the output folder: %2"),
+                         {DesktopName(*outputFolder), Reason(error)}));
             return Failed;
         }
     if (unpackFolder)
         if (const int error = FolderError(*unpackFolder); error != 0) {
-            err.Line("quarlin-decode: cannot use " + *unpackFolder +
-                     " as the folder to unpack into: " + Reason(error));
+            err.Line(
+                "quarlin-decode: " +
+                Say(QT_TRANSLATE_NOOP("Command", "cannot use %1 as the folder to unpack into: %2"),
+                    {DesktopName(*unpackFolder), Reason(error)}));
             return Failed;
         }
     std::optional<std::string> password;
@@ -277,8 +331,11 @@ int Run(int argc, char** argv) {
         std::ifstream stream(*passwordFile, std::ios::binary);
         std::string line;
         if (!stream || !std::getline(stream, line)) {
-            err.Line("quarlin-decode: cannot read the password from " + *passwordFile + ": " +
-                     (stream.eof() ? std::string("it is empty") : Reason(errno)));
+            const std::string why =
+                stream.eof() ? Say(QT_TRANSLATE_NOOP("Command", "it is empty")) : Reason(errno);
+            err.Line("quarlin-decode: " +
+                     Say(QT_TRANSLATE_NOOP("Command", "cannot read the password from %1: %2"),
+                         {DesktopName(*passwordFile), why}));
             return Failed;
         }
         if (line.ends_with('\r'))
@@ -295,7 +352,7 @@ int Run(int argc, char** argv) {
     reports.Checked = [&](const TCheck& check) {
         damaged = damaged || !check.Problems.empty();
         if (!quiet || !check.Problems.empty() || !check.Notes.empty())
-            out.Line(DescribeCheck(check));
+            out.Line(DescribeCheck(check, Face));
         if (ReaderGone && run)
             run->Stop();
     };
@@ -304,12 +361,13 @@ int Run(int argc, char** argv) {
     std::set<std::string> said;
     const auto report = [&](const std::exception& error) {
         failed = true;
-        if (!said.insert(error.what()).second)
+        const std::string words = ErrorWords(error);
+        if (!said.insert(words).second)
             return;
         // The lines before the error come first where both streams go to one file.
         if (std::fflush(stdout) != 0 && errno == EPIPE)
             ReaderGone = true;
-        err.Line(std::string("quarlin-decode: ") + error.what());
+        err.Line("quarlin-decode: " + words);
     };
     std::vector<std::unique_ptr<TDecodeRun>> ended;
     for (std::size_t k = 0; k < files.size() && !ReaderGone; ++k) {
@@ -336,7 +394,8 @@ int Run(int argc, char** argv) {
         }
         // Not damage, and the exit status says all is well: so --quiet leaves it out.
         if (sections == 0 && !quiet)
-            out.Line((descriptor ? DescriptorName(*descriptor) : file) + ": no yEnc data");
+            out.Line(Say(QT_TRANSLATE_NOOP("Command", "%1: no yEnc data"),
+                         {descriptor ? DescriptorName(*descriptor) : DesktopName(file)}));
     }
     if (run) {
         try {
@@ -391,15 +450,17 @@ int Run(int argc, char** argv) {
                 return wrong ? std::nullopt : password;
             if (!isatty(STDIN_FILENO))
                 return std::nullopt;
-            return ReadHidden((wrong ? "The password was wrong. Password for " : "Password for ") +
-                              archive + ": ");
+            return ReadHidden(Say(
+                wrong ? QT_TRANSLATE_NOOP("Command", "The password was wrong. Password for %1: ")
+                      : QT_TRANSLATE_NOOP("Command", "Password for %1: "),
+                {archive}));
         };
         const TUnpackReport unpacked = TDecodeRun::Unpack(archives, options);
         for (const TUnpackSetReport& set : unpacked.Sets) {
             const bool whole = set.State == TUnpackState::Extracted && !set.Findings.empty() &&
                                set.Findings.size() == 1 + (set.Removed ? 1 : 0);
             if (!quiet || !whole)
-                for (const std::string& line : UnpackSetLines(set))
+                for (const std::string& line : UnpackSetLines(set, Face))
                     out.Line(line);
         }
         remains = remains || unpacked.Incomplete;
@@ -413,6 +474,7 @@ int main(int argc, char** argv) {
     // A write to a reader that went away fails instead of ending the program at once, so that the
     // run can stop where it is and complete its files first.
     std::signal(SIGPIPE, SIG_IGN);
+    UseLanguage();
     const int status = Run(argc, argv);
     if (ReaderGone) {
         std::signal(SIGPIPE, SIG_DFL);

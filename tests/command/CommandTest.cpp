@@ -24,6 +24,10 @@ using namespace std::string_literals;
 
 namespace {
 
+// The locale the decoder runs in: C, as scripts run it, unless a test gives the variables a
+// desktop would set.
+std::vector<std::pair<std::string, std::string>> DecoderLocale;
+
 // Starts quarlin-decode in folder with arguments, its standard output on descriptor out and its
 // standard error on err, and its standard input a pipe that carries in when there is one. "{pid}"
 // in an argument stands for the decoder's process number.
@@ -41,6 +45,12 @@ pid_t StartDecoder(const std::string& folder, const std::vector<std::string>& ar
     if (child == 0) {
         // As a shell starts it, whatever the test runner does with SIGPIPE.
         std::signal(SIGPIPE, SIG_DFL);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            unsetenv(name);
+        if (DecoderLocale.empty())
+            setenv("LC_ALL", "C", 1);
+        for (const auto& [name, value] : DecoderLocale)
+            setenv(name.c_str(), value.c_str(), 1);
         if (chdir(folder.c_str()) != 0)
             _exit(126);
         dup2(out, 1);
