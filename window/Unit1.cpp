@@ -41,6 +41,11 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// A file's name, without its folder, as the desktop shows names.
+QString ShownName(const std::string& path) {
+    return QString::fromStdString(DesktopName(path.substr(path.rfind('/') + 1)));
+}
+
 // A font given by its classic name and its height in pixels.
 QFont PixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -267,7 +272,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     reports.Checked = [&damaged, &written, &seen](const TCheck& check) {
         if (!check.Problems.empty() || !check.Notes.empty())
             damaged.push_back(check);
-        const QString name = QString::fromStdString(check.Name);
+        const QString name = QString::fromStdString(DesktopName(check.Name));
         if (!check.WholeFile && !seen.contains(name)) {
             seen.insert(name);
             written << name;
@@ -305,12 +310,12 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
             run.Decode(paths[k], k + 1 < paths.size());
             if (run.Stopped()) {
                 for (std::size_t rest = k; rest < paths.size(); ++rest)
-                    stopped << QFileInfo(QFile::decodeName(paths[rest].c_str())).fileName();
+                    stopped << ShownName(paths[rest]);
                 break;
             }
             before += sizes[k];
             if (sections == sectionsBefore)
-                empty << QFileInfo(QFile::decodeName(paths[k].c_str())).fileName();
+                empty << ShownName(paths[k]);
             sectionsBefore = sections;
         }
         // The fill that ends a run cannot be stopped short.
@@ -367,7 +372,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
 
 std::optional<std::string> TForm1::AskForFolder(const std::string& folder,
                                                 const std::string& reason) {
-    const QString shown = QFile::decodeName(folder.c_str());
+    const QString shown = QString::fromStdString(DesktopName(folder));
     TMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
                     tr("The folder %1 cannot take new files: %2.\nChoose another folder for the "
                        "files of this run?")
@@ -471,7 +476,7 @@ void TForm1::ShowNothingFound(const QStringList& inputs) {
 }
 
 void TForm1::ShowSectionName(const std::string& name) {
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QString text = QString::fromStdString(DesktopName(name));
     // Cut in the middle, so that the start and the extension stay in sight.
     Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, Label1->width()));
     // A tooltip takes markup whenever the text looks like it; this one is the name as it is.

@@ -1747,6 +1747,9 @@ class TWindowTest : public QObject {
                                 << "<font color=red>Red</font>.avi";
         QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9.jpg")
                                << QString::fromUtf8("caf\xC3\xA9.jpg");
+        // As the core shows any name: bytes that are no UTF-8 read as Windows-1252.
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9.jpg")
+                                 << QString::fromUtf8("caf\xC3\xA9.jpg");
         QTest::newRow("longer than the label")
             << QByteArray("A very long name of a film from a poster who likes long names.avi")
             << QString();
@@ -1755,7 +1758,7 @@ class TWindowTest : public QObject {
     void sectionNamesArePlainTextCutInTheMiddle() {
         QFETCH(QByteArray, name);
         QFETCH(QString, shown);
-        const QString full = QString::fromUtf8(name);
+        const QString full = shown.isEmpty() ? QString::fromUtf8(name) : shown;
         Form1->ShowSectionName(name.toStdString());
         QLabel* label = Form1->Label1;
         if (!shown.isEmpty()) {
