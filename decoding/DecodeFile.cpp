@@ -4,6 +4,7 @@
 #include "decoding/DataLines.h"
 #include "decoding/DotStuffing.h"
 #include "decoding/Errors.h"
+#include "decoding/RunFiles.h"
 #include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
 #include "decoding/fields/Names.h"
@@ -20,7 +21,6 @@
 #include <deque>
 #include <exception>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -85,85 +85,6 @@ class TPulse {
     std::chrono::steady_clock::time_point FNext{};
 };
 
-// An output file that the run created, or one of an earlier run's that it writes into, and what
-// the run knows of it.
-struct TRunFile {
-    std::string Path;
-    TFileId Identity;
-    TFileFacts Facts;
-    // The size it was created with, or that its record gave: what a later run must declare.
-    std::int64_t Declared = 0;
-    // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
-    // all in the record, so nothing of it is filled again.
-    bool Created = true;
-    // The pieces on disk of sections that failed their own checks, each with its input's name.
-    std::map<TPiece, std::string> Failed;
-    // Where the pieces lie, and where pieces their trailers proved lie, which no other has written
-    // over since: a copy of those bytes is only checked, so that a damaged one never replaces them.
-    TRanges Data, Sound;
-    // The record put on the file after each section, kept beside the facts it is made of.
-    TRecordBook Book;
-
-    // The bytes of piece are on disk now, from input, proven by its trailer or failed, or neither,
-    // and the pieces it covers whole are gone. Gives what it replaced that was not the same: the
-    // input of a failed copy, "" for another.
-    std::optional<std::string> AddPiece(const TPiece& piece, bool proven, bool failed,
-                                        const std::string& input) {
-        std::optional<std::string> replaced;
-        const std::int64_t end = piece.Offset + piece.Size;
-        for (auto at = Facts.Pieces.lower_bound({piece.Offset, 0, 0});
-             at != Facts.Pieces.end() && at->Offset < end;) {
-            if (at->Offset + at->Size > end || *at == piece) {
-                ++at;
-                continue;
-            }
-            // One its trailer proved held what this one holds, unless this one fails.
-            const auto failed = Failed.find(*at);
-            if (failed != Failed.end()) {
-                replaced = failed->second;
-                Failed.erase(failed);
-            } else if (!replaced && !Sound.Covers(at->Offset, at->Offset + at->Size)) {
-                replaced = "";
-            }
-            at = Facts.Pieces.erase(at);
-        }
-        Facts.Pieces.insert(piece);
-        Data.Add(piece.Offset, end);
-        if (proven)
-            Sound.Add(piece.Offset, end);
-        else
-            Sound.Remove(piece.Offset, end);
-        if (failed)
-            Failed[piece] = input;
-        Facts.Damaged = !Failed.empty();
-        if (!replaced) {
-            Book.AddPiece(piece);
-            return replaced;
-        }
-        // Rare: the book is made again without the pieces that went.
-        TRecordBook book;
-        for (const TPiece& kept : Facts.Pieces)
-            book.AddPiece(kept);
-        for (const std::int64_t part : Facts.Parts)
-            book.AddPart(part);
-        Book = std::move(book);
-        return replaced;
-    }
-    void AddPart(std::int64_t part) {
-        Facts.Parts.insert(part);
-        Book.AddPart(part);
-    }
-    // The book as the facts now stand.
-    const TRecordBook& Record() {
-        Book.Size = Declared;
-        Book.Length = Facts.Size != Declared ? std::optional(Facts.Size) : std::nullopt;
-        Book.FileCrc = Facts.FileCrc;
-        Book.Total = Facts.Total;
-        Book.Verified = Sound.Spans();
-        return Book;
-    }
-};
-
 // start + size, or the largest position where that has none.
 std::int64_t EndOf(std::int64_t start, std::int64_t size) {
     std::int64_t end;
@@ -181,9 +102,8 @@ std::int64_t SizeOf(const std::string& path) {
 struct TDecodeRun::TState {
     TDecodeReports Reports;
     TPulse Pulse{Reports};
-    // The files this run created, in the order it created them, and by which file they are.
-    std::vector<std::unique_ptr<TRunFile>> Files;
-    std::map<std::pair<dev_t, ino_t>, TRunFile*> FilesById;
+    // The files the run keeps books on, and the folders it wrote into and read from.
+    TRunFiles Files;
     bool Ended = false;
     // The caller asked the run to stop after the section being written.
     bool Stopping = false;
@@ -200,12 +120,6 @@ struct TDecodeRun::TState {
     std::string OutputFolder;
     // The notes already given, each once for its file.
     std::set<std::string> Noted;
-    // The folders the run wrote into, each once, and whether a section with problems went into a
-    // file it keeps no books on; for the recovery sets.
-    std::vector<std::string> Folders;
-    bool UntrackedDamage = false;
-    // The folders of the run's inputs, each once: their sets count for files written elsewhere.
-    std::vector<std::string> InputFolders;
     TRunRecovery Recovery;
     // What the last recovery check or repair found, for the archive sets.
     std::optional<TRecoveryReport> Recovered;
@@ -231,10 +145,6 @@ struct TDecodeRun::TState {
     std::uint64_t Inputs = 0;
     bool FailedBeforeInput = false;
 
-    // What the run knows of its files, for the recovery sets; Adopt takes back their new paths
-    // and identities.
-    TRunOutputs Outputs() const;
-    void Adopt(const TRunOutputs& outputs);
     // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
     using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
     TRecoveryReport Recover(TRecoveryStep step, const TRecoveryProgress& progress);
@@ -304,10 +214,6 @@ struct TDecodeRun::TState {
     void ReleaseBeforeReading(const std::string& path);
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
-    TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
-    // The books of a file open now that the run keeps books on: no other file can have its
-    // number meanwhile.
-    TRunFile* KnownFile(const TOutputFile& output) const;
     // The section's output: the file chosen for it, with what the user should know of its name.
     TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
                            const std::string& directory);
@@ -315,13 +221,6 @@ struct TDecodeRun::TState {
     // that refuses it is the caller's to replace.
     TOutputFile OpenIn(const std::string& directory, const std::string& name,
                        const TOutputRequest& request);
-    // Keeps what the section gave in the file's record, and gives a single section that ended in
-    // its trailer the size it decoded; in open when the file is still open there.
-    void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file,
-              TOutputFile* open = nullptr);
-    // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
-    // that cannot be completed: gives the first such error, and adds each such file to failed.
-    std::exception_ptr Complete(std::set<const TRunFile*>* failed = nullptr);
 };
 
 TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
@@ -336,7 +235,7 @@ TDecodeRun::~TDecodeRun() {
     } catch (...) {
     }
     try {
-        F->Complete();
+        F->Files.Complete([this] { F->Pulse(); });
     } catch (...) {
     }
 }
@@ -347,9 +246,7 @@ void TDecodeRun::Decode(const std::string& path, bool another) {
         TLineReader lines(path);
         F->InputFile = FileName(path);
         const std::string directory = OutputDirectory(path);
-        if (std::find(F->InputFolders.begin(), F->InputFolders.end(), directory) ==
-            F->InputFolders.end())
-            F->InputFolders.push_back(directory);
+        F->Files.AddInputFolder(directory);
         F->Scan(lines, directory, another);
     });
 }
@@ -399,7 +296,7 @@ void TDecodeRun::EndingOnError(const std::function<void()>& work) {
             error = std::current_exception();
         }
         F->Ended = true;
-        F->Complete();
+        F->Files.Complete([this] { F->Pulse(); });
         std::rethrow_exception(error);
     }
 }
@@ -411,10 +308,10 @@ void TDecodeRun::Finish() {
     EndingOnError([this] { F->Release(); });
     F->Ended = true;
     std::set<const TRunFile*> failed;
-    const std::exception_ptr error = F->Complete(&failed);
+    const std::exception_ptr error = F->Files.Complete([this] { F->Pulse(); }, &failed);
     // A file that could not be completed has its error; what was found for the others still counts.
     if (F->Reports.Checked)
-        for (const auto& file : F->Files) {
+        for (const auto& file : F->Files.All()) {
             if (failed.contains(file.get()))
                 continue;
             TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
@@ -449,9 +346,9 @@ TRecoveryReport TDecodeRun::Repair(const TRecoveryProgress& progress) {
 TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryProgress& progress) {
     if (!Ended)
         throw std::logic_error("the decode run has not ended");
-    TRunOutputs outputs = Outputs();
+    TRunOutputs outputs = Files.Outputs();
     TRecoveryReport report = (Recovery.*step)(outputs, progress);
-    Adopt(outputs);
+    Files.Adopt(outputs);
     Recovered = report;
     return report;
 }
@@ -459,86 +356,17 @@ TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryP
 TUnpackReport TDecodeRun::Archives() {
     if (!F->Ended)
         throw std::logic_error("the decode run has not ended");
-    return FindRunArchives(F->Outputs(), F->Recovered ? &*F->Recovered : nullptr);
+    return FindRunArchives(F->Files.Outputs(), F->Recovered ? &*F->Recovered : nullptr);
 }
 
 TUnpackReport TDecodeRun::Unpack(const TUnpackOptions& options) {
     return UnpackRunArchives(Archives(), options);
 }
 
-TRunOutputs TDecodeRun::TState::Outputs() const {
-    TRunOutputs outputs;
-    outputs.Folders = Folders;
-    outputs.InputFolders = InputFolders;
-    outputs.UntrackedDamage = UntrackedDamage;
-    for (const auto& file : Files) {
-        TRunOutput output;
-        output.Path = file->Path;
-        output.Identity = file->Identity;
-        output.Created = file->Created;
-        for (const TPiece& piece : file->Facts.Pieces)
-            output.Pieces.push_back({static_cast<std::uint64_t>(piece.Offset),
-                                     static_cast<std::uint64_t>(piece.Size), piece.Crc,
-                                     !file->Failed.contains(piece)});
-        output.WhollyWritten = WrittenWhole(file->Facts);
-        output.Damaged = file->Facts.Damaged || !CheckFile(file->Facts).empty();
-        outputs.Files.push_back(std::move(output));
-    }
-    return outputs;
-}
-
-void TDecodeRun::TState::Adopt(const TRunOutputs& outputs) {
-    // A copy removed for the file at its set's name leaves that one as the run's. The run has
-    // ended: no section looks a file up by its identity any more.
-    for (std::size_t k = 0; k < Files.size(); ++k) {
-        Files[k]->Path = outputs.Files[k].Path;
-        Files[k]->Identity = outputs.Files[k].Identity;
-    }
-}
-
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
     TDecodeRun run(reports);
     run.Decode(path);
     run.Finish();
-}
-
-TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t size) {
-    // A file just created is new whatever its number: one of the run's files that someone else
-    // removed meanwhile may have left that number free.
-    const auto known = FilesById.find({output.Identity().Device, output.Identity().Inode});
-    if (known != FilesById.end() && !output.Created())
-        return known->second;
-    // A file there before the run without a record has other parts that are not this run's to
-    // check.
-    if (!output.Created() && !output.Record())
-        return nullptr;
-    Files.push_back(std::make_unique<TRunFile>());
-    TRunFile& file = *Files.back();
-    file.Path = output.Path();
-    file.Identity = output.Identity();
-    file.Facts.Size = size;
-    file.Declared = size;
-    if (const auto& record = output.Record()) {
-        file.Created = false;
-        file.Facts.Size = record->Length.value_or(record->Size);
-        for (const TPiece& piece : record->Pieces)
-            file.Facts.Written.Add(piece.Offset, piece.Offset + piece.Size);
-        file.Facts.Pieces.insert(record->Pieces.begin(), record->Pieces.end());
-        for (const TPiece& piece : record->Pieces)
-            file.Data.Add(piece.Offset, piece.Offset + piece.Size);
-        for (const auto& [start, end] : record->Verified)
-            file.Sound.Add(start, end);
-        file.Facts.FileCrc = record->FileCrc;
-        file.Facts.Total = record->Total;
-        file.Facts.Parts = record->Parts;
-        file.Book = TRecordBook(*record);
-    }
-    FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
-    return &file;
-}
-
-TRunFile* TDecodeRun::TState::KnownFile(const TOutputFile& output) const {
-    return FilesById.at({output.Identity().Device, output.Identity().Inode});
 }
 
 TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
@@ -551,7 +379,7 @@ TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLi
                                           : std::min(start.Size, InputSize);
     request.Input = lines.Identity();
     request.InputName = InputFile;
-    request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
+    request.Ours = [this](const TFileId& id) { return Files.Ours(id); };
     TOutputFile output = OpenIn(directory, start.Header.Name, request);
     Note(output);
     return output;
@@ -618,9 +446,9 @@ void TDecodeRun::TState::Settle(TOutputFile& output, TSettle which) {
             throw;
         }
         pending.Facts.DataCrc = pending.Crc->Value();
-        TRunFile* file = KnownFile(output);
+        TRunFile* file = Files.KnownFile(output);
         Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
-        Keep(pending.Start, pending.Facts, file, &output);
+        file->Keep(pending.Start, pending.Facts, &output);
     }
 }
 
@@ -659,90 +487,6 @@ TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::
             OutputFolder = AsDirectory(*other);
         }
     }
-}
-
-void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& facts,
-                              TRunFile* file, TOutputFile* open) {
-    if (!file)
-        return;
-    TFileFacts& whole = file->Facts;
-    bool cut = false;
-    if (!facts.IsPart) {
-        if (facts.Trailer && facts.Trailer->FileCrc.Value && !whole.FileCrc)
-            whole.FileCrc = facts.Trailer->FileCrc.Value;
-        // Ended in its trailer, it carried the whole file.
-        if (facts.Trailer) {
-            whole.Size = facts.DataSize;
-            if (start.Size != facts.DataSize)
-                whole.DeclaredSize = start.Size;
-            cut = true;
-        }
-    }
-    std::optional<TOutputFile> reopened;
-    if (!open)
-        open = &reopened.emplace(ReopenOutputFile(file->Path, file->Identity));
-    if (cut)
-        open->Truncate(whole.Size);
-    open->SaveRecord(file->Record());
-    if (reopened)
-        reopened->Close();
-}
-
-std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* failed) {
-    // A fill goes in pieces, so that the caller's window stays alive through a large one.
-    constexpr std::int64_t Piece = 8 << 20;
-    std::exception_ptr first;
-    for (const auto& file : Files) {
-        TFileFacts& facts = file->Facts;
-        auto gaps = facts.Written.Gaps(facts.Size);
-        if (gaps.empty())
-            continue;
-        try {
-            TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
-            const std::int64_t length = output.Length();
-            if (!file->Created) {
-                // Only past what the file holds: the rest is an earlier run's, filled or written.
-                // A gap that ends before the file's length becomes empty.
-                for (auto& gap : gaps)
-                    gap.first = std::max(gap.first, length);
-            }
-            // The file ends with its data where its size cannot be had: a size= that its parts
-            // contradict, and one whose room the disk does not have. The gaps before that are
-            // still filled, once the disk holds them.
-            const auto cut = [&](auto& why) {
-                why = facts.Size;
-                facts.Size = length;
-                std::erase_if(gaps, [length](const auto& gap) { return gap.first >= length; });
-                for (auto& gap : gaps)
-                    gap.second = std::min(gap.second, length);
-                // Also gives back what a refused reservation took past the end.
-                output.Truncate(length);
-                output.SaveRecord(file->Record());
-            };
-            if (const auto end = PartsEnd(facts); end && facts.Size > *end)
-                cut(facts.DeclaredSize);
-            if (!output.ReserveFill(gaps)) {
-                if (facts.Size > length)
-                    cut(facts.Unreserved);
-                if (!output.ReserveFill(gaps))
-                    gaps.clear();
-            }
-            for (const auto& [start, end] : gaps) {
-                output.Seek(start);
-                for (std::int64_t at = start; at < end; at += Piece) {
-                    output.Fill(0xFF, std::min(Piece, end - at));
-                    Pulse();
-                }
-            }
-            output.Close();
-        } catch (const EDecodeError&) {
-            if (!first)
-                first = std::current_exception();
-            if (failed)
-                failed->insert(file.get());
-        }
-    }
-    return first;
 }
 
 void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, bool another) {
@@ -796,10 +540,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     std::optional<TOutputFile> held = TakeHeld(start, lines, directory);
     TOutputFile output = held ? std::move(*held) : OpenOutput(start, lines, directory);
     // Where it went, which may be another folder than the input's.
-    const std::string folder = OutputDirectory(output.Path());
-    if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
-        Folders.push_back(folder);
-    TRunFile* file = held ? KnownFile(output) : FileOf(output, start.Size);
+    Files.AddFolder(OutputDirectory(output.Path()));
+    TRunFile* file = held ? Files.KnownFile(output) : Files.FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
     const std::int64_t begin = start.PartLine.Begin - 1;
@@ -868,8 +610,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
             notes.push_back({.Kind = TFact::DotsUnproven});
     }
     Record(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
-    if (settled == TCopy::Written)
-        Keep(start, facts, file);
+    if (settled == TCopy::Written && file)
+        file->Keep(start, facts);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
 }
@@ -1080,7 +822,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         }
     }
     if (!file && !sound)
-        UntrackedDamage = true;
+        Files.AddUntrackedDamage();
     if (copy == TCopy::Kept)
         check.Notes.push_back({.Kind = TFact::SoundCopyKept});
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
