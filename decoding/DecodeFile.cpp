@@ -4,6 +4,7 @@
 #include "decoding/DataLines.h"
 #include "decoding/DotStuffing.h"
 #include "decoding/Errors.h"
+#include "decoding/HeldPart.h"
 #include "decoding/RunFiles.h"
 #include "decoding/Sections.h"
 #include "decoding/fields/Fields.h"
@@ -18,9 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <limits>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -85,13 +84,6 @@ class TPulse {
     std::chrono::steady_clock::time_point FNext{};
 };
 
-// start + size, or the largest position where that has none.
-std::int64_t EndOf(std::int64_t start, std::int64_t size) {
-    std::int64_t end;
-    return __builtin_add_overflow(start, size, &end) ? std::numeric_limits<std::int64_t>::max()
-                                                     : end;
-}
-
 std::int64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
@@ -127,23 +119,13 @@ struct TDecodeRun::TState {
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
     // The last part's file, one the run keeps books on, left open while the writer finishes it,
-    // so that the next part into the same file goes on without waiting, also from the next input;
-    // and the books of its parts the writer is still writing, in order, each kept once its writes
-    // are done, with the input it came from.
-    struct TPending {
-        TSectionStart Start;
-        TSectionFacts Facts;
-        std::uint64_t Mark;
-        std::string InputName;
-        std::uint64_t Input;
-        std::shared_ptr<const TDataCrc> Crc;
-    };
-    std::optional<TOutputFile> Held;
-    std::deque<TPending> Pending;
-    // The inputs begun so far, and whether the error that ended the run was the held part's from
-    // an input before the one being read.
-    std::uint64_t Inputs = 0;
-    bool FailedBeforeInput = false;
+    // and the books of its parts the writer is still writing; after the writer, which it uses.
+    THeldPart Held{[this](const TSectionStart& start, const TSectionFacts& facts,
+                          TOutputFile& output, const std::string& input) {
+        TRunFile* file = Files.KnownFile(output);
+        Record(start, facts, output.Path(), file, false, input);
+        file->Keep(start, facts, &output);
+    }};
 
     // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
     using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
@@ -191,10 +173,6 @@ struct TDecodeRun::TState {
                      TSectionFacts& facts, TRunFile& file, bool& unstuffed);
     // Whether the file holds sound bytes over all the range the section's lines declare.
     bool HoldsSound(const TRunFile& file, const TSectionStart& start) const;
-    // Whether a part still being written lies in [start, end), or reaches past start when end is
-    // not given.
-    bool PendingMeets(std::int64_t start,
-                      std::int64_t end = std::numeric_limits<std::int64_t>::max()) const;
     // The run's books and checks, once the section from input is written to the file at path, or
     // settled as copy says.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
@@ -203,15 +181,6 @@ struct TDecodeRun::TState {
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
-    // Keeps the books of the parts before, in order, once all that each handed to the writer is
-    // written; output is their file, still open. Waits for all of them, for all but the last, or
-    // for none: then those not yet written, up to a dozen, wait for a later part's end.
-    enum class TSettle { All, AllButLast, Written };
-    void Settle(TOutputFile& output, TSettle which = TSettle::All);
-    // Keeps the held file's part's books, as that part's end would have, and closes it.
-    void Release();
-    // Lets go of the held file before it is read as the input at path, which it may be.
-    void ReleaseBeforeReading(const std::string& path);
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
     // The section's output: the file chosen for it, with what the user should know of its name.
@@ -231,7 +200,7 @@ TDecodeRun::~TDecodeRun() {
     if (F->Ended)
         return;
     try {
-        F->Release();
+        F->Held.Release();
     } catch (...) {
     }
     try {
@@ -242,7 +211,7 @@ TDecodeRun::~TDecodeRun() {
 
 void TDecodeRun::Decode(const std::string& path, bool another) {
     Guarded([&] {
-        F->ReleaseBeforeReading(path);
+        F->Held.ReleaseBeforeReading(path);
         TLineReader lines(path);
         F->InputFile = FileName(path);
         const std::string directory = OutputDirectory(path);
@@ -256,7 +225,7 @@ void TDecodeRun::DecodeDescriptor(int fd) {
         const std::string name = DescriptorName(fd);
         // Before reading: what a pipe gave could not be read again by a new run, should the held
         // part's error end this one.
-        F->Release();
+        F->Held.Release();
         const TDescriptorInput input(fd, name);
         TLineReader lines(input.Path(), input.Start());
         lines.SetName(name);
@@ -279,7 +248,7 @@ void TDecodeRun::Guarded(const std::function<void()>& decode) {
     // A stopped run reads no other input.
     if (F->Stopping)
         return;
-    ++F->Inputs;
+    F->Held.BeginInput();
     EndingOnError(decode);
 }
 
@@ -291,7 +260,7 @@ void TDecodeRun::EndingOnError(const std::function<void()>& work) {
         std::exception_ptr error = std::current_exception();
         // The part still held keeps its books, unless its own error came first.
         try {
-            F->Release();
+            F->Held.Release();
         } catch (...) {
             error = std::current_exception();
         }
@@ -305,7 +274,7 @@ void TDecodeRun::Finish() {
     if (F->Ended)
         throw std::logic_error("the decode run has ended");
     // The last input's last part ends as any input's error would: the files completed, no more.
-    EndingOnError([this] { F->Release(); });
+    EndingOnError([this] { F->Held.Release(); });
     F->Ended = true;
     std::set<const TRunFile*> failed;
     const std::exception_ptr error = F->Files.Complete([this] { F->Pulse(); }, &failed);
@@ -332,7 +301,7 @@ bool TDecodeRun::Stopped() const {
 }
 
 bool TDecodeRun::FailedBeforeInput() const {
-    return F->FailedBeforeInput;
+    return F->Held.FailedBeforeInput();
 }
 
 TRecoveryReport TDecodeRun::CheckRecovery(const TRecoveryProgress& progress) {
@@ -401,75 +370,11 @@ void TDecodeRun::TState::Note(const TOutputFile& output) {
 std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
                                                         const TLineReader& lines,
                                                         const std::string& directory) {
-    if (!Held)
-        return std::nullopt;
-    // Where choosing would look first, and still the same file there, and not the one being read.
-    TSectionFileName named = SectionFileName(start.Header.Name, InputFile);
-    const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
-    const std::string path = folder + named.Folder + named.Name;
-    struct stat info {};
-    if (path == Held->Path() && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        TFileId{info.st_dev, info.st_ino, true} == Held->Identity() &&
-        !(lines.Identity() == Held->Identity())) {
-        std::optional<TOutputFile> held;
-        held.emplace(std::move(*Held));
-        Held.reset();
-        held->SetNotes(std::move(named.Notes));
-        // A note comes after the check of the part before, as it would from a file opened anew.
-        if (!held->Notes().empty())
-            Settle(*held);
+    std::optional<TOutputFile> held = Held.Take(
+        start.Header.Name, OutputFolder.empty() ? directory : OutputFolder, InputFile, lines);
+    if (held)
         Note(*held);
-        return held;
-    }
-    Release();
-    return std::nullopt;
-}
-
-void TDecodeRun::TState::Settle(TOutputFile& output, TSettle which) {
-    // More than the writer has buffers: beyond, only parts that handed it none, such as empty
-    // ones, could pile up while it writes, and their records would lag the file without end.
-    constexpr std::size_t MaxPending = 2 * TOutputWriter::Buffers;
-    while (!Pending.empty()) {
-        if (which == TSettle::AllButLast && Pending.size() == 1)
-            return;
-        if (which == TSettle::Written && Pending.size() <= MaxPending &&
-            !output.Synced(Pending.front().Mark))
-            return;
-        TPending pending = std::move(Pending.front());
-        Pending.pop_front();
-        try {
-            output.Sync(pending.Mark);
-        } catch (...) {
-            // Nothing handed over after a failed write was written, so the later parts go too.
-            Pending.clear();
-            FailedBeforeInput = pending.Input != Inputs;
-            throw;
-        }
-        pending.Facts.DataCrc = pending.Crc->Value();
-        TRunFile* file = Files.KnownFile(output);
-        Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
-        file->Keep(pending.Start, pending.Facts, &output);
-    }
-}
-
-void TDecodeRun::TState::Release() {
-    if (!Held) {
-        Pending.clear();
-        return;
-    }
-    TOutputFile output = std::move(*Held);
-    Held.reset();
-    // On the descriptor still open: the file may have been renamed since.
-    Settle(output);
-    output.Close();
-}
-
-void TDecodeRun::TState::ReleaseBeforeReading(const std::string& path) {
-    // Reading it would wait for no write, and meet the file's lock.
-    struct stat info {};
-    if (Held && stat(path.c_str(), &info) == 0 &&
-        TFileId{info.st_dev, info.st_ino, true} == Held->Identity())
-        Release();
+    return held;
 }
 
 TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
@@ -512,17 +417,10 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, 
         }
     } catch (...) {
         // The part before the error keeps its books, unless its own error came first.
-        Release();
+        Held.Release();
         throw;
     }
-    // The input's last part stays with the writer while the next input begins, whose first part
-    // mostly goes on in the same file; one from an input before, which this one did not take, has
-    // its books now, before the caller hears that this one is done. The parts before the last have
-    // theirs now too: when the last one's write fails, nothing else of this input is lost.
-    if (!another || Pending.empty() || Pending.back().Input != Inputs)
-        Release();
-    else
-        Settle(*Held, TSettle::AllButLast);
+    Held.EndInput(another);
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
@@ -546,8 +444,8 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         output.TrackWrites(&file->Facts.Written);
     const std::int64_t begin = start.PartLine.Begin - 1;
     // A part still being written over the same bytes counts as written, before they are compared.
-    if (file && PendingMeets(begin, EndOf(begin, std::max<std::int64_t>(start.Size, 1))))
-        Settle(output);
+    if (file && Held.Meets(begin, EndOf(begin, std::max<std::int64_t>(start.Size, 1))))
+        Held.Settle(output);
     const bool copy = file && HoldsSound(*file, start);
     output.Seek(begin);
     if (!Writer)
@@ -568,12 +466,12 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         // The parts before get their books first, while the writer frees the buffer the last one
         // takes: the other way round cost a run of small parts 7 %. An error the hand-over brings
         // back, of a later write than theirs, leaves them theirs.
-        Settle(output, hold ? TSettle::Written : TSettle::All);
+        Held.Settle(output, hold ? TSettle::Written : TSettle::All);
         if (hold)
             output.HandOver();
     } catch (...) {
         // The parts before, and a write that failed before this error, came first.
-        Settle(output);
+        Held.Settle(output);
         output.Sync();
         throw;
     }
@@ -590,9 +488,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     facts.DataSize = output.DataSize();
     if (hold) {
         // Its CRC-32 once its writes are done: the writer may be checking its last piece.
-        Pending.push_back(
-            TPending{start, facts, output.Mark(), InputName, Inputs, output.LaterDataCrc()});
-        Held.emplace(std::move(output));
+        Held.Hold(std::move(output), start, facts, InputName);
         return facts.Trailer ? lines.Next(line) : more;
     }
     facts.DataCrc = output.DataCrc();
@@ -620,16 +516,8 @@ TDots TDecodeRun::TState::FirstForm(const TRunFile* file, std::int64_t begin) co
     // The longer form runs past the shorter's end, over what another section or an earlier run
     // wrote there; the shorter never does. Where nothing lies there, the form as it stands, which
     // most posts prove, is written once.
-    return !file || !file->Created || file->Data.End() > begin || PendingMeets(begin)
-               ? TDots::Undone
-               : TDots::Kept;
-}
-
-bool TDecodeRun::TState::PendingMeets(std::int64_t start, std::int64_t end) const {
-    return std::any_of(Pending.begin(), Pending.end(), [&](const TPending& pending) {
-        const std::int64_t at = pending.Start.PartLine.Begin - 1;
-        return at < end && EndOf(at, pending.Facts.DataSize) > start;
-    });
+    return !file || !file->Created || file->Data.End() > begin || Held.Meets(begin) ? TDots::Undone
+                                                                                    : TDots::Kept;
 }
 
 bool TDecodeRun::TState::HoldsSound(const TRunFile& file, const TSectionStart& start) const {
@@ -719,7 +607,7 @@ TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& li
     const std::int64_t begin = facts.PartLine.Begin - 1;
     const std::int64_t end = EndOf(begin, facts.DataSize);
     const bool over =
-        file ? file->Data.Meets(end, EndOf(begin, form.Size)) || PendingMeets(end) : end < size;
+        file ? file->Data.Meets(end, EndOf(begin, form.Size)) || Held.Meets(end) : end < size;
     if (!CheckSection(kept).empty() && over)
         return TRestuffed::UndoneUnproven;
     Rewrite(lines, stuffed, output, begin, form, TDots::Kept, file);
