@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <set>
@@ -126,6 +125,9 @@ struct TDecodeRun::TState {
         Record(start, facts, output.Path(), file, false, input);
         file->Keep(start, facts, &output);
     }};
+    // What the undoing of dot-stuffing needs of the run.
+    const TFormHooks Forms{[this] { Pulse(); },
+                           [this](std::int64_t offset) { return Held.Meets(offset); }};
 
     // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
     using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
@@ -142,37 +144,6 @@ struct TDecodeRun::TState {
     // line loses that "." when dots says so.
     bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
                     std::optional<std::int64_t>& stuffed, TDots dots);
-    // Which form a section's lines that begin with ".." are first written in: as they stand,
-    // unless the file holds data at or past begin that the longer form could write over.
-    TDots FirstForm(const TRunFile* file, std::int64_t begin) const;
-    // Where the section, written as they stand, fails its checks, and its lines from data on hold
-    // one that begins with ".." at stuffed, decodes them again with that "." taken off; when its
-    // trailer then proves the section whole, writes that form over the first in output and gives
-    // its facts. Returns whether it did.
-    bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file);
-    // Where the section, written with those dots taken off, is not proven by its trailer, writes
-    // its lines as they stand instead, unless that form is not proven either and would write over
-    // data of others in output, a file of size bytes. Says which form the section is left in.
-    enum class TRestuffed { Undone, AsTheyStand, UndoneUnproven };
-    TRestuffed Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                       const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                       TRunFile* file);
-    // Writes form's bytes from its Before on, over what output, a file the run keeps books on or
-    // one it writes into, holds at begin; decodes the lines from stuffed on again where its tail
-    // was not kept.
-    void Rewrite(const TLineReader& lines, std::int64_t stuffed, const TOutputFile& output,
-                 std::int64_t begin, const TUnstuffed& form, TDots dots, TRunFile* file);
-    // What became of a copy of a section whose bytes the file already held sound.
-    enum class TCopy { Written, Same, Kept };
-    // Settles such a copy, checked without writing it: one its trailer proves, as its lines stand
-    // or with their dots taken off, is written unless the file holds those very bytes; one it
-    // does not prove is not written. Sets unstuffed when the dots were taken off.
-    TCopy SettleCopy(const TLineReader& lines, std::int64_t data,
-                     const std::optional<std::int64_t>& stuffed, const TOutputFile& output,
-                     TSectionFacts& facts, TRunFile& file, bool& unstuffed);
-    // Whether the file holds sound bytes over all the range the section's lines declare.
-    bool HoldsSound(const TRunFile& file, const TSectionStart& start) const;
     // The run's books and checks, once the section from input is written to the file at path, or
     // settled as copy says.
     void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
@@ -455,7 +426,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     if (copy)
         output.Discard();
     const std::int64_t data = lines.Offset();
-    const TDots dots = copy ? TDots::Kept : FirstForm(file, begin);
+    const TDots dots = copy ? TDots::Kept : FirstForm(file, begin, Forms);
     std::optional<std::int64_t> stuffed;
     bool more = false, hold = false;
     try {
@@ -495,12 +466,13 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     bool unstuffed = false;
     TCopy settled = TCopy::Written;
     if (copy)
-        settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed);
+        settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed, Forms);
     else if (stuffed && dots == TDots::Kept)
-        unstuffed = Unstuff(lines, data, *stuffed, output, facts, file);
+        unstuffed = Unstuff(lines, data, *stuffed, output, facts, file, Forms);
     std::vector<TFinding> notes;
     if (stuffed && dots == TDots::Undone) {
-        const TRestuffed left = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
+        const TRestuffed left =
+            Restuff(lines, data, *stuffed, output, start.Size, facts, file, Forms);
         unstuffed = left == TRestuffed::Undone;
         if (left == TRestuffed::UndoneUnproven)
             notes.push_back({.Kind = TFact::DotsUnproven});
@@ -510,26 +482,6 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         file->Keep(start, facts);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
-}
-
-TDots TDecodeRun::TState::FirstForm(const TRunFile* file, std::int64_t begin) const {
-    // The longer form runs past the shorter's end, over what another section or an earlier run
-    // wrote there; the shorter never does. Where nothing lies there, the form as it stands, which
-    // most posts prove, is written once.
-    return !file || !file->Created || file->Data.End() > begin || Held.Meets(begin) ? TDots::Undone
-                                                                                    : TDots::Kept;
-}
-
-bool TDecodeRun::TState::HoldsSound(const TRunFile& file, const TSectionStart& start) const {
-    const std::int64_t begin = start.PartLine.Begin - 1;
-    std::int64_t size = start.Size;
-    if (start.Header.IsPart) {
-        const TField<std::int64_t>& end = start.PartLine.End;
-        if (!end.Value || *end.Value < start.PartLine.Begin)
-            return false;
-        size = *end.Value - begin;
-    }
-    return file.Sound.Covers(begin, EndOf(begin, size));
 }
 
 bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
@@ -551,127 +503,6 @@ bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std
         }
         DecodeLine(line, output);
     }
-}
-
-bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file) {
-    // Only a trailer that the first form fails and that has both the size and the CRC-32 can prove
-    // the other.
-    if (!TrailerProvesData(facts) || CheckSection(facts).empty())
-        return false;
-    const std::function<void()> pulse = [this] { Pulse(); };
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return false;
-    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Undone, pulse);
-    TSectionFacts unstuffed = facts;
-    unstuffed.DataSize = form.Size;
-    unstuffed.DataCrc = form.Crc;
-    if (!CheckSection(unstuffed).empty())
-        return false;
-    // Every line that lost its "." gave one byte less, so the first form wrote past this one's
-    // end, where nothing lay (see FirstForm): those bytes count as never written, and the file no
-    // longer runs past its data.
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = begin + form.Size;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Undone, file);
-    TRanges written;
-    for (const auto& [start, stop] : file->Facts.Extents)
-        written.Add(start, stop);
-    written.Add(begin, end);
-    file->Facts.Written = written;
-    if (begin + facts.DataSize > end)
-        CutFile(output.Path(), output.Identity(), std::max(end, written.End()));
-    facts = unstuffed;
-    return true;
-}
-
-TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& lines,
-                                                           std::int64_t data, std::int64_t stuffed,
-                                                           const TOutputFile& output,
-                                                           std::int64_t size, TSectionFacts& facts,
-                                                           TRunFile* file) {
-    if (TrailerProvesData(facts) && CheckSection(facts).empty())
-        return TRestuffed::Undone;
-    const std::function<void()> pulse = [this] { Pulse(); };
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return TRestuffed::UndoneUnproven;
-    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Kept, pulse);
-    TSectionFacts kept = facts;
-    kept.DataSize = form.Size;
-    kept.DataCrc = form.Crc;
-    // Unproven, the lines as they stand are what the section gives, unless the bytes they give
-    // past the shorter form's end would replace another section's, or (in a file without books)
-    // what the file held before.
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = EndOf(begin, facts.DataSize);
-    const bool over =
-        file ? file->Data.Meets(end, EndOf(begin, form.Size)) || Held.Meets(end) : end < size;
-    if (!CheckSection(kept).empty() && over)
-        return TRestuffed::UndoneUnproven;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Kept, file);
-    facts = kept;
-    return TRestuffed::AsTheyStand;
-}
-
-TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
-    const TLineReader& lines, std::int64_t data, const std::optional<std::int64_t>& stuffed,
-    const TOutputFile& output, TSectionFacts& facts, TRunFile& file, bool& unstuffed) {
-    const auto proven = [](const TSectionFacts& form) {
-        return TrailerProvesData(form) && CheckSection(form).empty();
-    };
-    TDots dots = TDots::Kept;
-    if (!proven(facts) && stuffed) {
-        TLineReader again = lines.At(data);
-        if (!(again.Identity() == lines.Identity()))
-            return TCopy::Kept;
-        const TUnstuffed form =
-            MeasureForm(again, *stuffed, facts.DataSize, TDots::Undone, [this] { Pulse(); });
-        TSectionFacts undone = facts;
-        undone.DataSize = form.Size;
-        undone.DataCrc = form.Crc;
-        if (proven(undone)) {
-            facts = undone;
-            dots = TDots::Undone;
-        }
-    }
-    if (!proven(facts))
-        return TCopy::Kept;
-    unstuffed = dots == TDots::Undone;
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    if (file.Facts.Pieces.contains({begin, facts.DataSize, facts.DataCrc}))
-        return TCopy::Same;
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return TCopy::Kept;
-    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
-    rewrite.TrackWrites(&file.Facts.Written);
-    rewrite.Seek(begin);
-    WriteForm(again, rewrite, dots, [this] { Pulse(); });
-    rewrite.Close();
-    return TCopy::Written;
-}
-
-void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
-                                 const TOutputFile& output, std::int64_t begin,
-                                 const TUnstuffed& form, TDots dots, TRunFile* file) {
-    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
-    // A longer form's bytes past the first's end are written too, and must not be filled.
-    if (file)
-        rewrite.TrackWrites(&file->Facts.Written);
-    rewrite.Seek(begin + form.Before);
-    if (form.Kept) {
-        for (std::size_t at = 0; at < form.Tail.size(); at += TOutputFile::MaxReserve) {
-            const std::size_t take = std::min(form.Tail.size() - at, TOutputFile::MaxReserve);
-            std::memcpy(rewrite.Reserve(take), form.Tail.data() + at, take);
-            rewrite.Commit(take);
-        }
-    } else {
-        TLineReader tail = lines.At(stuffed);
-        WriteForm(tail, rewrite, dots, [this] { Pulse(); });
-    }
-    rewrite.Close();
 }
 
 void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
