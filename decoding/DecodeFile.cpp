@@ -122,7 +122,7 @@ struct TDecodeRun::TState {
     THeldPart Held{[this](const TSectionStart& start, const TSectionFacts& facts,
                           TOutputFile& output, const std::string& input) {
         TRunFile* file = Files.KnownFile(output);
-        Record(start, facts, output.Path(), file, false, input);
+        Account(start, facts, output.Path(), file, false, input);
         file->Keep(start, facts, &output);
     }};
     // What the undoing of dot-stuffing needs of the run.
@@ -146,9 +146,9 @@ struct TDecodeRun::TState {
                     std::optional<std::int64_t>& stuffed, TDots dots);
     // The run's books and checks, once the section from input is written to the file at path, or
     // settled as copy says.
-    void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
-                TRunFile* file, bool unstuffed, const std::string& input,
-                TCopy copy = TCopy::Written, std::vector<TFinding> notes = {});
+    void Account(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
+                 TRunFile* file, bool unstuffed, const std::string& input,
+                 TCopy copy = TCopy::Written, std::vector<TFinding> notes = {});
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
@@ -477,7 +477,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         if (left == TRestuffed::UndoneUnproven)
             notes.push_back({.Kind = TFact::DotsUnproven});
     }
-    Record(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
+    Account(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
     if (settled == TCopy::Written && file)
         file->Keep(start, facts);
     // A lost trailer's place holds the next header, which is the next section's.
@@ -505,9 +505,10 @@ bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std
     }
 }
 
-void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
-                                const std::string& path, TRunFile* file, bool unstuffed,
-                                const std::string& input, TCopy copy, std::vector<TFinding> notes) {
+void TDecodeRun::TState::Account(const TSectionStart& start, const TSectionFacts& facts,
+                                 const std::string& path, TRunFile* file, bool unstuffed,
+                                 const std::string& input, TCopy copy,
+                                 std::vector<TFinding> notes) {
     TCheck check{FileName(path), start.Header.Part.value_or(0), false, CheckSection(facts)};
     check.Input = input;
     const bool sound = check.Problems.empty();

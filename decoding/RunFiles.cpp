@@ -52,7 +52,7 @@ void TRunFile::AddPart(std::int64_t part) {
     Book.AddPart(part);
 }
 
-const TRecordBook& TRunFile::Record() {
+const TRecordBook& TRunFile::BookNow() {
     Book.Size = Declared;
     Book.Length = Facts.Size != Declared ? std::optional(Facts.Size) : std::nullopt;
     Book.FileCrc = Facts.FileCrc;
@@ -80,7 +80,7 @@ void TRunFile::Keep(const TSectionStart& start, const TSectionFacts& facts, TOut
         open = &reopened.emplace(ReopenOutputFile(Path, Identity));
     if (cut)
         open->Truncate(whole.Size);
-    open->SaveRecord(Record());
+    open->SaveRecord(BookNow());
     if (reopened)
         reopened->Close();
 }
@@ -164,7 +164,7 @@ std::exception_ptr TRunFiles::Complete(const std::function<void()>& pulse,
                     gap.second = std::min(gap.second, length);
                 // Also gives back what a refused reservation took past the end.
                 output.Truncate(length);
-                output.SaveRecord(file->Record());
+                output.SaveRecord(file->BookNow());
             };
             if (const auto end = PartsEnd(facts); end && facts.Size > *end)
                 cut(facts.DeclaredSize);

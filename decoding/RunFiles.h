@@ -50,7 +50,7 @@ struct TRunFile {
                                         const std::string& input);
     void AddPart(std::int64_t part);
     // The book as the facts now stand.
-    const TRecordBook& Record();
+    const TRecordBook& BookNow();
     // Keeps what the section gave in the file's record, and gives a single section that ended in
     // its trailer the size it decoded; in open when the file is still open there.
     void Keep(const TSectionStart& start, const TSectionFacts& facts, TOutputFile* open = nullptr);

@@ -240,9 +240,9 @@ int WriteAll(int handle, const unsigned char* data, std::size_t size, std::int64
     return 0;
 }
 
-void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
+void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* written) {
     if (const int error =
-            WriteAll(FHandle.Get(), data, size, FPosition, record, FHandleAt != FPosition))
+            WriteAll(FHandle.Get(), data, size, FPosition, written, FHandleAt != FPosition))
         Fail(error);
     FPosition += static_cast<std::int64_t>(size);
     FHandleAt = FPosition;
