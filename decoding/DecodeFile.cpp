@@ -309,62 +309,6 @@ void DecodeFile(const std::string& path, const TDecodeReports& reports) {
     run.Finish();
 }
 
-TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
-                                           const std::string& directory) {
-    TOutputRequest request;
-    request.Size = start.Size;
-    // A single section carries all of its file within the input, and parts what their lines let
-    // them hold, whatever size= claims.
-    request.Reserve = start.Header.IsPart ? PartCanHold(start.Header, start.PartLine, start.Size)
-                                          : std::min(start.Size, InputSize);
-    request.Input = lines.Identity();
-    request.InputName = InputFile;
-    request.Ours = [this](const TFileId& id) { return Files.Ours(id); };
-    TOutputFile output = OpenIn(directory, start.Header.Name, request);
-    Note(output);
-    return output;
-}
-
-void TDecodeRun::TState::Note(const TOutputFile& output) {
-    if (output.Notes().empty() || !Reports.Checked)
-        return;
-    // Once for each file, however many inputs bring it parts: named by the first.
-    std::string said =
-        std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
-    for (const TFinding& note : output.Notes())
-        said += "\n" + std::to_string(static_cast<int>(note.Kind)) + "/" + note.Name + "/" +
-                note.Other + "/" + note.Text;
-    if (Noted.insert(said).second)
-        Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
-}
-
-std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
-                                                        const TLineReader& lines,
-                                                        const std::string& directory) {
-    std::optional<TOutputFile> held = Held.Take(
-        start.Header.Name, OutputFolder.empty() ? directory : OutputFolder, InputFile, lines);
-    if (held)
-        Note(*held);
-    return held;
-}
-
-TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
-                                       const TOutputRequest& request) {
-    for (;;) {
-        const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
-        try {
-            return OpenSectionOutput(folder, name, request);
-        } catch (const EFolderRefusedError& error) {
-            std::optional<std::string> other;
-            if (Reports.OtherFolder)
-                other = Reports.OtherFolder(AsFolder(folder), error.Why());
-            if (!other || other->empty())
-                throw;
-            OutputFolder = AsDirectory(*other);
-        }
-    }
-}
-
 void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, bool another) {
     InputName = lines.Name();
     InputSize = SizeOf(lines.Path());
@@ -550,4 +494,60 @@ void TDecodeRun::TState::Account(const TSectionStart& start, const TSectionFacts
     check.Notes.insert(check.Notes.end(), notes.begin(), notes.end());
     if (Reports.Checked)
         Reports.Checked(check);
+}
+
+TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
+                                           const std::string& directory) {
+    TOutputRequest request;
+    request.Size = start.Size;
+    // A single section carries all of its file within the input, and parts what their lines let
+    // them hold, whatever size= claims.
+    request.Reserve = start.Header.IsPart ? PartCanHold(start.Header, start.PartLine, start.Size)
+                                          : std::min(start.Size, InputSize);
+    request.Input = lines.Identity();
+    request.InputName = InputFile;
+    request.Ours = [this](const TFileId& id) { return Files.Ours(id); };
+    TOutputFile output = OpenIn(directory, start.Header.Name, request);
+    Note(output);
+    return output;
+}
+
+void TDecodeRun::TState::Note(const TOutputFile& output) {
+    if (output.Notes().empty() || !Reports.Checked)
+        return;
+    // Once for each file, however many inputs bring it parts: named by the first.
+    std::string said =
+        std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
+    for (const TFinding& note : output.Notes())
+        said += "\n" + std::to_string(static_cast<int>(note.Kind)) + "/" + note.Name + "/" +
+                note.Other + "/" + note.Text;
+    if (Noted.insert(said).second)
+        Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
+}
+
+std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
+                                                        const TLineReader& lines,
+                                                        const std::string& directory) {
+    std::optional<TOutputFile> held = Held.Take(
+        start.Header.Name, OutputFolder.empty() ? directory : OutputFolder, InputFile, lines);
+    if (held)
+        Note(*held);
+    return held;
+}
+
+TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
+                                       const TOutputRequest& request) {
+    for (;;) {
+        const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
+        try {
+            return OpenSectionOutput(folder, name, request);
+        } catch (const EFolderRefusedError& error) {
+            std::optional<std::string> other;
+            if (Reports.OtherFolder)
+                other = Reports.OtherFolder(AsFolder(folder), error.Why());
+            if (!other || other->empty())
+                throw;
+            OutputFolder = AsDirectory(*other);
+        }
+    }
 }
