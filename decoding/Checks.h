@@ -9,6 +9,7 @@
 #include "decoding/files/OutputFile.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,13 @@ std::vector<TFinding> CheckSection(const TSectionFacts& facts);
 // Whether the trailer gives both the size and the CRC-32 of the section's own data, so that one
 // decoding of it can be told from another.
 bool TrailerProvesData(const TSectionFacts& facts);
+
+// start + size, or the largest position where that has none.
+inline std::int64_t EndOf(std::int64_t start, std::int64_t size) {
+    std::int64_t end;
+    return __builtin_add_overflow(start, size, &end) ? std::numeric_limits<std::int64_t>::max()
+                                                     : end;
+}
 
 // What a run knows of a file it wrote, once it has written all it will.
 struct TFileFacts {

@@ -4,6 +4,8 @@
 #include "decoding/DataLines.h"
 #include "decoding/DotStuffing.h"
 #include "decoding/Errors.h"
+#include "decoding/HeldPart.h"
+#include "decoding/RunFiles.h"
 #include "decoding/RunRecovery.h"
 #include "decoding/RunUnpack.h"
 #include "decoding/Sections.h"
@@ -18,11 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <deque>
 #include <exception>
-#include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -87,92 +85,6 @@ class TPulse {
     std::chrono::steady_clock::time_point FNext{};
 };
 
-// An output file that the run created, or one of an earlier run's that it writes into, and what
-// the run knows of it.
-struct TRunFile {
-    std::string Path;
-    TFileId Identity;
-    TFileFacts Facts;
-    // The size it was created with, or that its record gave: what a later run must declare.
-    std::int64_t Declared = 0;
-    // False for a file of an earlier run: that run filled its gaps, and what it wrote is not
-    // all in the record, so nothing of it is filled again.
-    bool Created = true;
-    // The pieces on disk of sections that failed their own checks, each with its input's name.
-    std::map<TPiece, std::string> Failed;
-    // Where the pieces lie, and where pieces their trailers proved lie, which no other has written
-    // over since: a copy of those bytes is only checked, so that a damaged one never replaces them.
-    TRanges Data, Sound;
-    // The record put on the file after each section, kept beside the facts it is made of.
-    TRecordBook Book;
-
-    // The bytes of piece are on disk now, from input, proven by its trailer or failed, or neither,
-    // and the pieces it covers whole are gone. Gives what it replaced that was not the same: the
-    // input of a failed copy, "" for another.
-    std::optional<std::string> AddPiece(const TPiece& piece, bool proven, bool failed,
-                                        const std::string& input) {
-        std::optional<std::string> replaced;
-        const std::int64_t end = piece.Offset + piece.Size;
-        for (auto at = Facts.Pieces.lower_bound({piece.Offset, 0, 0});
-             at != Facts.Pieces.end() && at->Offset < end;) {
-            if (at->Offset + at->Size > end || *at == piece) {
-                ++at;
-                continue;
-            }
-            // One its trailer proved held what this one holds, unless this one fails.
-            const auto failed = Failed.find(*at);
-            if (failed != Failed.end()) {
-                replaced = failed->second;
-                Failed.erase(failed);
-            } else if (!replaced && !Sound.Covers(at->Offset, at->Offset + at->Size)) {
-                replaced = "";
-            }
-            at = Facts.Pieces.erase(at);
-        }
-        Facts.Pieces.insert(piece);
-        Data.Add(piece.Offset, end);
-        if (proven)
-            Sound.Add(piece.Offset, end);
-        else
-            Sound.Remove(piece.Offset, end);
-        if (failed)
-            Failed[piece] = input;
-        Facts.Damaged = !Failed.empty();
-        if (!replaced) {
-            Book.AddPiece(piece);
-            return replaced;
-        }
-        // Rare: the book is made again without the pieces that went.
-        TRecordBook book;
-        for (const TPiece& kept : Facts.Pieces)
-            book.AddPiece(kept);
-        for (const std::int64_t part : Facts.Parts)
-            book.AddPart(part);
-        Book = std::move(book);
-        return replaced;
-    }
-    void AddPart(std::int64_t part) {
-        Facts.Parts.insert(part);
-        Book.AddPart(part);
-    }
-    // The book as the facts now stand.
-    const TRecordBook& Record() {
-        Book.Size = Declared;
-        Book.Length = Facts.Size != Declared ? std::optional(Facts.Size) : std::nullopt;
-        Book.FileCrc = Facts.FileCrc;
-        Book.Total = Facts.Total;
-        Book.Verified = Sound.Spans();
-        return Book;
-    }
-};
-
-// start + size, or the largest position where that has none.
-std::int64_t EndOf(std::int64_t start, std::int64_t size) {
-    std::int64_t end;
-    return __builtin_add_overflow(start, size, &end) ? std::numeric_limits<std::int64_t>::max()
-                                                     : end;
-}
-
 std::int64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
@@ -183,9 +95,8 @@ std::int64_t SizeOf(const std::string& path) {
 struct TDecodeRun::TState {
     TDecodeReports Reports;
     TPulse Pulse{Reports};
-    // The files this run created, in the order it created them, and by which file they are.
-    std::vector<std::unique_ptr<TRunFile>> Files;
-    std::map<std::pair<dev_t, ino_t>, TRunFile*> FilesById;
+    // The files the run keeps books on, and the folders it wrote into and read from.
+    TRunFiles Files;
     bool Ended = false;
     // The caller asked the run to stop after the section being written.
     bool Stopping = false;
@@ -202,12 +113,6 @@ struct TDecodeRun::TState {
     std::string OutputFolder;
     // The notes already given, each once for its file.
     std::set<std::string> Noted;
-    // The folders the run wrote into, each once, and whether a section with problems went into a
-    // file it keeps no books on; for the recovery sets.
-    std::vector<std::string> Folders;
-    bool UntrackedDamage = false;
-    // The folders of the run's inputs, each once: their sets count for files written elsewhere.
-    std::vector<std::string> InputFolders;
     TRunRecovery Recovery;
     // What the last recovery check or repair found, for the archive sets.
     std::optional<TRecoveryReport> Recovered;
@@ -215,28 +120,17 @@ struct TDecodeRun::TState {
     // first section.
     std::unique_ptr<TOutputWriter> Writer;
     // The last part's file, one the run keeps books on, left open while the writer finishes it,
-    // so that the next part into the same file goes on without waiting, also from the next input;
-    // and the books of its parts the writer is still writing, in order, each kept once its writes
-    // are done, with the input it came from.
-    struct TPending {
-        TSectionStart Start;
-        TSectionFacts Facts;
-        std::uint64_t Mark;
-        std::string InputName;
-        std::uint64_t Input;
-        std::shared_ptr<const TDataCrc> Crc;
-    };
-    std::optional<TOutputFile> Held;
-    std::deque<TPending> Pending;
-    // The inputs begun so far, and whether the error that ended the run was the held part's from
-    // an input before the one being read.
-    std::uint64_t Inputs = 0;
-    bool FailedBeforeInput = false;
+    // and the books of its parts the writer is still writing; after the writer, which it uses.
+    THeldPart Held{[this](const TSectionStart& start, const TSectionFacts& facts,
+                          TOutputFile& output, const std::string& input) {
+        TRunFile* file = Files.KnownFile(output);
+        Account(start, facts, output.Path(), file, false, input);
+        file->Keep(start, facts, &output);
+    }};
+    // What the undoing of dot-stuffing needs of the run.
+    const TFormHooks Forms{[this] { Pulse(); },
+                           [this](std::int64_t offset) { return Held.Meets(offset); }};
 
-    // What the run knows of its files, for the recovery sets; Adopt takes back their new paths
-    // and identities.
-    TRunOutputs Outputs() const;
-    void Adopt(const TRunOutputs& outputs);
     // Checks or repairs the recovery sets once the run has ended, with what it knows of its files.
     using TRecoveryStep = TRecoveryReport (TRunRecovery::*)(TRunOutputs&, const TRecoveryProgress&);
     TRecoveryReport Recover(TRecoveryStep step, const TRecoveryProgress& progress);
@@ -252,64 +146,16 @@ struct TDecodeRun::TState {
     // line loses that "." when dots says so.
     bool DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
                     std::optional<std::int64_t>& stuffed, TDots dots);
-    // Which form a section's lines that begin with ".." are first written in: as they stand,
-    // unless the file holds data at or past begin that the longer form could write over.
-    TDots FirstForm(const TRunFile* file, std::int64_t begin) const;
-    // Where the section, written as they stand, fails its checks, and its lines from data on hold
-    // one that begins with ".." at stuffed, decodes them again with that "." taken off; when its
-    // trailer then proves the section whole, writes that form over the first in output and gives
-    // its facts. Returns whether it did.
-    bool Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file);
-    // Where the section, written with those dots taken off, is not proven by its trailer, writes
-    // its lines as they stand instead, unless that form is not proven either and would write over
-    // data of others in output, a file of size bytes. Says which form the section is left in.
-    enum class TRestuffed { Undone, AsTheyStand, UndoneUnproven };
-    TRestuffed Restuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                       const TOutputFile& output, std::int64_t size, TSectionFacts& facts,
-                       TRunFile* file);
-    // Writes form's bytes from its Before on, over what output, a file the run keeps books on or
-    // one it writes into, holds at begin; decodes the lines from stuffed on again where its tail
-    // was not kept.
-    void Rewrite(const TLineReader& lines, std::int64_t stuffed, const TOutputFile& output,
-                 std::int64_t begin, const TUnstuffed& form, TDots dots, TRunFile* file);
-    // What became of a copy of a section whose bytes the file already held sound.
-    enum class TCopy { Written, Same, Kept };
-    // Settles such a copy, checked without writing it: one its trailer proves, as its lines stand
-    // or with their dots taken off, is written unless the file holds those very bytes; one it
-    // does not prove is not written. Sets unstuffed when the dots were taken off.
-    TCopy SettleCopy(const TLineReader& lines, std::int64_t data,
-                     const std::optional<std::int64_t>& stuffed, const TOutputFile& output,
-                     TSectionFacts& facts, TRunFile& file, bool& unstuffed);
-    // Whether the file holds sound bytes over all the range the section's lines declare.
-    bool HoldsSound(const TRunFile& file, const TSectionStart& start) const;
-    // Whether a part still being written lies in [start, end), or reaches past start when end is
-    // not given.
-    bool PendingMeets(std::int64_t start,
-                      std::int64_t end = std::numeric_limits<std::int64_t>::max()) const;
     // The run's books and checks, once the section from input is written to the file at path, or
     // settled as copy says.
-    void Record(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
-                TRunFile* file, bool unstuffed, const std::string& input,
-                TCopy copy = TCopy::Written, std::vector<TFinding> notes = {});
+    void Account(const TSectionStart& start, const TSectionFacts& facts, const std::string& path,
+                 TRunFile* file, bool unstuffed, const std::string& input,
+                 TCopy copy = TCopy::Written, std::vector<TFinding> notes = {});
     // The held file, when the section starting goes there; else lets go of it.
     std::optional<TOutputFile> TakeHeld(const TSectionStart& start, const TLineReader& lines,
                                         const std::string& directory);
-    // Keeps the books of the parts before, in order, once all that each handed to the writer is
-    // written; output is their file, still open. Waits for all of them, for all but the last, or
-    // for none: then those not yet written, up to a dozen, wait for a later part's end.
-    enum class TSettle { All, AllButLast, Written };
-    void Settle(TOutputFile& output, TSettle which = TSettle::All);
-    // Keeps the held file's part's books, as that part's end would have, and closes it.
-    void Release();
-    // Lets go of the held file before it is read as the input at path, which it may be.
-    void ReleaseBeforeReading(const std::string& path);
     // Tells the user, once, what the file chosen for a section's name says of it.
     void Note(const TOutputFile& output);
-    TRunFile* FileOf(const TOutputFile& output, std::int64_t size);
-    // The books of a file open now that the run keeps books on: no other file can have its
-    // number meanwhile.
-    TRunFile* KnownFile(const TOutputFile& output) const;
     // The section's output: the file chosen for it, with what the user should know of its name.
     TOutputFile OpenOutput(const TSectionStart& start, const TLineReader& lines,
                            const std::string& directory);
@@ -317,13 +163,6 @@ struct TDecodeRun::TState {
     // that refuses it is the caller's to replace.
     TOutputFile OpenIn(const std::string& directory, const std::string& name,
                        const TOutputRequest& request);
-    // Keeps what the section gave in the file's record, and gives a single section that ended in
-    // its trailer the size it decoded; in open when the file is still open there.
-    void Keep(const TSectionStart& start, const TSectionFacts& facts, TRunFile* file,
-              TOutputFile* open = nullptr);
-    // Writes 0xFF wherever no section wrote in the files the run created, going on past a file
-    // that cannot be completed: gives the first such error, and adds each such file to failed.
-    std::exception_ptr Complete(std::set<const TRunFile*>* failed = nullptr);
 };
 
 TDecodeRun::TDecodeRun(TDecodeReports reports) : F(std::make_unique<TState>()) {
@@ -334,24 +173,22 @@ TDecodeRun::~TDecodeRun() {
     if (F->Ended)
         return;
     try {
-        F->Release();
+        F->Held.Release();
     } catch (...) {
     }
     try {
-        F->Complete();
+        F->Files.Complete([this] { F->Pulse(); });
     } catch (...) {
     }
 }
 
 void TDecodeRun::Decode(const std::string& path, bool another) {
     Guarded([&] {
-        F->ReleaseBeforeReading(path);
+        F->Held.ReleaseBeforeReading(path);
         TLineReader lines(path);
         F->InputFile = FileName(path);
         const std::string directory = OutputDirectory(path);
-        if (std::find(F->InputFolders.begin(), F->InputFolders.end(), directory) ==
-            F->InputFolders.end())
-            F->InputFolders.push_back(directory);
+        F->Files.AddInputFolder(directory);
         F->Scan(lines, directory, another);
     });
 }
@@ -361,7 +198,7 @@ void TDecodeRun::DecodeDescriptor(int fd) {
         const std::string name = DescriptorName(fd);
         // Before reading: what a pipe gave could not be read again by a new run, should the held
         // part's error end this one.
-        F->Release();
+        F->Held.Release();
         const TDescriptorInput input(fd, name);
         TLineReader lines(input.Path(), input.Start());
         lines.SetName(name);
@@ -384,7 +221,7 @@ void TDecodeRun::Guarded(const std::function<void()>& decode) {
     // A stopped run reads no other input.
     if (F->Stopping)
         return;
-    ++F->Inputs;
+    F->Held.BeginInput();
     EndingOnError(decode);
 }
 
@@ -396,12 +233,12 @@ void TDecodeRun::EndingOnError(const std::function<void()>& work) {
         std::exception_ptr error = std::current_exception();
         // The part still held keeps its books, unless its own error came first.
         try {
-            F->Release();
+            F->Held.Release();
         } catch (...) {
             error = std::current_exception();
         }
         F->Ended = true;
-        F->Complete();
+        F->Files.Complete([this] { F->Pulse(); });
         std::rethrow_exception(error);
     }
 }
@@ -410,13 +247,13 @@ void TDecodeRun::Finish() {
     if (F->Ended)
         throw std::logic_error("the decode run has ended");
     // The last input's last part ends as any input's error would: the files completed, no more.
-    EndingOnError([this] { F->Release(); });
+    EndingOnError([this] { F->Held.Release(); });
     F->Ended = true;
     std::set<const TRunFile*> failed;
-    const std::exception_ptr error = F->Complete(&failed);
+    const std::exception_ptr error = F->Files.Complete([this] { F->Pulse(); }, &failed);
     // A file that could not be completed has its error; what was found for the others still counts.
     if (F->Reports.Checked)
-        for (const auto& file : F->Files) {
+        for (const auto& file : F->Files.All()) {
             if (failed.contains(file.get()))
                 continue;
             TCheck check{FileName(file->Path), 0, true, CheckFile(file->Facts), {}};
@@ -437,7 +274,7 @@ bool TDecodeRun::Stopped() const {
 }
 
 bool TDecodeRun::FailedBeforeInput() const {
-    return F->FailedBeforeInput;
+    return F->Held.FailedBeforeInput();
 }
 
 TRecoveryReport TDecodeRun::CheckRecovery(const TRecoveryProgress& progress) {
@@ -451,9 +288,9 @@ TRecoveryReport TDecodeRun::Repair(const TRecoveryProgress& progress) {
 TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryProgress& progress) {
     if (!Ended)
         throw std::logic_error("the decode run has not ended");
-    TRunOutputs outputs = Outputs();
+    TRunOutputs outputs = Files.Outputs();
     TRecoveryReport report = (Recovery.*step)(outputs, progress);
-    Adopt(outputs);
+    Files.Adopt(outputs);
     Recovered = report;
     return report;
 }
@@ -461,7 +298,7 @@ TRecoveryReport TDecodeRun::TState::Recover(TRecoveryStep step, const TRecoveryP
 TUnpackReport TDecodeRun::Archives() {
     if (!F->Ended)
         throw std::logic_error("the decode run has not ended");
-    return FindRunArchives(F->Outputs(), F->Recovered ? &*F->Recovered : nullptr);
+    return FindRunArchives(F->Files.Outputs(), F->Recovered ? &*F->Recovered : nullptr);
 }
 
 TUnpackReport TDecodeRun::Unpack(const TUnpackOptions& options) {
@@ -472,283 +309,10 @@ TUnpackReport TDecodeRun::Unpack(const TUnpackReport& found, const TUnpackOption
     return UnpackRunArchives(found, options);
 }
 
-TRunOutputs TDecodeRun::TState::Outputs() const {
-    TRunOutputs outputs;
-    outputs.Folders = Folders;
-    outputs.InputFolders = InputFolders;
-    outputs.UntrackedDamage = UntrackedDamage;
-    for (const auto& file : Files) {
-        TRunOutput output;
-        output.Path = file->Path;
-        output.Identity = file->Identity;
-        output.Created = file->Created;
-        for (const TPiece& piece : file->Facts.Pieces)
-            output.Pieces.push_back({static_cast<std::uint64_t>(piece.Offset),
-                                     static_cast<std::uint64_t>(piece.Size), piece.Crc,
-                                     !file->Failed.contains(piece)});
-        output.WhollyWritten = WrittenWhole(file->Facts);
-        output.Damaged = file->Facts.Damaged || !CheckFile(file->Facts).empty();
-        outputs.Files.push_back(std::move(output));
-    }
-    return outputs;
-}
-
-void TDecodeRun::TState::Adopt(const TRunOutputs& outputs) {
-    // A copy removed for the file at its set's name leaves that one as the run's. The run has
-    // ended: no section looks a file up by its identity any more.
-    for (std::size_t k = 0; k < Files.size(); ++k) {
-        Files[k]->Path = outputs.Files[k].Path;
-        Files[k]->Identity = outputs.Files[k].Identity;
-    }
-}
-
 void DecodeFile(const std::string& path, const TDecodeReports& reports) {
     TDecodeRun run(reports);
     run.Decode(path);
     run.Finish();
-}
-
-TRunFile* TDecodeRun::TState::FileOf(const TOutputFile& output, std::int64_t size) {
-    // A file just created is new whatever its number: one of the run's files that someone else
-    // removed meanwhile may have left that number free.
-    const auto known = FilesById.find({output.Identity().Device, output.Identity().Inode});
-    if (known != FilesById.end() && !output.Created())
-        return known->second;
-    // A file there before the run without a record has other parts that are not this run's to
-    // check.
-    if (!output.Created() && !output.Record())
-        return nullptr;
-    Files.push_back(std::make_unique<TRunFile>());
-    TRunFile& file = *Files.back();
-    file.Path = output.Path();
-    file.Identity = output.Identity();
-    file.Facts.Size = size;
-    file.Declared = size;
-    if (const auto& record = output.Record()) {
-        file.Created = false;
-        file.Facts.Size = record->Length.value_or(record->Size);
-        for (const TPiece& piece : record->Pieces)
-            file.Facts.Written.Add(piece.Offset, piece.Offset + piece.Size);
-        file.Facts.Pieces.insert(record->Pieces.begin(), record->Pieces.end());
-        for (const TPiece& piece : record->Pieces)
-            file.Data.Add(piece.Offset, piece.Offset + piece.Size);
-        for (const auto& [start, end] : record->Verified)
-            file.Sound.Add(start, end);
-        file.Facts.FileCrc = record->FileCrc;
-        file.Facts.Total = record->Total;
-        file.Facts.Parts = record->Parts;
-        file.Book = TRecordBook(*record);
-    }
-    FilesById[{file.Identity.Device, file.Identity.Inode}] = &file;
-    return &file;
-}
-
-TRunFile* TDecodeRun::TState::KnownFile(const TOutputFile& output) const {
-    return FilesById.at({output.Identity().Device, output.Identity().Inode});
-}
-
-TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
-                                           const std::string& directory) {
-    TOutputRequest request;
-    request.Size = start.Size;
-    // A single section carries all of its file within the input, and parts what their lines let
-    // them hold, whatever size= claims.
-    request.Reserve = start.Header.IsPart ? PartCanHold(start.Header, start.PartLine, start.Size)
-                                          : std::min(start.Size, InputSize);
-    request.Input = lines.Identity();
-    request.InputName = InputFile;
-    request.Ours = [this](const TFileId& id) { return FilesById.contains({id.Device, id.Inode}); };
-    TOutputFile output = OpenIn(directory, start.Header.Name, request);
-    Note(output);
-    return output;
-}
-
-void TDecodeRun::TState::Note(const TOutputFile& output) {
-    if (output.Notes().empty() || !Reports.Checked)
-        return;
-    // Once for each file, however many inputs bring it parts: named by the first.
-    std::string said =
-        std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
-    for (const TFinding& note : output.Notes())
-        said += "\n" + std::to_string(static_cast<int>(note.Kind)) + "/" + note.Name + "/" +
-                note.Other + "/" + note.Text;
-    if (Noted.insert(said).second)
-        Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
-}
-
-std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
-                                                        const TLineReader& lines,
-                                                        const std::string& directory) {
-    if (!Held)
-        return std::nullopt;
-    // Where choosing would look first, and still the same file there, and not the one being read.
-    TSectionFileName named = SectionFileName(start.Header.Name, InputFile);
-    const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
-    const std::string path = folder + named.Folder + named.Name;
-    struct stat info {};
-    if (path == Held->Path() && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        TFileId{info.st_dev, info.st_ino, true} == Held->Identity() &&
-        !(lines.Identity() == Held->Identity())) {
-        std::optional<TOutputFile> held;
-        held.emplace(std::move(*Held));
-        Held.reset();
-        held->SetNotes(std::move(named.Notes));
-        // A note comes after the check of the part before, as it would from a file opened anew.
-        if (!held->Notes().empty())
-            Settle(*held);
-        Note(*held);
-        return held;
-    }
-    Release();
-    return std::nullopt;
-}
-
-void TDecodeRun::TState::Settle(TOutputFile& output, TSettle which) {
-    // More than the writer has buffers: beyond, only parts that handed it none, such as empty
-    // ones, could pile up while it writes, and their records would lag the file without end.
-    constexpr std::size_t MaxPending = 2 * TOutputWriter::Buffers;
-    while (!Pending.empty()) {
-        if (which == TSettle::AllButLast && Pending.size() == 1)
-            return;
-        if (which == TSettle::Written && Pending.size() <= MaxPending &&
-            !output.Synced(Pending.front().Mark))
-            return;
-        TPending pending = std::move(Pending.front());
-        Pending.pop_front();
-        try {
-            output.Sync(pending.Mark);
-        } catch (...) {
-            // Nothing handed over after a failed write was written, so the later parts go too.
-            Pending.clear();
-            FailedBeforeInput = pending.Input != Inputs;
-            throw;
-        }
-        pending.Facts.DataCrc = pending.Crc->Value();
-        TRunFile* file = KnownFile(output);
-        Record(pending.Start, pending.Facts, output.Path(), file, false, pending.InputName);
-        Keep(pending.Start, pending.Facts, file, &output);
-    }
-}
-
-void TDecodeRun::TState::Release() {
-    if (!Held) {
-        Pending.clear();
-        return;
-    }
-    TOutputFile output = std::move(*Held);
-    Held.reset();
-    // On the descriptor still open: the file may have been renamed since.
-    Settle(output);
-    output.Close();
-}
-
-void TDecodeRun::TState::ReleaseBeforeReading(const std::string& path) {
-    // Reading it would wait for no write, and meet the file's lock.
-    struct stat info {};
-    if (Held && stat(path.c_str(), &info) == 0 &&
-        TFileId{info.st_dev, info.st_ino, true} == Held->Identity())
-        Release();
-}
-
-TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
-                                       const TOutputRequest& request) {
-    for (;;) {
-        const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
-        try {
-            return OpenSectionOutput(folder, name, request);
-        } catch (const EFolderRefusedError& error) {
-            std::optional<std::string> other;
-            if (Reports.OtherFolder)
-                other = Reports.OtherFolder(AsFolder(folder), error.Why());
-            if (!other || other->empty())
-                throw;
-            OutputFolder = AsDirectory(*other);
-        }
-    }
-}
-
-void TDecodeRun::TState::Keep(const TSectionStart& start, const TSectionFacts& facts,
-                              TRunFile* file, TOutputFile* open) {
-    if (!file)
-        return;
-    TFileFacts& whole = file->Facts;
-    bool cut = false;
-    if (!facts.IsPart) {
-        if (facts.Trailer && facts.Trailer->FileCrc.Value && !whole.FileCrc)
-            whole.FileCrc = facts.Trailer->FileCrc.Value;
-        // Ended in its trailer, it carried the whole file.
-        if (facts.Trailer) {
-            whole.Size = facts.DataSize;
-            if (start.Size != facts.DataSize)
-                whole.DeclaredSize = start.Size;
-            cut = true;
-        }
-    }
-    std::optional<TOutputFile> reopened;
-    if (!open)
-        open = &reopened.emplace(ReopenOutputFile(file->Path, file->Identity));
-    if (cut)
-        open->Truncate(whole.Size);
-    open->SaveRecord(file->Record());
-    if (reopened)
-        reopened->Close();
-}
-
-std::exception_ptr TDecodeRun::TState::Complete(std::set<const TRunFile*>* failed) {
-    // A fill goes in pieces, so that the caller's window stays alive through a large one.
-    constexpr std::int64_t Piece = 8 << 20;
-    std::exception_ptr first;
-    for (const auto& file : Files) {
-        TFileFacts& facts = file->Facts;
-        auto gaps = facts.Written.Gaps(facts.Size);
-        if (gaps.empty())
-            continue;
-        try {
-            TOutputFile output = ReopenOutputFile(file->Path, file->Identity);
-            const std::int64_t length = output.Length();
-            if (!file->Created) {
-                // Only past what the file holds: the rest is an earlier run's, filled or written.
-                // A gap that ends before the file's length becomes empty.
-                for (auto& gap : gaps)
-                    gap.first = std::max(gap.first, length);
-            }
-            // The file ends with its data where its size cannot be had: a size= that its parts
-            // contradict, and one whose room the disk does not have. The gaps before that are
-            // still filled, once the disk holds them.
-            const auto cut = [&](auto& why) {
-                why = facts.Size;
-                facts.Size = length;
-                std::erase_if(gaps, [length](const auto& gap) { return gap.first >= length; });
-                for (auto& gap : gaps)
-                    gap.second = std::min(gap.second, length);
-                // Also gives back what a refused reservation took past the end.
-                output.Truncate(length);
-                output.SaveRecord(file->Record());
-            };
-            if (const auto end = PartsEnd(facts); end && facts.Size > *end)
-                cut(facts.DeclaredSize);
-            if (!output.ReserveFill(gaps)) {
-                if (facts.Size > length)
-                    cut(facts.Unreserved);
-                if (!output.ReserveFill(gaps))
-                    gaps.clear();
-            }
-            for (const auto& [start, end] : gaps) {
-                output.Seek(start);
-                for (std::int64_t at = start; at < end; at += Piece) {
-                    output.Fill(0xFF, std::min(Piece, end - at));
-                    Pulse();
-                }
-            }
-            output.Close();
-        } catch (const EDecodeError&) {
-            if (!first)
-                first = std::current_exception();
-            if (failed)
-                failed->insert(file.get());
-        }
-    }
-    return first;
 }
 
 void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, bool another) {
@@ -774,17 +338,10 @@ void TDecodeRun::TState::Scan(TLineReader& lines, const std::string& directory, 
         }
     } catch (...) {
         // The part before the error keeps its books, unless its own error came first.
-        Release();
+        Held.Release();
         throw;
     }
-    // The input's last part stays with the writer while the next input begins, whose first part
-    // mostly goes on in the same file; one from an input before, which this one did not take, has
-    // its books now, before the caller hears that this one is done. The parts before the last have
-    // theirs now too: when the last one's write fails, nothing else of this input is lost.
-    if (!another || Pending.empty() || Pending.back().Input != Inputs)
-        Release();
-    else
-        Settle(*Held, TSettle::AllButLast);
+    Held.EndInput(another);
     Pulse.Progress(Stopping ? lines.Offset() : InputSize);
 }
 
@@ -802,16 +359,14 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     std::optional<TOutputFile> held = TakeHeld(start, lines, directory);
     TOutputFile output = held ? std::move(*held) : OpenOutput(start, lines, directory);
     // Where it went, which may be another folder than the input's.
-    const std::string folder = OutputDirectory(output.Path());
-    if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
-        Folders.push_back(folder);
-    TRunFile* file = held ? KnownFile(output) : FileOf(output, start.Size);
+    Files.AddFolder(OutputDirectory(output.Path()));
+    TRunFile* file = held ? Files.KnownFile(output) : Files.FileOf(output, start.Size);
     if (file)
         output.TrackWrites(&file->Facts.Written);
     const std::int64_t begin = start.PartLine.Begin - 1;
     // A part still being written over the same bytes counts as written, before they are compared.
-    if (file && PendingMeets(begin, EndOf(begin, std::max<std::int64_t>(start.Size, 1))))
-        Settle(output);
+    if (file && Held.Meets(begin, EndOf(begin, std::max<std::int64_t>(start.Size, 1))))
+        Held.Settle(output);
     const bool copy = file && HoldsSound(*file, start);
     output.Seek(begin);
     if (!Writer)
@@ -821,7 +376,7 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     if (copy)
         output.Discard();
     const std::int64_t data = lines.Offset();
-    const TDots dots = copy ? TDots::Kept : FirstForm(file, begin);
+    const TDots dots = copy ? TDots::Kept : FirstForm(file, begin, Forms);
     std::optional<std::int64_t> stuffed;
     bool more = false, hold = false;
     try {
@@ -832,12 +387,12 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
         // The parts before get their books first, while the writer frees the buffer the last one
         // takes: the other way round cost a run of small parts 7 %. An error the hand-over brings
         // back, of a later write than theirs, leaves them theirs.
-        Settle(output, hold ? TSettle::Written : TSettle::All);
+        Held.Settle(output, hold ? TSettle::Written : TSettle::All);
         if (hold)
             output.HandOver();
     } catch (...) {
         // The parts before, and a write that failed before this error, came first.
-        Settle(output);
+        Held.Settle(output);
         output.Sync();
         throw;
     }
@@ -854,58 +409,29 @@ bool TDecodeRun::TState::DecodeSection(TLineReader& lines, std::string_view& lin
     facts.DataSize = output.DataSize();
     if (hold) {
         // Its CRC-32 once its writes are done: the writer may be checking its last piece.
-        Pending.push_back(
-            TPending{start, facts, output.Mark(), InputName, Inputs, output.LaterDataCrc()});
-        Held.emplace(std::move(output));
+        Held.Hold(std::move(output), start, facts, InputName);
         return facts.Trailer ? lines.Next(line) : more;
     }
     facts.DataCrc = output.DataCrc();
     bool unstuffed = false;
     TCopy settled = TCopy::Written;
     if (copy)
-        settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed);
+        settled = SettleCopy(lines, data, stuffed, output, facts, *file, unstuffed, Forms);
     else if (stuffed && dots == TDots::Kept)
-        unstuffed = Unstuff(lines, data, *stuffed, output, facts, file);
+        unstuffed = Unstuff(lines, data, *stuffed, output, facts, file, Forms);
     std::vector<TFinding> notes;
     if (stuffed && dots == TDots::Undone) {
-        const TRestuffed left = Restuff(lines, data, *stuffed, output, start.Size, facts, file);
+        const TRestuffed left =
+            Restuff(lines, data, *stuffed, output, start.Size, facts, file, Forms);
         unstuffed = left == TRestuffed::Undone;
         if (left == TRestuffed::UndoneUnproven)
             notes.push_back({.Kind = TFact::DotsUnproven});
     }
-    Record(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
-    if (settled == TCopy::Written)
-        Keep(start, facts, file);
+    Account(start, facts, output.Path(), file, unstuffed, InputName, settled, std::move(notes));
+    if (settled == TCopy::Written && file)
+        file->Keep(start, facts);
     // A lost trailer's place holds the next header, which is the next section's.
     return facts.Trailer ? lines.Next(line) : more;
-}
-
-TDots TDecodeRun::TState::FirstForm(const TRunFile* file, std::int64_t begin) const {
-    // The longer form runs past the shorter's end, over what another section or an earlier run
-    // wrote there; the shorter never does. Where nothing lies there, the form as it stands, which
-    // most posts prove, is written once.
-    return !file || !file->Created || file->Data.End() > begin || PendingMeets(begin)
-               ? TDots::Undone
-               : TDots::Kept;
-}
-
-bool TDecodeRun::TState::PendingMeets(std::int64_t start, std::int64_t end) const {
-    return std::any_of(Pending.begin(), Pending.end(), [&](const TPending& pending) {
-        const std::int64_t at = pending.Start.PartLine.Begin - 1;
-        return at < end && EndOf(at, pending.Facts.DataSize) > start;
-    });
-}
-
-bool TDecodeRun::TState::HoldsSound(const TRunFile& file, const TSectionStart& start) const {
-    const std::int64_t begin = start.PartLine.Begin - 1;
-    std::int64_t size = start.Size;
-    if (start.Header.IsPart) {
-        const TField<std::int64_t>& end = start.PartLine.End;
-        if (!end.Value || *end.Value < start.PartLine.Begin)
-            return false;
-        size = *end.Value - begin;
-    }
-    return file.Sound.Covers(begin, EndOf(begin, size));
 }
 
 bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std::string_view& line,
@@ -929,130 +455,10 @@ bool TDecodeRun::TState::DecodeData(TLineReader& lines, TOutputFile& output, std
     }
 }
 
-bool TDecodeRun::TState::Unstuff(const TLineReader& lines, std::int64_t data, std::int64_t stuffed,
-                                 const TOutputFile& output, TSectionFacts& facts, TRunFile* file) {
-    // Only a trailer that the first form fails and that has both the size and the CRC-32 can prove
-    // the other.
-    if (!TrailerProvesData(facts) || CheckSection(facts).empty())
-        return false;
-    const std::function<void()> pulse = [this] { Pulse(); };
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return false;
-    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Undone, pulse);
-    TSectionFacts unstuffed = facts;
-    unstuffed.DataSize = form.Size;
-    unstuffed.DataCrc = form.Crc;
-    if (!CheckSection(unstuffed).empty())
-        return false;
-    // Every line that lost its "." gave one byte less, so the first form wrote past this one's
-    // end, where nothing lay (see FirstForm): those bytes count as never written, and the file no
-    // longer runs past its data.
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = begin + form.Size;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Undone, file);
-    TRanges written;
-    for (const auto& [start, stop] : file->Facts.Extents)
-        written.Add(start, stop);
-    written.Add(begin, end);
-    file->Facts.Written = written;
-    if (begin + facts.DataSize > end)
-        CutFile(output.Path(), output.Identity(), std::max(end, written.End()));
-    facts = unstuffed;
-    return true;
-}
-
-TDecodeRun::TState::TRestuffed TDecodeRun::TState::Restuff(const TLineReader& lines,
-                                                           std::int64_t data, std::int64_t stuffed,
-                                                           const TOutputFile& output,
-                                                           std::int64_t size, TSectionFacts& facts,
-                                                           TRunFile* file) {
-    if (TrailerProvesData(facts) && CheckSection(facts).empty())
-        return TRestuffed::Undone;
-    const std::function<void()> pulse = [this] { Pulse(); };
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return TRestuffed::UndoneUnproven;
-    const TUnstuffed form = MeasureForm(again, stuffed, facts.DataSize, TDots::Kept, pulse);
-    TSectionFacts kept = facts;
-    kept.DataSize = form.Size;
-    kept.DataCrc = form.Crc;
-    // Unproven, the lines as they stand are what the section gives, unless the bytes they give
-    // past the shorter form's end would replace another section's, or (in a file without books)
-    // what the file held before.
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    const std::int64_t end = EndOf(begin, facts.DataSize);
-    const bool over =
-        file ? file->Data.Meets(end, EndOf(begin, form.Size)) || PendingMeets(end) : end < size;
-    if (!CheckSection(kept).empty() && over)
-        return TRestuffed::UndoneUnproven;
-    Rewrite(lines, stuffed, output, begin, form, TDots::Kept, file);
-    facts = kept;
-    return TRestuffed::AsTheyStand;
-}
-
-TDecodeRun::TState::TCopy TDecodeRun::TState::SettleCopy(
-    const TLineReader& lines, std::int64_t data, const std::optional<std::int64_t>& stuffed,
-    const TOutputFile& output, TSectionFacts& facts, TRunFile& file, bool& unstuffed) {
-    const auto proven = [](const TSectionFacts& form) {
-        return TrailerProvesData(form) && CheckSection(form).empty();
-    };
-    TDots dots = TDots::Kept;
-    if (!proven(facts) && stuffed) {
-        TLineReader again = lines.At(data);
-        if (!(again.Identity() == lines.Identity()))
-            return TCopy::Kept;
-        const TUnstuffed form =
-            MeasureForm(again, *stuffed, facts.DataSize, TDots::Undone, [this] { Pulse(); });
-        TSectionFacts undone = facts;
-        undone.DataSize = form.Size;
-        undone.DataCrc = form.Crc;
-        if (proven(undone)) {
-            facts = undone;
-            dots = TDots::Undone;
-        }
-    }
-    if (!proven(facts))
-        return TCopy::Kept;
-    unstuffed = dots == TDots::Undone;
-    const std::int64_t begin = facts.PartLine.Begin - 1;
-    if (file.Facts.Pieces.contains({begin, facts.DataSize, facts.DataCrc}))
-        return TCopy::Same;
-    TLineReader again = lines.At(data);
-    if (!(again.Identity() == lines.Identity()))
-        return TCopy::Kept;
-    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
-    rewrite.TrackWrites(&file.Facts.Written);
-    rewrite.Seek(begin);
-    WriteForm(again, rewrite, dots, [this] { Pulse(); });
-    rewrite.Close();
-    return TCopy::Written;
-}
-
-void TDecodeRun::TState::Rewrite(const TLineReader& lines, std::int64_t stuffed,
-                                 const TOutputFile& output, std::int64_t begin,
-                                 const TUnstuffed& form, TDots dots, TRunFile* file) {
-    TOutputFile rewrite = ReopenOutputFile(output.Path(), output.Identity());
-    // A longer form's bytes past the first's end are written too, and must not be filled.
-    if (file)
-        rewrite.TrackWrites(&file->Facts.Written);
-    rewrite.Seek(begin + form.Before);
-    if (form.Kept) {
-        for (std::size_t at = 0; at < form.Tail.size(); at += TOutputFile::MaxReserve) {
-            const std::size_t take = std::min(form.Tail.size() - at, TOutputFile::MaxReserve);
-            std::memcpy(rewrite.Reserve(take), form.Tail.data() + at, take);
-            rewrite.Commit(take);
-        }
-    } else {
-        TLineReader tail = lines.At(stuffed);
-        WriteForm(tail, rewrite, dots, [this] { Pulse(); });
-    }
-    rewrite.Close();
-}
-
-void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts& facts,
-                                const std::string& path, TRunFile* file, bool unstuffed,
-                                const std::string& input, TCopy copy, std::vector<TFinding> notes) {
+void TDecodeRun::TState::Account(const TSectionStart& start, const TSectionFacts& facts,
+                                 const std::string& path, TRunFile* file, bool unstuffed,
+                                 const std::string& input, TCopy copy,
+                                 std::vector<TFinding> notes) {
     TCheck check{FileName(path), start.Header.Part.value_or(0), false, CheckSection(facts)};
     check.Input = input;
     const bool sound = check.Problems.empty();
@@ -1086,7 +492,7 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
         }
     }
     if (!file && !sound)
-        UntrackedDamage = true;
+        Files.AddUntrackedDamage();
     if (copy == TCopy::Kept)
         check.Notes.push_back({.Kind = TFact::SoundCopyKept});
     if (unstuffed && !std::exchange(NotedUnstuffing, true))
@@ -1094,4 +500,60 @@ void TDecodeRun::TState::Record(const TSectionStart& start, const TSectionFacts&
     check.Notes.insert(check.Notes.end(), notes.begin(), notes.end());
     if (Reports.Checked)
         Reports.Checked(check);
+}
+
+TOutputFile TDecodeRun::TState::OpenOutput(const TSectionStart& start, const TLineReader& lines,
+                                           const std::string& directory) {
+    TOutputRequest request;
+    request.Size = start.Size;
+    // A single section carries all of its file within the input, and parts what their lines let
+    // them hold, whatever size= claims.
+    request.Reserve = start.Header.IsPart ? PartCanHold(start.Header, start.PartLine, start.Size)
+                                          : std::min(start.Size, InputSize);
+    request.Input = lines.Identity();
+    request.InputName = InputFile;
+    request.Ours = [this](const TFileId& id) { return Files.Ours(id); };
+    TOutputFile output = OpenIn(directory, start.Header.Name, request);
+    Note(output);
+    return output;
+}
+
+void TDecodeRun::TState::Note(const TOutputFile& output) {
+    if (output.Notes().empty() || !Reports.Checked)
+        return;
+    // Once for each file, however many inputs bring it parts: named by the first.
+    std::string said =
+        std::to_string(output.Identity().Device) + ":" + std::to_string(output.Identity().Inode);
+    for (const TFinding& note : output.Notes())
+        said += "\n" + std::to_string(static_cast<int>(note.Kind)) + "/" + note.Name + "/" +
+                note.Other + "/" + note.Text;
+    if (Noted.insert(said).second)
+        Reports.Checked(TCheck{InputName, 0, false, {}, output.Notes(), true});
+}
+
+std::optional<TOutputFile> TDecodeRun::TState::TakeHeld(const TSectionStart& start,
+                                                        const TLineReader& lines,
+                                                        const std::string& directory) {
+    std::optional<TOutputFile> held = Held.Take(
+        start.Header.Name, OutputFolder.empty() ? directory : OutputFolder, InputFile, lines);
+    if (held)
+        Note(*held);
+    return held;
+}
+
+TOutputFile TDecodeRun::TState::OpenIn(const std::string& directory, const std::string& name,
+                                       const TOutputRequest& request) {
+    for (;;) {
+        const std::string& folder = OutputFolder.empty() ? directory : OutputFolder;
+        try {
+            return OpenSectionOutput(folder, name, request);
+        } catch (const EFolderRefusedError& error) {
+            std::optional<std::string> other;
+            if (Reports.OtherFolder)
+                other = Reports.OtherFolder(AsFolder(folder), error.Why());
+            if (!other || other->empty())
+                throw;
+            OutputFolder = AsDirectory(*other);
+        }
+    }
 }

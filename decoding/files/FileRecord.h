@@ -23,6 +23,8 @@ struct TPiece {
     auto operator<=>(const TPiece&) const = default;
 };
 
+// A file's record. Throughout the program "record" means this and only this, the attribute on a
+// file and what it holds; what a run keeps in memory of its files and sections are its books.
 struct TFileRecord {
     // The size the sections declared: a later section joins the file only when it declares it too.
     std::int64_t Size = 0;

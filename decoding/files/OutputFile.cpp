@@ -126,9 +126,9 @@ bool TOutputFile::Synced(std::uint64_t mark) const {
     return !FWriter || FWriter->Writer->Done(mark);
 }
 
-void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* record) {
+void TOutputFile::WriteOut(const unsigned char* data, std::size_t size, TRanges* written) {
     if (const int error =
-            WriteAll(FHandle.Get(), data, size, FPosition, record, FHandleAt != FPosition))
+            WriteAll(FHandle.Get(), data, size, FPosition, written, FHandleAt != FPosition))
         Fail(error);
     FPosition += static_cast<std::int64_t>(size);
     FHandleAt = FPosition;

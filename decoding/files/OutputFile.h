@@ -107,8 +107,8 @@ class TOutputFile : public TOutputBuffers {
     void Drain();
     // Throws the writer's error; the run ends with it.
     [[noreturn]] void Fail(int error);
-    // Writes all of data at FPosition, adding what reaches the file to record when there is one.
-    void WriteOut(const unsigned char* data, std::size_t size, TRanges* record = nullptr);
+    // Writes all of data at FPosition, adding what reaches the file to written when there is one.
+    void WriteOut(const unsigned char* data, std::size_t size, TRanges* written = nullptr);
 
     TDescriptor FHandle;
     std::string FPath;

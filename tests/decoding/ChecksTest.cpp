@@ -1,5 +1,5 @@
 // What a run reports about damaged and missing data, and that the bytes on disk are the same
-// whatever it finds: each case's outputs are compared with files recorded before the checks
+// whatever it finds: each case's outputs are compared with files saved before the checks
 // existed, in fixtures/checks/<case>/.
 #include "decoding/Checks.h"
 #include "decoding/DecodeFile.h"
@@ -139,13 +139,13 @@ std::string Upper(std::string text) {
 }
 
 struct TDamageCase {
-    std::string Id; // the folder of its recorded outputs
+    std::string Id; // the folder of its saved outputs
     std::vector<std::string> Inputs;
     std::vector<std::string> Problems; // as DescribeCheck gives them, in order
     std::string Error = "no error";
-    // Cases added after the checks have no outputs recorded before them: theirs are compared with
+    // Cases added after the checks have no outputs saved before them: theirs are compared with
     // decoding the same inputs in the order that fills new files first.
-    bool Recorded = true;
+    bool Saved = true;
 };
 
 std::vector<TDamageCase> DamageCases() {
@@ -282,7 +282,7 @@ std::vector<TDamageCase> DamageCases() {
           "joystick.jpg: size is 500 bytes, the header says 600"}},
     };
     for (TDamageCase c : added) {
-        c.Recorded = false;
+        c.Saved = false;
         cases.push_back(std::move(c));
     }
     return cases;
@@ -325,23 +325,23 @@ TEST(Checks, ReportWhatIsDamagedOrMissingAndLeaveTheBytesAsTheyWere) {
         for (const std::string& name : FilesIn(dir.Path()))
             if (!name.starts_with("in"))
                 outputs.push_back(name);
-        std::string recorded = Fixtures + "/checks/" + c.Id;
-        if (!c.Recorded) {
-            recorded = dir / "reference";
-            ASSERT_TRUE(std::filesystem::create_directory(recorded));
+        std::string saved = Fixtures + "/checks/" + c.Id;
+        if (!c.Saved) {
+            saved = dir / "reference";
+            ASSERT_TRUE(std::filesystem::create_directory(saved));
             std::vector<std::string> referencePaths;
             for (std::size_t i = 0; i < c.Inputs.size(); ++i) {
-                referencePaths.push_back(recorded + "/in" + std::to_string(i) + ".txt");
+                referencePaths.push_back(saved + "/in" + std::to_string(i) + ".txt");
                 WriteFile(referencePaths.back(), c.Inputs[i]);
             }
             EXPECT_EQ(DecodePreFillFirst(referencePaths), c.Error) << c.Id;
             for (const std::string& path : referencePaths)
                 std::filesystem::remove(path);
         }
-        EXPECT_EQ(outputs, FilesIn(recorded)) << c.Id;
+        EXPECT_EQ(outputs, FilesIn(saved)) << c.Id;
         for (const std::string& name : outputs)
-            EXPECT_TRUE(ReadFile(dir / name) == ReadFile(recorded + "/" + name))
-                << c.Id << ": " << name << " differs from what was recorded";
+            EXPECT_TRUE(ReadFile(dir / name) == ReadFile(saved + "/" + name))
+                << c.Id << ": " << name << " differs from what was saved";
     }
 }
 

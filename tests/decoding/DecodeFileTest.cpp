@@ -22,7 +22,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// Records the reports a scan makes, in order.
+// Logs the reports a scan makes, in order.
 struct TReportLog {
     std::vector<std::string> Events;
     TDecodeReports Reports() {
