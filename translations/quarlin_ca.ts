@@ -153,547 +153,547 @@
     </message>
     <message>
         <source>recovery set %1</source>
-        <translation type="unfinished"></translation>
+        <translation>conjunt de recuperació %1</translation>
     </message>
     <message>
         <source>%1 cannot be used: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no es pot fer servir: %2</translation>
     </message>
     <message>
         <source>the packet at offset %1 is cut off by the end of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquet a la posició %1 queda tallat pel final del fitxer; no es fa servir</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than the rest of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquet a la posició %1 és més llarg que la resta del fitxer; no es fa servir</translation>
     </message>
     <message>
         <source>the packet at offset %1 has a length that is not a multiple of 4 of at least 64 bytes; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquet a la posició %1 té una longitud que no és un múltiple de 4 d&apos;almenys 64 bytes; no es fa servir</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than any such packet can be; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquet a la posició %1 és més llarg del que pot ser cap paquet del seu tipus; no es fa servir</translation>
     </message>
     <message>
         <source>the packet at offset %1 does not match its MD5; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquet a la posició %1 no coincideix amb el seu MD5; no es fa servir</translation>
     </message>
     <message>
         <source>%1 damaged packets in all</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 paquets danyats en total</translation>
     </message>
     <message>
         <source>its main packet is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta el seu paquet principal</translation>
     </message>
     <message>
         <source>its main packet does not give the set&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>el seu paquet principal no dona l&apos;identificador del conjunt</translation>
     </message>
     <message>
         <source>its main packet has a wrong length</source>
-        <translation type="unfinished"></translation>
+        <translation>el seu paquet principal té una longitud incorrecta</translation>
     </message>
     <message>
         <source>its slice size %1 is not a multiple of 4 from 4 to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>la seva mida de bloc, %1, no és un múltiple de 4 entre 4 i %2</translation>
     </message>
     <message>
         <source>its main packet lists fewer files than it counts</source>
-        <translation type="unfinished"></translation>
+        <translation>el seu paquet principal llista menys fitxers dels que en compta</translation>
     </message>
     <message>
         <source>its main packet lists a file twice</source>
-        <translation type="unfinished"></translation>
+        <translation>el seu paquet principal llista un fitxer dues vegades</translation>
     </message>
     <message>
         <source>the description of its file %1 is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta la descripció del seu fitxer %1</translation>
     </message>
     <message>
         <source>a file description is too short</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripció de fitxer és massa curta</translation>
     </message>
     <message>
         <source>a file description does not give its file&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripció de fitxer no dona l&apos;identificador del seu fitxer</translation>
     </message>
     <message>
         <source>it names a file %1 that would not stay in its folder</source>
-        <translation type="unfinished"></translation>
+        <translation>anomena un fitxer %1 que no quedaria dins la seva carpeta</translation>
     </message>
     <message>
         <source>it names the file %1 twice</source>
-        <translation type="unfinished"></translation>
+        <translation>anomena el fitxer %1 dues vegades</translation>
     </message>
     <message>
         <source>it gives %1 the impossible length %2</source>
-        <translation type="unfinished"></translation>
+        <translation>dona a %1 la longitud impossible %2</translation>
     </message>
     <message>
         <source>it has more than %1 input slices</source>
-        <translation type="unfinished"></translation>
+        <translation>té més de %1 blocs d&apos;entrada</translation>
     </message>
     <message>
         <source>another set names the same files</source>
-        <translation type="unfinished"></translation>
+        <translation>un altre conjunt anomena els mateixos fitxers</translation>
     </message>
     <message>
         <source>slice checksums for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>sumes de verificació de blocs d&apos;un fitxer que no llista; no es fan servir</translation>
     </message>
     <message>
         <source>a description for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripció d&apos;un fitxer que no llista; no es fa servir</translation>
     </message>
     <message>
         <source>the description of its unprotected file %1 is missing; it is not checked</source>
-        <translation type="unfinished"></translation>
+        <translation>falta la descripció del seu fitxer no protegit %1; no es comprova</translation>
     </message>
     <message>
         <source>the slice checksums of %1 do not fit its length; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>les sumes de verificació dels blocs de %1 no s&apos;ajusten a la seva longitud; es comprova sencer</translation>
     </message>
     <message>
         <source>the slice checksums of %1 are missing; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>falten les sumes de verificació dels blocs de %1; es comprova sencer</translation>
     </message>
     <message>
         <source>a recovery slice is not as long as its slice size; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>un bloc de recuperació no té la longitud de la mida de bloc; no es fa servir</translation>
     </message>
     <message>
         <source>the recovery exponent %1 is out of range; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>l&apos;exponent de recuperació %1 és fora de l&apos;interval; no es fa servir</translation>
     </message>
     <message>
         <source>the recovery exponent %1 comes more than once; one is used</source>
-        <translation type="unfinished"></translation>
+        <translation>l&apos;exponent de recuperació %1 apareix més d&apos;una vegada; se&apos;n fa servir un</translation>
     </message>
     <message>
         <source>the folder holds %1 recovery sets; each is checked on its own</source>
-        <translation type="unfinished"></translation>
+        <translation>la carpeta conté %1 conjunts de recuperació; cadascun es comprova per separat</translation>
     </message>
     <message>
         <source>no recovery set found</source>
-        <translation type="unfinished"></translation>
+        <translation>no s&apos;ha trobat cap conjunt de recuperació</translation>
     </message>
     <message>
         <source>%1 of %2 slices damaged</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2 blocs danyats</translation>
     </message>
     <message>
         <source>missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta</translation>
     </message>
     <message>
         <source>does not match its MD5</source>
-        <translation type="unfinished"></translation>
+        <translation>no coincideix amb el seu MD5</translation>
     </message>
     <message>
         <source>found as %1, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>trobat com a %1, %2</translation>
     </message>
     <message>
         <source>%1, %2 bytes long instead of %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, de %2 bytes en lloc de %3</translation>
     </message>
     <message>
         <source>complete</source>
-        <translation type="unfinished"></translation>
+        <translation>complet</translation>
     </message>
     <message>
         <source>found as %1, complete, and renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>trobat com a %1, complet, i se li ha retornat el nom</translation>
     </message>
     <message>
         <source>found as %1, complete, but not renamed back, as a file of its name came</source>
-        <translation type="unfinished"></translation>
+        <translation>trobat com a %1, complet, però no se li ha retornat el nom, perquè ha aparegut un fitxer amb aquest nom</translation>
     </message>
     <message>
         <source>found as %1, complete</source>
-        <translation type="unfinished"></translation>
+        <translation>trobat com a %1, complet</translation>
     </message>
     <message>
         <source>%1; the set does not protect it, so it cannot be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; el conjunt no el protegeix, així que no es pot reparar</translation>
     </message>
     <message>
         <source>%1; these recovery slices cannot rebuild it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; aquests blocs de recuperació no el poden reconstruir</translation>
     </message>
     <message>
         <source>%1; repaired, but a file %2 came meanwhile and was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; reparat, però mentrestant ha aparegut un fitxer %2 i s&apos;ha deixat tal com era</translation>
     </message>
     <message>
         <source>%1; the repaired file did not match its MD5, so %2 was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; el fitxer reparat no coincidia amb el seu MD5, així que %2 s&apos;ha deixat tal com era</translation>
     </message>
     <message>
         <source>%1: repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: reparat</translation>
     </message>
     <message>
         <source>%1, %2 recovery slice found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 bloc de recuperació trobat</translation>
     </message>
     <message>
         <source>%1, %2 recovery slices found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 blocs de recuperació trobats</translation>
     </message>
     <message>
         <source>needs %1 more recovery slice</source>
-        <translation type="unfinished"></translation>
+        <translation>cal %1 bloc de recuperació més</translation>
     </message>
     <message>
         <source>needs %1 more recovery slices</source>
-        <translation type="unfinished"></translation>
+        <translation>calen %1 blocs de recuperació més</translation>
     </message>
     <message>
         <source>more than the %1 slices one repair can rebuild</source>
-        <translation type="unfinished"></translation>
+        <translation>més dels %1 blocs que pot reconstruir una reparació</translation>
     </message>
     <message>
         <source>%1: all %2 files complete</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: els %2 fitxers estan complets</translation>
     </message>
     <message>
         <source>%1: every file found, not every one in place</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: s&apos;han trobat tots els fitxers, però no tots són al seu lloc</translation>
     </message>
     <message>
         <source>can be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>es pot reparar</translation>
     </message>
     <message>
         <source>these recovery slices cannot rebuild the damage</source>
-        <translation type="unfinished"></translation>
+        <translation>aquests blocs de recuperació no poden reconstruir la part danyada</translation>
     </message>
     <message>
         <source>repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>reparat</translation>
     </message>
     <message>
         <source>not every file could be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>no s&apos;han pogut reparar tots els fitxers</translation>
     </message>
     <message>
         <source>%1: %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2: %3</translation>
     </message>
     <message>
         <source>%1: verified by its recovery set</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: verificat pel seu conjunt de recuperació</translation>
     </message>
     <message>
         <source>%1: found as %2, complete: can be renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: trobat com a %2, complet: se li pot retornar el nom</translation>
     </message>
     <message>
         <source>%1: removed, the same as %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: esborrat, és igual que %2</translation>
     </message>
     <message>
         <source>%1: renamed to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: reanomenat com a %2</translation>
     </message>
     <message>
         <source>%1: %2 leaves the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 surt de la carpeta; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is an absolute path; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un camí absolut; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 has no name; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no té nom; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is a device; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un dispositiu; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is a FIFO; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un FIFO; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is a socket; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un sòcol; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is of a type Quarlin does not know; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és d&apos;un tipus que Quarlin no coneix; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is a symbolic link to %3, which may lead out of the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un enllaç simbòlic a %3, que pot portar fora de la carpeta; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is a hard link to %3, which was not extracted; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 és un enllaç dur a %3, que no s&apos;ha extret; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, a symbolic link; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 passa per %3, un enllaç simbòlic; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, which is not a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 passa per %3, que no és una carpeta; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ja s&apos;ha extret com a carpeta; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted, not as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ja s&apos;ha extret, però no com a carpeta; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: an entry&apos;s name cannot be read; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no es pot llegir el nom d&apos;una entrada; no s&apos;ha extret</translation>
     </message>
     <message>
         <source>%1: %2 was setuid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setuid; s&apos;ha extret sense aquest bit</translation>
     </message>
     <message>
         <source>%1: %2 was setgid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setgid; s&apos;ha extret sense aquest bit</translation>
     </message>
     <message>
         <source>%1: %2 was setuid and setgid; extracted without them</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setuid i setgid; s&apos;ha extret sense aquests bits</translation>
     </message>
     <message>
         <source>%1: no volume to extract</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no hi ha cap volum per extreure</translation>
     </message>
     <message>
         <source>%1: encrypted; Quarlin cannot unpack it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: xifrat; Quarlin no el pot extreure</translation>
     </message>
     <message>
         <source>%1: encrypted, and no password given opens it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: xifrat, i cap de les contrasenyes donades no l&apos;obre</translation>
     </message>
     <message>
         <source>%1 is damaged: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 està danyat: cal reparar-lo primer</translation>
     </message>
     <message>
         <source>%1 is missing: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 falta: cal reparar-lo primer</translation>
     </message>
     <message>
         <source>%1: not extracted: stopped at your request</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no s&apos;ha extret: aturat a petició vostra</translation>
     </message>
     <message>
         <source>%1: the archives were kept, as not every entry was extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: s&apos;han conservat els arxius, perquè no s&apos;han extret totes les entrades</translation>
     </message>
     <message>
         <source>%1: the archives and their recovery files were removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: s&apos;han esborrat els arxius i els seus fitxers de recuperació</translation>
     </message>
     <message>
         <source>%1: the name %2 cannot be a file&apos;s; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: el nom %2 no pot ser el d&apos;un fitxer; extret com a %3</translation>
     </message>
     <message>
         <source>%1: the name %2 is too long for a file; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: el nom %2 és massa llarg per a un fitxer; extret com a %3</translation>
     </message>
     <message>
         <source>%1: %2 would take %3 bytes, more than %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ocuparia %3 bytes, més de %4 vegades la mida de l&apos;arxiu; aturat</translation>
     </message>
     <message>
         <source>%1: %2 would take more than %3 bytes, %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ocuparia més de %3 bytes, %4 vegades la mida de l&apos;arxiu; aturat</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, and the disk has %4 free; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 necessita %3 bytes, i el disc en té %4 de lliures; aturat</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, more than a file can hold on this disk; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 necessita %3 bytes, més dels que pot contenir un fitxer en aquest disc; aturat</translation>
     </message>
     <message>
         <source>%1: cannot write %2: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no es pot escriure %2: %3; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: the archive cannot be read; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no es pot llegir l&apos;arxiu; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: a volume cannot be read: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: un volum no es pot llegir: %2; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: cannot read a volume: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no es pot llegir un volum: %2; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no es pot llegir: %3; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: it is not a regular file; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no es pot llegir: no és un fitxer normal; no s&apos;ha extret res</translation>
     </message>
     <message>
         <source>%1: cannot make a folder in %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no es pot crear una carpeta a %2: %3</translation>
     </message>
     <message>
         <source>%1: %2 more volumes are missing</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: falten %2 volums més</translation>
     </message>
     <message>
         <source>%1: %2 file extracted in %3</source>
-        <translation type="unfinished">%1: %2 fitxer extret a %3</translation>
+        <translation>%1: %2 fitxer extret a %3</translation>
     </message>
     <message>
         <source>%1: %2 files extracted in %3</source>
-        <translation type="unfinished">%1: %2 fitxers extrets a %3</translation>
+        <translation>%1: %2 fitxers extrets a %3</translation>
     </message>
     <message>
         <source>%1: could not remove %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no s&apos;ha pogut esborrar %2: %3</translation>
     </message>
     <message>
         <source>it is a directory</source>
-        <translation type="unfinished"></translation>
+        <translation>és una carpeta</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>no és un fitxer normal</translation>
     </message>
     <message>
         <source>it is in use by another program</source>
-        <translation type="unfinished"></translation>
+        <translation>un altre programa l&apos;està fent servir</translation>
     </message>
     <message>
         <source>it is a symbolic link</source>
-        <translation type="unfinished"></translation>
+        <translation>és un enllaç simbòlic</translation>
     </message>
     <message>
         <source>the name is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>el nom és buit</translation>
     </message>
     <message>
         <source>it is the input file</source>
-        <translation type="unfinished"></translation>
+        <translation>és el fitxer d&apos;entrada</translation>
     </message>
     <message>
         <source>another file has taken its place</source>
-        <translation type="unfinished"></translation>
+        <translation>un altre fitxer n&apos;ha ocupat el lloc</translation>
     </message>
     <message>
         <source>every name like it is taken</source>
-        <translation type="unfinished"></translation>
+        <translation>tots els noms semblants estan ocupats</translation>
     </message>
     <message>
         <source>it changed while it was read</source>
-        <translation type="unfinished"></translation>
+        <translation>ha canviat mentre es llegia</translation>
     </message>
     <message>
         <source>Cannot open file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No es pot obrir el fitxer %1: %2</translation>
     </message>
     <message>
         <source>Cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No es pot llegir %1: %2</translation>
     </message>
     <message>
         <source>Cannot copy %1 into %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No es pot copiar %1 a %2: %3</translation>
     </message>
     <message>
         <source>Cannot create file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No es pot crear el fitxer %1: %2</translation>
     </message>
     <message>
         <source>Cannot write file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No es pot escriure el fitxer %1: %2</translation>
     </message>
     <message>
         <source>%1 is not a valid integer value</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no és un valor enter vàlid</translation>
     </message>
     <message>
         <source>%1 (%2 in %3, line %4)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2 a %3, línia %4)</translation>
     </message>
     <message>
         <source>List index out of bounds (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Índex de llista fora de límits (%1)</translation>
     </message>
     <message>
         <source>yEnc header without name: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Capçalera yEnc sense nom: %1</translation>
     </message>
     <message>
         <source>yEnc part line without begin: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Línia de part yEnc sense inici: %1</translation>
     </message>
     <message>
         <source>%1 is not a valid begin position</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no és una posició d&apos;inici vàlida</translation>
     </message>
     <message>
         <source>Could not open %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut obrir %1: %2</translation>
     </message>
     <message>
         <source>Could not read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut llegir %1: %2</translation>
     </message>
     <message>
         <source>Could not position in %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut canviar de posició a %1: %2</translation>
     </message>
     <message>
         <source>Could not write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut escriure %1: %2</translation>
     </message>
     <message>
         <source>Could not create %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut crear %1: %2</translation>
     </message>
     <message>
         <source>Could not remove %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut esborrar %1: %2</translation>
     </message>
     <message>
         <source>Could not copy %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut copiar %1 a %2: %3</translation>
     </message>
     <message>
         <source>Could not rename %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No s&apos;ha pogut reanomenar %1 com a %2: %3</translation>
     </message>
     <message>
         <source>%1 was repaired, but the folder %2 could not be written: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 s&apos;ha reparat, però no s&apos;ha pogut escriure la carpeta %2: %3</translation>
     </message>
     <message>
         <source>Not enough memory to repair</source>
-        <translation type="unfinished"></translation>
+        <translation>No hi ha prou memòria per reparar</translation>
     </message>
     <message>
         <source>These recovery slices cannot rebuild the missing slices</source>
-        <translation type="unfinished"></translation>
+        <translation>Aquests blocs de recuperació no poden reconstruir els blocs que falten</translation>
     </message>
 </context>
 <context>

@@ -153,547 +153,547 @@
     </message>
     <message>
         <source>recovery set %1</source>
-        <translation type="unfinished"></translation>
+        <translation>recovery set %1</translation>
     </message>
     <message>
         <source>%1 cannot be used: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 cannot be used: %2</translation>
     </message>
     <message>
         <source>the packet at offset %1 is cut off by the end of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the packet at offset %1 is cut off by the end of the file; it is not used</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than the rest of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the packet at offset %1 is longer than the rest of the file; it is not used</translation>
     </message>
     <message>
         <source>the packet at offset %1 has a length that is not a multiple of 4 of at least 64 bytes; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the packet at offset %1 has a length that is not a multiple of 4 of at least 64 bytes; it is not used</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than any such packet can be; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the packet at offset %1 is longer than any such packet can be; it is not used</translation>
     </message>
     <message>
         <source>the packet at offset %1 does not match its MD5; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the packet at offset %1 does not match its MD5; it is not used</translation>
     </message>
     <message>
         <source>%1 damaged packets in all</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 damaged packets in all</translation>
     </message>
     <message>
         <source>its main packet is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>its main packet is missing</translation>
     </message>
     <message>
         <source>its main packet does not give the set&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>its main packet does not give the set&apos;s ID</translation>
     </message>
     <message>
         <source>its main packet has a wrong length</source>
-        <translation type="unfinished"></translation>
+        <translation>its main packet has a wrong length</translation>
     </message>
     <message>
         <source>its slice size %1 is not a multiple of 4 from 4 to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>its slice size %1 is not a multiple of 4 from 4 to %2</translation>
     </message>
     <message>
         <source>its main packet lists fewer files than it counts</source>
-        <translation type="unfinished"></translation>
+        <translation>its main packet lists fewer files than it counts</translation>
     </message>
     <message>
         <source>its main packet lists a file twice</source>
-        <translation type="unfinished"></translation>
+        <translation>its main packet lists a file twice</translation>
     </message>
     <message>
         <source>the description of its file %1 is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>the description of its file %1 is missing</translation>
     </message>
     <message>
         <source>a file description is too short</source>
-        <translation type="unfinished"></translation>
+        <translation>a file description is too short</translation>
     </message>
     <message>
         <source>a file description does not give its file&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>a file description does not give its file&apos;s ID</translation>
     </message>
     <message>
         <source>it names a file %1 that would not stay in its folder</source>
-        <translation type="unfinished"></translation>
+        <translation>it names a file %1 that would not stay in its folder</translation>
     </message>
     <message>
         <source>it names the file %1 twice</source>
-        <translation type="unfinished"></translation>
+        <translation>it names the file %1 twice</translation>
     </message>
     <message>
         <source>it gives %1 the impossible length %2</source>
-        <translation type="unfinished"></translation>
+        <translation>it gives %1 the impossible length %2</translation>
     </message>
     <message>
         <source>it has more than %1 input slices</source>
-        <translation type="unfinished"></translation>
+        <translation>it has more than %1 input slices</translation>
     </message>
     <message>
         <source>another set names the same files</source>
-        <translation type="unfinished"></translation>
+        <translation>another set names the same files</translation>
     </message>
     <message>
         <source>slice checksums for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>slice checksums for a file it does not list; not used</translation>
     </message>
     <message>
         <source>a description for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>a description for a file it does not list; not used</translation>
     </message>
     <message>
         <source>the description of its unprotected file %1 is missing; it is not checked</source>
-        <translation type="unfinished"></translation>
+        <translation>the description of its unprotected file %1 is missing; it is not checked</translation>
     </message>
     <message>
         <source>the slice checksums of %1 do not fit its length; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>the slice checksums of %1 do not fit its length; it is checked whole</translation>
     </message>
     <message>
         <source>the slice checksums of %1 are missing; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>the slice checksums of %1 are missing; it is checked whole</translation>
     </message>
     <message>
         <source>a recovery slice is not as long as its slice size; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>a recovery slice is not as long as its slice size; not used</translation>
     </message>
     <message>
         <source>the recovery exponent %1 is out of range; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>the recovery exponent %1 is out of range; not used</translation>
     </message>
     <message>
         <source>the recovery exponent %1 comes more than once; one is used</source>
-        <translation type="unfinished"></translation>
+        <translation>the recovery exponent %1 comes more than once; one is used</translation>
     </message>
     <message>
         <source>the folder holds %1 recovery sets; each is checked on its own</source>
-        <translation type="unfinished"></translation>
+        <translation>the folder holds %1 recovery sets; each is checked on its own</translation>
     </message>
     <message>
         <source>no recovery set found</source>
-        <translation type="unfinished"></translation>
+        <translation>no recovery set found</translation>
     </message>
     <message>
         <source>%1 of %2 slices damaged</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 of %2 slices damaged</translation>
     </message>
     <message>
         <source>missing</source>
-        <translation type="unfinished"></translation>
+        <translation>missing</translation>
     </message>
     <message>
         <source>does not match its MD5</source>
-        <translation type="unfinished"></translation>
+        <translation>does not match its MD5</translation>
     </message>
     <message>
         <source>found as %1, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>found as %1, %2</translation>
     </message>
     <message>
         <source>%1, %2 bytes long instead of %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 bytes long instead of %3</translation>
     </message>
     <message>
         <source>complete</source>
-        <translation type="unfinished"></translation>
+        <translation>complete</translation>
     </message>
     <message>
         <source>found as %1, complete, and renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>found as %1, complete, and renamed back</translation>
     </message>
     <message>
         <source>found as %1, complete, but not renamed back, as a file of its name came</source>
-        <translation type="unfinished"></translation>
+        <translation>found as %1, complete, but not renamed back, as a file of its name came</translation>
     </message>
     <message>
         <source>found as %1, complete</source>
-        <translation type="unfinished"></translation>
+        <translation>found as %1, complete</translation>
     </message>
     <message>
         <source>%1; the set does not protect it, so it cannot be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; the set does not protect it, so it cannot be repaired</translation>
     </message>
     <message>
         <source>%1; these recovery slices cannot rebuild it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; these recovery slices cannot rebuild it</translation>
     </message>
     <message>
         <source>%1; repaired, but a file %2 came meanwhile and was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; repaired, but a file %2 came meanwhile and was left as it was</translation>
     </message>
     <message>
         <source>%1; the repaired file did not match its MD5, so %2 was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; the repaired file did not match its MD5, so %2 was left as it was</translation>
     </message>
     <message>
         <source>%1: repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: repaired</translation>
     </message>
     <message>
         <source>%1, %2 recovery slice found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 recovery slice found</translation>
     </message>
     <message>
         <source>%1, %2 recovery slices found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 recovery slices found</translation>
     </message>
     <message>
         <source>needs %1 more recovery slice</source>
-        <translation type="unfinished"></translation>
+        <translation>needs %1 more recovery slice</translation>
     </message>
     <message>
         <source>needs %1 more recovery slices</source>
-        <translation type="unfinished"></translation>
+        <translation>needs %1 more recovery slices</translation>
     </message>
     <message>
         <source>more than the %1 slices one repair can rebuild</source>
-        <translation type="unfinished"></translation>
+        <translation>more than the %1 slices one repair can rebuild</translation>
     </message>
     <message>
         <source>%1: all %2 files complete</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: all %2 files complete</translation>
     </message>
     <message>
         <source>%1: every file found, not every one in place</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: every file found, not every one in place</translation>
     </message>
     <message>
         <source>can be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>can be repaired</translation>
     </message>
     <message>
         <source>these recovery slices cannot rebuild the damage</source>
-        <translation type="unfinished"></translation>
+        <translation>these recovery slices cannot rebuild the damage</translation>
     </message>
     <message>
         <source>repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>repaired</translation>
     </message>
     <message>
         <source>not every file could be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>not every file could be repaired</translation>
     </message>
     <message>
         <source>%1: %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2: %3</translation>
     </message>
     <message>
         <source>%1: verified by its recovery set</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: verified by its recovery set</translation>
     </message>
     <message>
         <source>%1: found as %2, complete: can be renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: found as %2, complete: can be renamed back</translation>
     </message>
     <message>
         <source>%1: removed, the same as %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: removed, the same as %2</translation>
     </message>
     <message>
         <source>%1: renamed to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: renamed to %2</translation>
     </message>
     <message>
         <source>%1: %2 leaves the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 leaves the folder; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is an absolute path; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is an absolute path; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 has no name; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 has no name; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is a device; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is a device; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is a FIFO; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is a FIFO; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is a socket; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is a socket; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is of a type Quarlin does not know; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is of a type Quarlin does not know; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is a symbolic link to %3, which may lead out of the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is a symbolic link to %3, which may lead out of the folder; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is a hard link to %3, which was not extracted; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is a hard link to %3, which was not extracted; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, a symbolic link; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 goes through %3, a symbolic link; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, which is not a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 goes through %3, which is not a folder; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is already extracted as a folder; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted, not as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 is already extracted, not as a folder; not extracted</translation>
     </message>
     <message>
         <source>%1: an entry&apos;s name cannot be read; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: an entry&apos;s name cannot be read; not extracted</translation>
     </message>
     <message>
         <source>%1: %2 was setuid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 was setuid; extracted without it</translation>
     </message>
     <message>
         <source>%1: %2 was setgid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 was setgid; extracted without it</translation>
     </message>
     <message>
         <source>%1: %2 was setuid and setgid; extracted without them</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 was setuid and setgid; extracted without them</translation>
     </message>
     <message>
         <source>%1: no volume to extract</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no volume to extract</translation>
     </message>
     <message>
         <source>%1: encrypted; Quarlin cannot unpack it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: encrypted; Quarlin cannot unpack it</translation>
     </message>
     <message>
         <source>%1: encrypted, and no password given opens it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: encrypted, and no password given opens it</translation>
     </message>
     <message>
         <source>%1 is damaged: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is damaged: repair first</translation>
     </message>
     <message>
         <source>%1 is missing: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is missing: repair first</translation>
     </message>
     <message>
         <source>%1: not extracted: stopped at your request</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: not extracted: stopped at your request</translation>
     </message>
     <message>
         <source>%1: the archives were kept, as not every entry was extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the archives were kept, as not every entry was extracted</translation>
     </message>
     <message>
         <source>%1: the archives and their recovery files were removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the archives and their recovery files were removed</translation>
     </message>
     <message>
         <source>%1: the name %2 cannot be a file&apos;s; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the name %2 cannot be a file&apos;s; extracted as %3</translation>
     </message>
     <message>
         <source>%1: the name %2 is too long for a file; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the name %2 is too long for a file; extracted as %3</translation>
     </message>
     <message>
         <source>%1: %2 would take %3 bytes, more than %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 would take %3 bytes, more than %4 times the archive&apos;s size; stopped</translation>
     </message>
     <message>
         <source>%1: %2 would take more than %3 bytes, %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 would take more than %3 bytes, %4 times the archive&apos;s size; stopped</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, and the disk has %4 free; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 needs %3 bytes, and the disk has %4 free; stopped</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, more than a file can hold on this disk; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 needs %3 bytes, more than a file can hold on this disk; stopped</translation>
     </message>
     <message>
         <source>%1: cannot write %2: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: cannot write %2: %3; nothing extracted</translation>
     </message>
     <message>
         <source>%1: the archive cannot be read; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the archive cannot be read; nothing extracted</translation>
     </message>
     <message>
         <source>%1: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2; nothing extracted</translation>
     </message>
     <message>
         <source>%1: a volume cannot be read: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: a volume cannot be read: %2; nothing extracted</translation>
     </message>
     <message>
         <source>%1: cannot read a volume: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: cannot read a volume: %2; nothing extracted</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 cannot be read: %3; nothing extracted</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: it is not a regular file; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 cannot be read: it is not a regular file; nothing extracted</translation>
     </message>
     <message>
         <source>%1: cannot make a folder in %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: cannot make a folder in %2: %3</translation>
     </message>
     <message>
         <source>%1: %2 more volumes are missing</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 more volumes are missing</translation>
     </message>
     <message>
         <source>%1: %2 file extracted in %3</source>
-        <translation type="unfinished">%1: %2 file extracted in %3</translation>
+        <translation>%1: %2 file extracted in %3</translation>
     </message>
     <message>
         <source>%1: %2 files extracted in %3</source>
-        <translation type="unfinished">%1: %2 files extracted in %3</translation>
+        <translation>%1: %2 files extracted in %3</translation>
     </message>
     <message>
         <source>%1: could not remove %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: could not remove %2: %3</translation>
     </message>
     <message>
         <source>it is a directory</source>
-        <translation type="unfinished"></translation>
+        <translation>it is a directory</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>it is not a regular file</translation>
     </message>
     <message>
         <source>it is in use by another program</source>
-        <translation type="unfinished"></translation>
+        <translation>it is in use by another program</translation>
     </message>
     <message>
         <source>it is a symbolic link</source>
-        <translation type="unfinished"></translation>
+        <translation>it is a symbolic link</translation>
     </message>
     <message>
         <source>the name is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>the name is empty</translation>
     </message>
     <message>
         <source>it is the input file</source>
-        <translation type="unfinished"></translation>
+        <translation>it is the input file</translation>
     </message>
     <message>
         <source>another file has taken its place</source>
-        <translation type="unfinished"></translation>
+        <translation>another file has taken its place</translation>
     </message>
     <message>
         <source>every name like it is taken</source>
-        <translation type="unfinished"></translation>
+        <translation>every name like it is taken</translation>
     </message>
     <message>
         <source>it changed while it was read</source>
-        <translation type="unfinished"></translation>
+        <translation>it changed while it was read</translation>
     </message>
     <message>
         <source>Cannot open file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open file %1: %2</translation>
     </message>
     <message>
         <source>Cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read %1: %2</translation>
     </message>
     <message>
         <source>Cannot copy %1 into %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot copy %1 into %2: %3</translation>
     </message>
     <message>
         <source>Cannot create file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create file %1: %2</translation>
     </message>
     <message>
         <source>Cannot write file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write file %1: %2</translation>
     </message>
     <message>
         <source>%1 is not a valid integer value</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not a valid integer value</translation>
     </message>
     <message>
         <source>%1 (%2 in %3, line %4)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2 in %3, line %4)</translation>
     </message>
     <message>
         <source>List index out of bounds (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>List index out of bounds (%1)</translation>
     </message>
     <message>
         <source>yEnc header without name: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>yEnc header without name: %1</translation>
     </message>
     <message>
         <source>yEnc part line without begin: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>yEnc part line without begin: %1</translation>
     </message>
     <message>
         <source>%1 is not a valid begin position</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not a valid begin position</translation>
     </message>
     <message>
         <source>Could not open %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open %1: %2</translation>
     </message>
     <message>
         <source>Could not read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not read %1: %2</translation>
     </message>
     <message>
         <source>Could not position in %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not position in %1: %2</translation>
     </message>
     <message>
         <source>Could not write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not write %1: %2</translation>
     </message>
     <message>
         <source>Could not create %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not create %1: %2</translation>
     </message>
     <message>
         <source>Could not remove %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not remove %1: %2</translation>
     </message>
     <message>
         <source>Could not copy %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not copy %1 to %2: %3</translation>
     </message>
     <message>
         <source>Could not rename %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not rename %1 to %2: %3</translation>
     </message>
     <message>
         <source>%1 was repaired, but the folder %2 could not be written: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 was repaired, but the folder %2 could not be written: %3</translation>
     </message>
     <message>
         <source>Not enough memory to repair</source>
-        <translation type="unfinished"></translation>
+        <translation>Not enough memory to repair</translation>
     </message>
     <message>
         <source>These recovery slices cannot rebuild the missing slices</source>
-        <translation type="unfinished"></translation>
+        <translation>These recovery slices cannot rebuild the missing slices</translation>
     </message>
 </context>
 <context>

@@ -153,547 +153,547 @@
     </message>
     <message>
         <source>recovery set %1</source>
-        <translation type="unfinished"></translation>
+        <translation>conjunto de recuperación %1</translation>
     </message>
     <message>
         <source>%1 cannot be used: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no se puede usar: %2</translation>
     </message>
     <message>
         <source>the packet at offset %1 is cut off by the end of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquete en la posición %1 queda cortado por el final del archivo; no se usa</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than the rest of the file; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquete en la posición %1 es más largo que el resto del archivo; no se usa</translation>
     </message>
     <message>
         <source>the packet at offset %1 has a length that is not a multiple of 4 of at least 64 bytes; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquete en la posición %1 tiene una longitud que no es un múltiplo de 4 de al menos 64 bytes; no se usa</translation>
     </message>
     <message>
         <source>the packet at offset %1 is longer than any such packet can be; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquete en la posición %1 es más largo de lo que puede ser ningún paquete de su tipo; no se usa</translation>
     </message>
     <message>
         <source>the packet at offset %1 does not match its MD5; it is not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el paquete en la posición %1 no coincide con su MD5; no se usa</translation>
     </message>
     <message>
         <source>%1 damaged packets in all</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 paquetes dañados en total</translation>
     </message>
     <message>
         <source>its main packet is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta su paquete principal</translation>
     </message>
     <message>
         <source>its main packet does not give the set&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>su paquete principal no da el identificador del conjunto</translation>
     </message>
     <message>
         <source>its main packet has a wrong length</source>
-        <translation type="unfinished"></translation>
+        <translation>su paquete principal tiene una longitud incorrecta</translation>
     </message>
     <message>
         <source>its slice size %1 is not a multiple of 4 from 4 to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>su tamaño de bloque, %1, no es un múltiplo de 4 entre 4 y %2</translation>
     </message>
     <message>
         <source>its main packet lists fewer files than it counts</source>
-        <translation type="unfinished"></translation>
+        <translation>su paquete principal enumera menos archivos de los que cuenta</translation>
     </message>
     <message>
         <source>its main packet lists a file twice</source>
-        <translation type="unfinished"></translation>
+        <translation>su paquete principal enumera un archivo dos veces</translation>
     </message>
     <message>
         <source>the description of its file %1 is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta la descripción de su archivo %1</translation>
     </message>
     <message>
         <source>a file description is too short</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripción de archivo es demasiado corta</translation>
     </message>
     <message>
         <source>a file description does not give its file&apos;s ID</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripción de archivo no da el identificador de su archivo</translation>
     </message>
     <message>
         <source>it names a file %1 that would not stay in its folder</source>
-        <translation type="unfinished"></translation>
+        <translation>nombra un archivo %1 que no quedaría dentro de su carpeta</translation>
     </message>
     <message>
         <source>it names the file %1 twice</source>
-        <translation type="unfinished"></translation>
+        <translation>nombra el archivo %1 dos veces</translation>
     </message>
     <message>
         <source>it gives %1 the impossible length %2</source>
-        <translation type="unfinished"></translation>
+        <translation>da a %1 la longitud imposible %2</translation>
     </message>
     <message>
         <source>it has more than %1 input slices</source>
-        <translation type="unfinished"></translation>
+        <translation>tiene más de %1 bloques de entrada</translation>
     </message>
     <message>
         <source>another set names the same files</source>
-        <translation type="unfinished"></translation>
+        <translation>otro conjunto nombra los mismos archivos</translation>
     </message>
     <message>
         <source>slice checksums for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>sumas de verificación de bloques de un archivo que no enumera; no se usan</translation>
     </message>
     <message>
         <source>a description for a file it does not list; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>una descripción de un archivo que no enumera; no se usa</translation>
     </message>
     <message>
         <source>the description of its unprotected file %1 is missing; it is not checked</source>
-        <translation type="unfinished"></translation>
+        <translation>falta la descripción de su archivo no protegido %1; no se comprueba</translation>
     </message>
     <message>
         <source>the slice checksums of %1 do not fit its length; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>las sumas de verificación de los bloques de %1 no se ajustan a su longitud; se comprueba entero</translation>
     </message>
     <message>
         <source>the slice checksums of %1 are missing; it is checked whole</source>
-        <translation type="unfinished"></translation>
+        <translation>faltan las sumas de verificación de los bloques de %1; se comprueba entero</translation>
     </message>
     <message>
         <source>a recovery slice is not as long as its slice size; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>un bloque de recuperación no tiene la longitud del tamaño de bloque; no se usa</translation>
     </message>
     <message>
         <source>the recovery exponent %1 is out of range; not used</source>
-        <translation type="unfinished"></translation>
+        <translation>el exponente de recuperación %1 está fuera de rango; no se usa</translation>
     </message>
     <message>
         <source>the recovery exponent %1 comes more than once; one is used</source>
-        <translation type="unfinished"></translation>
+        <translation>el exponente de recuperación %1 aparece más de una vez; se usa uno</translation>
     </message>
     <message>
         <source>the folder holds %1 recovery sets; each is checked on its own</source>
-        <translation type="unfinished"></translation>
+        <translation>la carpeta contiene %1 conjuntos de recuperación; cada uno se comprueba por separado</translation>
     </message>
     <message>
         <source>no recovery set found</source>
-        <translation type="unfinished"></translation>
+        <translation>no se ha encontrado ningún conjunto de recuperación</translation>
     </message>
     <message>
         <source>%1 of %2 slices damaged</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2 bloques dañados</translation>
     </message>
     <message>
         <source>missing</source>
-        <translation type="unfinished"></translation>
+        <translation>falta</translation>
     </message>
     <message>
         <source>does not match its MD5</source>
-        <translation type="unfinished"></translation>
+        <translation>no coincide con su MD5</translation>
     </message>
     <message>
         <source>found as %1, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>encontrado como %1, %2</translation>
     </message>
     <message>
         <source>%1, %2 bytes long instead of %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, de %2 bytes en lugar de %3</translation>
     </message>
     <message>
         <source>complete</source>
-        <translation type="unfinished"></translation>
+        <translation>completo</translation>
     </message>
     <message>
         <source>found as %1, complete, and renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>encontrado como %1, completo, y se le ha devuelto su nombre</translation>
     </message>
     <message>
         <source>found as %1, complete, but not renamed back, as a file of its name came</source>
-        <translation type="unfinished"></translation>
+        <translation>encontrado como %1, completo, pero no se le ha devuelto su nombre, porque ha aparecido un archivo con ese nombre</translation>
     </message>
     <message>
         <source>found as %1, complete</source>
-        <translation type="unfinished"></translation>
+        <translation>encontrado como %1, completo</translation>
     </message>
     <message>
         <source>%1; the set does not protect it, so it cannot be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; el conjunto no lo protege, así que no se puede reparar</translation>
     </message>
     <message>
         <source>%1; these recovery slices cannot rebuild it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; estos bloques de recuperación no pueden reconstruirlo</translation>
     </message>
     <message>
         <source>%1; repaired, but a file %2 came meanwhile and was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; reparado, pero mientras tanto ha aparecido un archivo %2 y se ha dejado tal como estaba</translation>
     </message>
     <message>
         <source>%1; the repaired file did not match its MD5, so %2 was left as it was</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; el archivo reparado no coincidía con su MD5, así que %2 se ha dejado tal como estaba</translation>
     </message>
     <message>
         <source>%1: repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: reparado</translation>
     </message>
     <message>
         <source>%1, %2 recovery slice found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 bloque de recuperación encontrado</translation>
     </message>
     <message>
         <source>%1, %2 recovery slices found</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 bloques de recuperación encontrados</translation>
     </message>
     <message>
         <source>needs %1 more recovery slice</source>
-        <translation type="unfinished"></translation>
+        <translation>se necesita %1 bloque de recuperación más</translation>
     </message>
     <message>
         <source>needs %1 more recovery slices</source>
-        <translation type="unfinished"></translation>
+        <translation>se necesitan %1 bloques de recuperación más</translation>
     </message>
     <message>
         <source>more than the %1 slices one repair can rebuild</source>
-        <translation type="unfinished"></translation>
+        <translation>más de los %1 bloques que puede reconstruir una reparación</translation>
     </message>
     <message>
         <source>%1: all %2 files complete</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: los %2 archivos están completos</translation>
     </message>
     <message>
         <source>%1: every file found, not every one in place</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: se han encontrado todos los archivos, pero no todos están en su sitio</translation>
     </message>
     <message>
         <source>can be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>se puede reparar</translation>
     </message>
     <message>
         <source>these recovery slices cannot rebuild the damage</source>
-        <translation type="unfinished"></translation>
+        <translation>estos bloques de recuperación no pueden reconstruir la parte dañada</translation>
     </message>
     <message>
         <source>repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>reparado</translation>
     </message>
     <message>
         <source>not every file could be repaired</source>
-        <translation type="unfinished"></translation>
+        <translation>no se han podido reparar todos los archivos</translation>
     </message>
     <message>
         <source>%1: %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2: %3</translation>
     </message>
     <message>
         <source>%1: verified by its recovery set</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: verificado por su conjunto de recuperación</translation>
     </message>
     <message>
         <source>%1: found as %2, complete: can be renamed back</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: encontrado como %2, completo: se le puede devolver su nombre</translation>
     </message>
     <message>
         <source>%1: removed, the same as %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: eliminado, es igual que %2</translation>
     </message>
     <message>
         <source>%1: renamed to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: renombrado como %2</translation>
     </message>
     <message>
         <source>%1: %2 leaves the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 sale de la carpeta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is an absolute path; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es una ruta absoluta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 has no name; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no tiene nombre; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is a device; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es un dispositivo; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is a FIFO; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es un FIFO; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is a socket; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es un socket; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is of a type Quarlin does not know; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es de un tipo que Quarlin no conoce; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is a symbolic link to %3, which may lead out of the folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es un enlace simbólico a %3, que puede llevar fuera de la carpeta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is a hard link to %3, which was not extracted; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 es un enlace duro a %3, que no se ha extraído; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, a symbolic link; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 pasa por %3, un enlace simbólico; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 goes through %3, which is not a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 pasa por %3, que no es una carpeta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ya se ha extraído como carpeta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 is already extracted, not as a folder; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ya se ha extraído, pero no como carpeta; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: an entry&apos;s name cannot be read; not extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se puede leer el nombre de una entrada; no se ha extraído</translation>
     </message>
     <message>
         <source>%1: %2 was setuid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setuid; se ha extraído sin ese bit</translation>
     </message>
     <message>
         <source>%1: %2 was setgid; extracted without it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setgid; se ha extraído sin ese bit</translation>
     </message>
     <message>
         <source>%1: %2 was setuid and setgid; extracted without them</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 era setuid y setgid; se ha extraído sin esos bits</translation>
     </message>
     <message>
         <source>%1: no volume to extract</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no hay ningún volumen que extraer</translation>
     </message>
     <message>
         <source>%1: encrypted; Quarlin cannot unpack it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: cifrado; Quarlin no puede extraerlo</translation>
     </message>
     <message>
         <source>%1: encrypted, and no password given opens it</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: cifrado, y ninguna de las contraseñas dadas lo abre</translation>
     </message>
     <message>
         <source>%1 is damaged: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 está dañado: hay que repararlo primero</translation>
     </message>
     <message>
         <source>%1 is missing: repair first</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 falta: hay que repararlo primero</translation>
     </message>
     <message>
         <source>%1: not extracted: stopped at your request</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se ha extraído: detenido a petición suya</translation>
     </message>
     <message>
         <source>%1: the archives were kept, as not every entry was extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: se han conservado los archivos comprimidos, porque no se han extraído todas las entradas</translation>
     </message>
     <message>
         <source>%1: the archives and their recovery files were removed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: se han eliminado los archivos comprimidos y sus archivos de recuperación</translation>
     </message>
     <message>
         <source>%1: the name %2 cannot be a file&apos;s; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: el nombre %2 no puede ser el de un archivo; extraído como %3</translation>
     </message>
     <message>
         <source>%1: the name %2 is too long for a file; extracted as %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: el nombre %2 es demasiado largo para un archivo; extraído como %3</translation>
     </message>
     <message>
         <source>%1: %2 would take %3 bytes, more than %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ocuparía %3 bytes, más de %4 veces el tamaño del archivo comprimido; detenido</translation>
     </message>
     <message>
         <source>%1: %2 would take more than %3 bytes, %4 times the archive&apos;s size; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 ocuparía más de %3 bytes, %4 veces el tamaño del archivo comprimido; detenido</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, and the disk has %4 free; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 necesita %3 bytes, y el disco tiene %4 libres; detenido</translation>
     </message>
     <message>
         <source>%1: %2 needs %3 bytes, more than a file can hold on this disk; stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 necesita %3 bytes, más de los que puede contener un archivo en este disco; detenido</translation>
     </message>
     <message>
         <source>%1: cannot write %2: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se puede escribir %2: %3; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: the archive cannot be read; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se puede leer el archivo comprimido; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: a volume cannot be read: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: un volumen no se puede leer: %2; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: cannot read a volume: %2; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se puede leer un volumen: %2; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: %3; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no se puede leer: %3; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: %2 cannot be read: it is not a regular file; nothing extracted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 no se puede leer: no es un archivo normal; no se ha extraído nada</translation>
     </message>
     <message>
         <source>%1: cannot make a folder in %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se puede crear una carpeta en %2: %3</translation>
     </message>
     <message>
         <source>%1: %2 more volumes are missing</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: faltan %2 volúmenes más</translation>
     </message>
     <message>
         <source>%1: %2 file extracted in %3</source>
-        <translation type="unfinished">%1: %2 archivo extraído en %3</translation>
+        <translation>%1: %2 archivo extraído en %3</translation>
     </message>
     <message>
         <source>%1: %2 files extracted in %3</source>
-        <translation type="unfinished">%1: %2 archivos extraídos en %3</translation>
+        <translation>%1: %2 archivos extraídos en %3</translation>
     </message>
     <message>
         <source>%1: could not remove %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: no se ha podido eliminar %2: %3</translation>
     </message>
     <message>
         <source>it is a directory</source>
-        <translation type="unfinished"></translation>
+        <translation>es una carpeta</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>no es un archivo normal</translation>
     </message>
     <message>
         <source>it is in use by another program</source>
-        <translation type="unfinished"></translation>
+        <translation>otro programa lo está usando</translation>
     </message>
     <message>
         <source>it is a symbolic link</source>
-        <translation type="unfinished"></translation>
+        <translation>es un enlace simbólico</translation>
     </message>
     <message>
         <source>the name is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>el nombre está vacío</translation>
     </message>
     <message>
         <source>it is the input file</source>
-        <translation type="unfinished"></translation>
+        <translation>es el archivo de entrada</translation>
     </message>
     <message>
         <source>another file has taken its place</source>
-        <translation type="unfinished"></translation>
+        <translation>otro archivo ha ocupado su lugar</translation>
     </message>
     <message>
         <source>every name like it is taken</source>
-        <translation type="unfinished"></translation>
+        <translation>todos los nombres parecidos están ocupados</translation>
     </message>
     <message>
         <source>it changed while it was read</source>
-        <translation type="unfinished"></translation>
+        <translation>ha cambiado mientras se leía</translation>
     </message>
     <message>
         <source>Cannot open file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede abrir el archivo %1: %2</translation>
     </message>
     <message>
         <source>Cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede leer %1: %2</translation>
     </message>
     <message>
         <source>Cannot copy %1 into %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede copiar %1 en %2: %3</translation>
     </message>
     <message>
         <source>Cannot create file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede crear el archivo %1: %2</translation>
     </message>
     <message>
         <source>Cannot write file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede escribir el archivo %1: %2</translation>
     </message>
     <message>
         <source>%1 is not a valid integer value</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no es un valor entero válido</translation>
     </message>
     <message>
         <source>%1 (%2 in %3, line %4)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2 en %3, línea %4)</translation>
     </message>
     <message>
         <source>List index out of bounds (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Índice de lista fuera de límites (%1)</translation>
     </message>
     <message>
         <source>yEnc header without name: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cabecera yEnc sin nombre: %1</translation>
     </message>
     <message>
         <source>yEnc part line without begin: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Línea de parte yEnc sin inicio: %1</translation>
     </message>
     <message>
         <source>%1 is not a valid begin position</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no es una posición de inicio válida</translation>
     </message>
     <message>
         <source>Could not open %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido abrir %1: %2</translation>
     </message>
     <message>
         <source>Could not read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido leer %1: %2</translation>
     </message>
     <message>
         <source>Could not position in %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido cambiar de posición en %1: %2</translation>
     </message>
     <message>
         <source>Could not write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido escribir %1: %2</translation>
     </message>
     <message>
         <source>Could not create %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido crear %1: %2</translation>
     </message>
     <message>
         <source>Could not remove %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido eliminar %1: %2</translation>
     </message>
     <message>
         <source>Could not copy %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido copiar %1 a %2: %3</translation>
     </message>
     <message>
         <source>Could not rename %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido renombrar %1 como %2: %3</translation>
     </message>
     <message>
         <source>%1 was repaired, but the folder %2 could not be written: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 se ha reparado, pero no se ha podido escribir la carpeta %2: %3</translation>
     </message>
     <message>
         <source>Not enough memory to repair</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay memoria suficiente para reparar</translation>
     </message>
     <message>
         <source>These recovery slices cannot rebuild the missing slices</source>
-        <translation type="unfinished"></translation>
+        <translation>Estos bloques de recuperación no pueden reconstruir los bloques que faltan</translation>
     </message>
 </context>
 <context>
