@@ -2,6 +2,135 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ca_ES">
 <context>
+    <name>Command</name>
+    <message>
+        <source>Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...
+Decodes the yEnc sections of each text FILE, in order, into files next to it.
+A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;
+their files go into the current folder.
+Prints one line per section: its output file, then ok or what is wrong; and
+&quot;FILE: no yEnc data&quot; for a FILE that has none. Then checks the files written
+against the PAR2 recovery sets beside them, a line per file of a set, and puts
+a decoded file whose set names it otherwise under the set&apos;s name.
+
+  -q, --quiet    print only what is wrong
+  -o, --output-dir=DIR
+                 write the files into the folder DIR instead
+      --repair   repair the damaged files of a set that can mend them all
+      --unpack   extract each archive set (RAR, 7z, zip, tar, .001 ...) whose volumes
+                 the run wrote and are all sound, into a new folder named after it
+      --unpack-dir=DIR
+                 make those folders in DIR instead of beside each set
+      --password-file=FILE
+                 the password of an encrypted archive is the first line of FILE;
+                 without it, a terminal is asked, with the typing hidden
+      --remove-archives
+                 remove a set&apos;s volumes and recovery files once it is extracted
+  -h, --help     print this help
+      --version  print the version
+  --             take every argument after it as a FILE
+
+Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and
+long ones shortened while no other begins the same way (--out=DIR).
+
+Exit status: 0 when every section checked out or carried nothing to check, or its file was
+verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when
+data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not
+be decoded (the others still are).
+</source>
+        <translation>Ús: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FITXER...
+Descodifica les seccions yEnc de cada FITXER de text, en ordre, en fitxers al seu costat.
+Un FITXER - o /dev/stdin llegeix l&apos;entrada estàndard, i /dev/fd/N el descriptor N;
+els seus fitxers van a la carpeta actual.
+Escriu una línia per secció: el seu fitxer de sortida, i després ok o què hi ha malament; i
+&quot;FITXER: no hi ha dades yEnc&quot; per a un FITXER que no en té. Després comprova els fitxers escrits
+amb els conjunts de recuperació PAR2 del seu costat, una línia per fitxer d&apos;un conjunt, i posa
+amb el nom del conjunt un fitxer descodificat que el conjunt anomena d&apos;una altra manera.
+
+  -q, --quiet    escriu només el que va malament
+  -o, --output-dir=DIR
+                 escriu els fitxers a la carpeta DIR
+      --repair   repara els fitxers danyats d&apos;un conjunt que els pot reparar tots
+      --unpack   extreu cada conjunt d&apos;arxius (RAR, 7z, zip, tar, .001 ...) els volums del qual
+                 ha escrit la descodificació i estan tots sans, en una carpeta nova amb el seu nom
+      --unpack-dir=DIR
+                 crea aquestes carpetes a DIR en lloc de al costat de cada conjunt
+      --password-file=FITXER
+                 la contrasenya d&apos;un arxiu xifrat és la primera línia de FITXER;
+                 sense això, es demana al terminal, sense mostrar el que s&apos;escriu
+      --remove-archives
+                 esborra els volums d&apos;un conjunt i els seus fitxers de recuperació un cop extret
+  -h, --help     escriu aquesta ajuda
+      --version  escriu la versió
+  --             pren cada argument que ve després com a FITXER
+
+Les opcions poden venir després dels FITXERS; les curtes es poden ajuntar (-qo DIR, -oDIR), i
+les llargues escurçar mentre cap altra no comenci igual (--out=DIR).
+
+Estat de sortida: 0 quan cada secció ha passat les comprovacions o no tenia res a comprovar, o el
+seu fitxer l&apos;ha verificat o reparat el seu conjunt de recuperació, i amb --unpack s&apos;ha extret cada
+conjunt; 1 quan hi ha dades danyades o que falten, o un conjunt no s&apos;ha pogut extreure sencer; 2
+quan un FITXER no s&apos;ha pogut descodificar (els altres sí).
+</translation>
+    </message>
+    <message>
+        <source>cannot write to the standard output</source>
+        <translation>no es pot escriure a la sortida estàndard</translation>
+    </message>
+    <message>
+        <source>option --unpack-dir needs a folder</source>
+        <translation>l&apos;opció --unpack-dir necessita una carpeta</translation>
+    </message>
+    <message>
+        <source>option --password-file needs a file</source>
+        <translation>l&apos;opció --password-file necessita un fitxer</translation>
+    </message>
+    <message>
+        <source>option --output-dir needs a folder</source>
+        <translation>l&apos;opció --output-dir necessita una carpeta</translation>
+    </message>
+    <message>
+        <source>option -o needs a folder</source>
+        <translation>l&apos;opció -o necessita una carpeta</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opció desconeguda %1</translation>
+    </message>
+    <message>
+        <source>option --%1 takes no value</source>
+        <translation>l&apos;opció --%1 no admet cap valor</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the output folder: %2</source>
+        <translation>no es pot fer servir %1 com a carpeta de sortida: %2</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the folder to unpack into: %2</source>
+        <translation>no es pot fer servir %1 com a carpeta on extreure: %2</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>és buit</translation>
+    </message>
+    <message>
+        <source>cannot read the password from %1: %2</source>
+        <translation>no es pot llegir la contrasenya de %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: no yEnc data</source>
+        <translation>%1: no hi ha dades yEnc</translation>
+    </message>
+    <message>
+        <source>The password was wrong. Password for %1: </source>
+        <translation>La contrasenya era incorrecta. Contrasenya de %1: </translation>
+    </message>
+    <message>
+        <source>Password for %1: </source>
+        <translation>Contrasenya de %1: </translation>
+    </message>
+</context>
+<context>
     <name>Report</name>
     <message>
         <source>more than %1 part of at most %2 bytes hold</source>

@@ -2,6 +2,135 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>Command</name>
+    <message>
+        <source>Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...
+Decodes the yEnc sections of each text FILE, in order, into files next to it.
+A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;
+their files go into the current folder.
+Prints one line per section: its output file, then ok or what is wrong; and
+&quot;FILE: no yEnc data&quot; for a FILE that has none. Then checks the files written
+against the PAR2 recovery sets beside them, a line per file of a set, and puts
+a decoded file whose set names it otherwise under the set&apos;s name.
+
+  -q, --quiet    print only what is wrong
+  -o, --output-dir=DIR
+                 write the files into the folder DIR instead
+      --repair   repair the damaged files of a set that can mend them all
+      --unpack   extract each archive set (RAR, 7z, zip, tar, .001 ...) whose volumes
+                 the run wrote and are all sound, into a new folder named after it
+      --unpack-dir=DIR
+                 make those folders in DIR instead of beside each set
+      --password-file=FILE
+                 the password of an encrypted archive is the first line of FILE;
+                 without it, a terminal is asked, with the typing hidden
+      --remove-archives
+                 remove a set&apos;s volumes and recovery files once it is extracted
+  -h, --help     print this help
+      --version  print the version
+  --             take every argument after it as a FILE
+
+Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and
+long ones shortened while no other begins the same way (--out=DIR).
+
+Exit status: 0 when every section checked out or carried nothing to check, or its file was
+verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when
+data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not
+be decoded (the others still are).
+</source>
+        <translation>Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...
+Decodes the yEnc sections of each text FILE, in order, into files next to it.
+A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;
+their files go into the current folder.
+Prints one line per section: its output file, then ok or what is wrong; and
+&quot;FILE: no yEnc data&quot; for a FILE that has none. Then checks the files written
+against the PAR2 recovery sets beside them, a line per file of a set, and puts
+a decoded file whose set names it otherwise under the set&apos;s name.
+
+  -q, --quiet    print only what is wrong
+  -o, --output-dir=DIR
+                 write the files into the folder DIR instead
+      --repair   repair the damaged files of a set that can mend them all
+      --unpack   extract each archive set (RAR, 7z, zip, tar, .001 ...) whose volumes
+                 the run wrote and are all sound, into a new folder named after it
+      --unpack-dir=DIR
+                 make those folders in DIR instead of beside each set
+      --password-file=FILE
+                 the password of an encrypted archive is the first line of FILE;
+                 without it, a terminal is asked, with the typing hidden
+      --remove-archives
+                 remove a set&apos;s volumes and recovery files once it is extracted
+  -h, --help     print this help
+      --version  print the version
+  --             take every argument after it as a FILE
+
+Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and
+long ones shortened while no other begins the same way (--out=DIR).
+
+Exit status: 0 when every section checked out or carried nothing to check, or its file was
+verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when
+data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not
+be decoded (the others still are).
+</translation>
+    </message>
+    <message>
+        <source>cannot write to the standard output</source>
+        <translation>cannot write to the standard output</translation>
+    </message>
+    <message>
+        <source>option --unpack-dir needs a folder</source>
+        <translation>option --unpack-dir needs a folder</translation>
+    </message>
+    <message>
+        <source>option --password-file needs a file</source>
+        <translation>option --password-file needs a file</translation>
+    </message>
+    <message>
+        <source>option --output-dir needs a folder</source>
+        <translation>option --output-dir needs a folder</translation>
+    </message>
+    <message>
+        <source>option -o needs a folder</source>
+        <translation>option -o needs a folder</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>option --%1 takes no value</source>
+        <translation>option --%1 takes no value</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the output folder: %2</source>
+        <translation>cannot use %1 as the output folder: %2</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the folder to unpack into: %2</source>
+        <translation>cannot use %1 as the folder to unpack into: %2</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>it is empty</translation>
+    </message>
+    <message>
+        <source>cannot read the password from %1: %2</source>
+        <translation>cannot read the password from %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: no yEnc data</source>
+        <translation>%1: no yEnc data</translation>
+    </message>
+    <message>
+        <source>The password was wrong. Password for %1: </source>
+        <translation>The password was wrong. Password for %1: </translation>
+    </message>
+    <message>
+        <source>Password for %1: </source>
+        <translation>Password for %1: </translation>
+    </message>
+</context>
+<context>
     <name>Report</name>
     <message>
         <source>more than %1 part of at most %2 bytes hold</source>

@@ -2,6 +2,138 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>Command</name>
+    <message>
+        <source>Usage: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] FILE...
+Decodes the yEnc sections of each text FILE, in order, into files next to it.
+A FILE of - or /dev/stdin reads the standard input, and /dev/fd/N descriptor N;
+their files go into the current folder.
+Prints one line per section: its output file, then ok or what is wrong; and
+&quot;FILE: no yEnc data&quot; for a FILE that has none. Then checks the files written
+against the PAR2 recovery sets beside them, a line per file of a set, and puts
+a decoded file whose set names it otherwise under the set&apos;s name.
+
+  -q, --quiet    print only what is wrong
+  -o, --output-dir=DIR
+                 write the files into the folder DIR instead
+      --repair   repair the damaged files of a set that can mend them all
+      --unpack   extract each archive set (RAR, 7z, zip, tar, .001 ...) whose volumes
+                 the run wrote and are all sound, into a new folder named after it
+      --unpack-dir=DIR
+                 make those folders in DIR instead of beside each set
+      --password-file=FILE
+                 the password of an encrypted archive is the first line of FILE;
+                 without it, a terminal is asked, with the typing hidden
+      --remove-archives
+                 remove a set&apos;s volumes and recovery files once it is extracted
+  -h, --help     print this help
+      --version  print the version
+  --             take every argument after it as a FILE
+
+Options may come after the FILEs; short ones may be joined (-qo DIR, -oDIR), and
+long ones shortened while no other begins the same way (--out=DIR).
+
+Exit status: 0 when every section checked out or carried nothing to check, or its file was
+verified or repaired by its recovery set, and with --unpack every set was extracted; 1 when
+data is damaged or missing, or a set could not be extracted whole; 2 when a FILE could not
+be decoded (the others still are).
+</source>
+        <translation>Uso: quarlin-decode [--quiet] [-o DIR] [--repair] [--unpack] ARCHIVO...
+Decodifica las secciones yEnc de cada ARCHIVO de texto, en orden, en archivos a su lado.
+Un ARCHIVO - o /dev/stdin lee la entrada estándar, y /dev/fd/N el descriptor N;
+sus archivos van a la carpeta actual.
+Escribe una línea por sección: su archivo de salida, y luego ok o qué está mal; y
+&quot;ARCHIVO: no hay datos yEnc&quot; para un ARCHIVO que no tiene ninguno. Después comprueba los
+archivos escritos con los conjuntos de recuperación PAR2 que tienen al lado, una línea por
+archivo de un conjunto, y pone con el nombre del conjunto un archivo decodificado que el
+conjunto nombra de otra manera.
+
+  -q, --quiet    escribe solo lo que está mal
+  -o, --output-dir=DIR
+                 escribe los archivos en la carpeta DIR
+      --repair   repara los archivos dañados de un conjunto que puede repararlos todos
+      --unpack   extrae cada conjunto de archivos comprimidos (RAR, 7z, zip, tar, .001 ...)
+                 cuyos volúmenes escribió la decodificación y están todos sanos, en una
+                 carpeta nueva con su nombre
+      --unpack-dir=DIR
+                 crea esas carpetas en DIR en lugar de al lado de cada conjunto
+      --password-file=ARCHIVO
+                 la contraseña de un archivo comprimido cifrado es la primera línea de
+                 ARCHIVO; sin ella, se pide en el terminal, sin mostrar lo que se escribe
+      --remove-archives
+                 elimina los volúmenes de un conjunto y sus archivos de recuperación una vez
+                 extraído
+  -h, --help     escribe esta ayuda
+      --version  escribe la versión
+  --             toma cada argumento que viene después como un ARCHIVO
+
+Las opciones pueden ir después de los ARCHIVOS; las cortas se pueden juntar (-qo DIR, -oDIR), y
+las largas acortar mientras ninguna otra empiece igual (--out=DIR).
+
+Estado de salida: 0 cuando cada sección pasó las comprobaciones o no tenía nada que comprobar, o
+su conjunto de recuperación verificó o reparó su archivo, y con --unpack se extrajo cada
+conjunto; 1 cuando hay datos dañados o que faltan, o un conjunto no se pudo extraer entero; 2
+cuando un ARCHIVO no se pudo decodificar (los demás sí).
+</translation>
+    </message>
+    <message>
+        <source>cannot write to the standard output</source>
+        <translation>no se puede escribir en la salida estándar</translation>
+    </message>
+    <message>
+        <source>option --unpack-dir needs a folder</source>
+        <translation>la opción --unpack-dir necesita una carpeta</translation>
+    </message>
+    <message>
+        <source>option --password-file needs a file</source>
+        <translation>la opción --password-file necesita un archivo</translation>
+    </message>
+    <message>
+        <source>option --output-dir needs a folder</source>
+        <translation>la opción --output-dir necesita una carpeta</translation>
+    </message>
+    <message>
+        <source>option -o needs a folder</source>
+        <translation>la opción -o necesita una carpeta</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opción desconocida %1</translation>
+    </message>
+    <message>
+        <source>option --%1 takes no value</source>
+        <translation>la opción --%1 no admite ningún valor</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the output folder: %2</source>
+        <translation>no se puede usar %1 como carpeta de salida: %2</translation>
+    </message>
+    <message>
+        <source>cannot use %1 as the folder to unpack into: %2</source>
+        <translation>no se puede usar %1 como carpeta donde extraer: %2</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>está vacío</translation>
+    </message>
+    <message>
+        <source>cannot read the password from %1: %2</source>
+        <translation>no se puede leer la contraseña de %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: no yEnc data</source>
+        <translation>%1: no hay datos yEnc</translation>
+    </message>
+    <message>
+        <source>The password was wrong. Password for %1: </source>
+        <translation>La contraseña era incorrecta. Contraseña de %1: </translation>
+    </message>
+    <message>
+        <source>Password for %1: </source>
+        <translation>Contraseña de %1: </translation>
+    </message>
+</context>
+<context>
     <name>Report</name>
     <message>
         <source>more than %1 part of at most %2 bytes hold</source>
