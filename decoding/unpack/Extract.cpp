@@ -546,8 +546,10 @@ TStep TAttempt::Run() {
     archive_read_support_format_all(reader);
     for (const TSupport support : OwnFilters())
         support(reader);
-    for (const std::string& password : FPasswords)
-        archive_read_add_passphrase(reader, password.c_str());
+    // The last one given first: one that passed a zip entry's check and gave wrong data before it
+    // must not stand in front of the one that opens it.
+    for (auto password = FPasswords.rbegin(); password != FPasswords.rend(); ++password)
+        archive_read_add_passphrase(reader, password->c_str());
     std::vector<const char*> names;
     for (const std::string& path : FPaths)
         names.push_back(path.c_str());

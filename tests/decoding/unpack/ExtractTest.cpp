@@ -863,6 +863,65 @@ TEST(Extract, AsksForAZipPasswordUntilOneOpensIt) {
               std::vector<std::string>{"e.zip: encrypted, and no password given opens it"});
 }
 
+namespace {
+
+// Whether password passes the check byte of the first entry of a zip made with traditional PKWARE
+// encryption, as the format's note describes it: one wrong password in 256 does.
+bool PassesZipCheck(const std::string& zip, const std::string& password) {
+    std::uint32_t table[256];
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    const auto crc = [&](std::uint32_t value, unsigned char byte) {
+        return table[(value ^ byte) & 0xff] ^ (value >> 8);
+    };
+    std::uint32_t keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+    const auto update = [&](unsigned char byte) {
+        keys[0] = crc(keys[0], byte);
+        keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
+        keys[2] = crc(keys[2], static_cast<unsigned char>(keys[1] >> 24));
+    };
+    for (const char c : password)
+        update(static_cast<unsigned char>(c));
+    const auto at = [&](std::size_t offset) { return static_cast<unsigned char>(zip[offset]); };
+    const bool lengthAtEnd = at(6) & 8;
+    const std::size_t header = 30 + at(26) + 256u * at(27) + at(28) + 256u * at(29);
+    unsigned char last = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        const std::uint32_t temp = (keys[2] | 2) & 0xffff;
+        last = static_cast<unsigned char>(at(header + i) ^ ((temp * (temp ^ 1)) >> 8));
+        update(last);
+    }
+    return last == (lengthAtEnd ? at(11) : at(17));
+}
+
+} // namespace
+
+TEST(Extract, OpensAZipWithTheRightPasswordAfterAWrongOneThatPassedItsCheck) {
+    TScratch scratch;
+    std::filesystem::create_directories(scratch.Root / "source");
+    WriteFile(scratch.Root / "source/a.txt", std::string(4000, 's'));
+    ASSERT_EQ(Shell(scratch.Root / "source", "7zz a -bso0 -tzip -psecret ../in/e.zip a.txt"), 0);
+    const std::string zip = ReadFile(scratch.Root / "in/e.zip");
+    std::string wrong;
+    for (int n = 0; wrong.empty(); ++n)
+        if (PassesZipCheck(zip, "wrong" + std::to_string(n)))
+            wrong = "wrong" + std::to_string(n);
+    TExtractRequest request = scratch.Request({"e.zip"});
+    std::vector<std::string> answers = {wrong, "secret"};
+    std::size_t asked = 0;
+    request.Password = [&](bool) -> std::optional<std::string> {
+        return asked < answers.size() ? std::optional(answers[asked++]) : std::nullopt;
+    };
+    const TExtractResult result = ExtractSet(request);
+    EXPECT_EQ(asked, 2u) << wrong;
+    EXPECT_EQ(result.Outcome, TExtractOutcome::Extracted) << wrong;
+    EXPECT_EQ(ReadFile(scratch.Parent + "/movie/a.txt"), std::string(4000, 's'));
+}
+
 TEST(Extract, SaysItCannotUnpackAnEncryptedRarOr7z) {
     TScratch scratch;
     std::filesystem::create_directories(scratch.Root / "source");
