@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -443,4 +445,24 @@ TEST(DotStuffing, FailsWhenTheFileCannotBeCutBack) {
     WriteFile(dir / "in.txt", Capture("parts.bin", part2, 1280, 2, 641, 2));
     EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}),
               "Cannot write file " + (dir / "parts.bin") + ": Input/output error");
+}
+
+// The form without the dots goes over the first from the run's own thread, once the writer's has
+// written the first: a write of it that fails ends the run.
+TEST(DotStuffing, FailsWhenTheFormWithoutTheDotsCannotBeWritten) {
+    TFileCallsGuard restore;
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string_view(name) != "quarlin-writer") {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemFileCalls.Write(fd, data, size);
+    };
+    const std::string single = DottedData(5 * 128 + 50, 1, {1, 3});
+    TTempDir dir;
+    WriteFile(dir / "in.txt", Capture("single.bin", single, std::ssize(single)));
+    EXPECT_EQ(DecodeRunErrorOf({dir / "in.txt"}),
+              "Cannot write file " + (dir / "single.bin") + ": No space left on device");
 }

@@ -265,6 +265,29 @@ TEST(RunUnpack, FindsOnlyTheSetsWithAVolumeTheRunWrote) {
     EXPECT_FALSE(FileExists(dir / "new"));
 }
 
+// An obfuscated post: its recovery set renames the volume, and the run knows it by that name.
+TEST(RunUnpack, FindsAVolumeUnderTheNameItsRecoverySetGaveIt) {
+    if (!HavePar2())
+        GTEST_SKIP() << "par2 is not installed";
+    const std::string data = RandomBytes(3000, 4);
+    TTempDir made, dir;
+    WriteFile(made / "inside.bin", data);
+    ASSERT_EQ(Shell("cd '" + made.Path() + "' && 7zz a -tzip new.zip inside.bin"), 0);
+    ASSERT_EQ(RunPar2(made.Path(), "create -q -q -s1024 -r10 set.par2 new.zip"), 0);
+    const std::string zip = ReadFile(made / "new.zip");
+    WriteFile(dir / "post.txt", YEncodeSection("x7f3k.dat", zip, zip.size()));
+    for (const std::string& name : FilesIn(made.Path()))
+        if (name.ends_with(".par2"))
+            WriteFile(dir / name, ReadFile(made / name));
+    TDecodeRun run;
+    DecodeAll(run, {dir / "post.txt"});
+    EXPECT_THAT(RecoveryLines(run.CheckRecovery()),
+                testing::Contains("x7f3k.dat: renamed to new.zip"));
+    const TUnpackReport unpacked = run.Unpack();
+    ASSERT_THAT(unpacked.Lines(), ElementsAre("new: 1 file extracted in " + dir.Path() + "/new"));
+    EXPECT_EQ(ReadFile(dir / "new/inside.bin"), data);
+}
+
 TEST(RunUnpack, RemovesTheVolumesAndTheirRecoveryFilesOnlyWhenAsked) {
     if (!HavePar2())
         GTEST_SKIP() << "par2 is not installed";

@@ -563,6 +563,32 @@ TEST(SafeOutput, KeepsTheSoundCopyOfAPartGivenTwice) {
     }
 }
 
+// A copy of a part that its own trailer proves, with other bytes than the sound one the file holds,
+// is written over it; when that write fails, the run ends with the error, and the file keeps what
+// it held.
+TEST(SafeOutput, FailsWhenAProvenCopyOverASoundOneCannotBeWritten) {
+    TTempDir dir;
+    TPostStyle style;
+    style.Part = 2;
+    style.Begin = 301;
+    style.Total = 5;
+    const std::string copy = YEncodePost("rose.jpg", std::string(300, 'Q'), 1500, style);
+    TFileCallsGuard restore;
+    // Only the copy's bytes fail to reach the disk.
+    FileCalls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (std::string_view(static_cast<const char*>(data), size).find("QQQQQQQQQQQQQQQQ") !=
+            std::string_view::npos) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemFileCalls.Write(fd, data, size);
+    };
+    const std::string all = RosePart(1) + RosePart(2) + RosePart(3) + RosePart(4) + RosePart(5);
+    EXPECT_EQ(RunText(dir, all + copy).Error,
+              "Cannot write file " + (dir / "rose.jpg") + ": No space left on device");
+    EXPECT_TRUE(ReadFile(dir / "rose.jpg") == Data);
+}
+
 TEST(SafeOutput, ChecksTheWholeFileOfSeveralRunsFromTheirRecordedChecksums) {
     TTempDir dir;
     SKIP_WITHOUT_USER_ATTRIBUTES(dir);
