@@ -284,7 +284,8 @@ TEST(RunUnpack, FindsAVolumeUnderTheNameItsRecoverySetGaveIt) {
     EXPECT_THAT(RecoveryLines(run.CheckRecovery()),
                 testing::Contains("x7f3k.dat: renamed to new.zip"));
     const TUnpackReport unpacked = run.Unpack();
-    ASSERT_THAT(unpacked.Lines(), ElementsAre("new: 1 file extracted in " + dir.Path() + "/new"));
+    ASSERT_THAT(UnpackLines(unpacked),
+                ElementsAre("new: 1 file extracted in " + dir.Path() + "/new"));
     EXPECT_EQ(ReadFile(dir / "new/inside.bin"), data);
 }
 
