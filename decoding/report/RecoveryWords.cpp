@@ -3,13 +3,29 @@
 #include "decoding/report/RepairWords.h"
 #include "decoding/report/Wording.h"
 
-namespace {
-
-// "3 of 40 slices damaged".
 std::string SlicesDamaged(const TWords& tr, std::uint32_t damaged, std::uint32_t slices) {
     return Fill(tr(QT_TRANSLATE_NOOP("Report", "%1 of %2 slices damaged")),
                 {tr.Number(damaged), tr.Number(slices)});
 }
+
+std::string SlicesFound(const TWords& tr, std::string_view before, std::uint32_t recovery) {
+    return Fill(recovery == 1 ? tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
+                              : tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
+                {before, tr.Number(recovery)});
+}
+
+std::string NeedsMore(const TWords& tr, std::uint32_t more) {
+    return Fill(more == 1 ? tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
+                          : tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
+                {tr.Number(more)});
+}
+
+std::string TooMany(const TWords& tr, std::uint32_t limit) {
+    return Fill(tr(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
+                {tr.Number(limit)});
+}
+
+namespace {
 
 // What the file's check found wrong: "missing", or "found as 'x', 3 of 40 slices damaged, 900
 // bytes long instead of 1000".
@@ -62,24 +78,6 @@ std::string FileBody(const TWords& tr, const TFileReport& f) {
     if (f.Outcome == TFileOutcome::Repaired)
         text = Fill(tr(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {text});
     return text;
-}
-
-// "3 of 40 slices damaged, 5 recovery slices found".
-std::string SlicesFound(const TWords& tr, std::string_view before, std::uint32_t recovery) {
-    return Fill(recovery == 1 ? tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
-                              : tr(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
-                {before, tr.Number(recovery)});
-}
-
-std::string NeedsMore(const TWords& tr, std::uint32_t more) {
-    return Fill(more == 1 ? tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
-                          : tr(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
-                {tr.Number(more)});
-}
-
-std::string TooMany(const TWords& tr, std::uint32_t limit) {
-    return Fill(tr(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
-                {tr.Number(limit)});
 }
 
 } // namespace
