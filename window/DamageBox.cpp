@@ -1,0 +1,268 @@
+#include "window/DamageBox.h"
+
+#include "window/ByteStrip.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The most files the box pictures; the rest are counted, and their lines are in the details.
+constexpr std::size_t ShownFiles = 20;
+// The most of one line the box lays out: a stop's list of inputs not decoded can be long, and all
+// of it is in the details.
+constexpr qsizetype ShownChars = 2000;
+
+// A line that wraps between words, and within a word wider than the box, such as a long name; a
+// label still, so that it is read out as text.
+class TWrappedLine : public QLabel {
+  public:
+    TWrappedLine(const QString& text, QWidget* parent)
+        : QLabel(text.size() > ShownChars ? text.left(ShownChars) + QChar(0x2026) : text, parent) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override {
+        QTextLayout layout;
+        return LayOut(layout, width);
+    }
+    QSize sizeHint() const override {
+        const int width = fontMetrics().horizontalAdvance(text()) + 1;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 4, fontMetrics().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout;
+        LayOut(layout, width());
+        layout.draw(&painter, {0, 0});
+    }
+
+  private:
+    int LayOut(QTextLayout& layout, int width) const {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition({0, y});
+            y += line.height();
+        }
+        layout.endLayout();
+        return static_cast<int>(std::ceil(y));
+    }
+};
+
+QString Text(const std::string& line) {
+    return QString::fromStdString(line);
+}
+
+// Whether the file has something to tell: a sound file that no set speaks of has not.
+bool Tells(const TFileSummary& file) {
+    return file.DamagedParts > 0 || !file.FileProblems.empty() || file.Noted ||
+           file.Recovery != TSetVerdict::None;
+}
+
+// Whether a file's own line says what the set says of the set's file.
+bool Summarised(const std::vector<TFileSummary>& files, const TRecoveryFile& file) {
+    return file.FromRun && std::any_of(files.begin(), files.end(), [&file](const TFileSummary& f) {
+               return f.Recovery != TSetVerdict::None &&
+                      (f.Name == file.Name || f.Name == file.FoundAs);
+           });
+}
+
+// The legend's entries in the order a file's life goes, and that of bytes no check covered.
+const std::vector<std::optional<TRangeState>> LegendOrder = {
+    TRangeState::Verified, TRangeState::SetVerified, TRangeState::Repaired,
+    TRangeState::Damaged,  TRangeState::Missing,     std::nullopt};
+
+} // namespace
+
+TDamageBox::TDamageBox(const std::vector<TCheck>& checks, const QStringList& before,
+                       const TRecoveryReport* recovery, const QStringList& after,
+                       const QString& details, const TFace& face, QWidget* parent)
+    : QMessageBox(Warning, QApplication::applicationName(), QString(), Ok, parent) {
+    // Set first: details lay the box out anew, which would put the label back.
+    setDetailedText(details);
+    const std::vector<TFileSummary> files = Summarise(checks, recovery);
+    FList = new QWidget;
+    FList->setObjectName("DamageList");
+    auto* column = new QVBoxLayout(FList);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QStringList lines;
+    const auto addLine = [&](const QString& line) {
+        lines << line;
+        column->addWidget(new TWrappedLine(line, FList));
+    };
+    for (const QString& line : before)
+        addLine(line);
+    for (const TCheck& check : checks)
+        if (check.InputNote)
+            addLine(Text(DescribeCheck(check, face)));
+    // A file the set renamed is named so ahead of its line, which gives the set's name.
+    if (recovery)
+        for (const TRecoverySetReport& set : recovery->Sets)
+            for (const TRecoveryFile& file : set.Files)
+                if (file.Renamed)
+                    addLine(Text(RenameLine(file, face)));
+    std::vector<bool> shown(LegendOrder.size(), false);
+    std::int64_t more = 0;
+    for (const TFileSummary& file : files) {
+        if (!Tells(file))
+            continue;
+        if (static_cast<std::size_t>(FStrips.size()) == ShownFiles) {
+            ++more;
+            continue;
+        }
+        const QString verdict = Text(SummaryLine(file, face));
+        addLine(verdict);
+        auto* strip = new TByteStrip(file.Ranges, file.Size, FList);
+        strip->setObjectName("ByteStrip");
+        strip->setAccessibleName(verdict);
+        strip->setAccessibleDescription(verdict);
+        column->addWidget(strip);
+        column->addSpacing(4);
+        FStrips << strip;
+        for (const TByteRange& range : file.Ranges)
+            shown[std::find(LegendOrder.begin(), LegendOrder.end(), range.State) -
+                  LegendOrder.begin()] = true;
+        shown.back() = shown.back() || strip->HasUnchecked();
+    }
+    if (more > 0)
+        addLine(Text(MoreFilesLine(more, face)));
+    if (recovery) {
+        for (const std::string& problem : recovery->Problems)
+            addLine(Text(problem));
+        for (const TRecoverySetReport& set : recovery->Sets) {
+            for (const TRecoveryFile& file : set.Files)
+                if (!Summarised(files, file) && file.Says != TRecoveryLine::Verified)
+                    addLine(Text(RecoveryFileLine(set, file, face)));
+            if (const std::string line = SetSummaryLine(set, face); !line.empty())
+                addLine(Text(line));
+        }
+    }
+    for (const QString& line : after)
+        addLine(line);
+    setText(lines.join('\n'));
+
+    // Each state the strips show, its colour and pattern beside its word.
+    auto* legend = new QWidget;
+    legend->setObjectName("DamageLegend");
+    FLegend = new QGridLayout(legend);
+    FLegend->setContentsMargins(0, 0, 0, 0);
+    FLegend->setHorizontalSpacing(12);
+    for (std::size_t k = 0; k < LegendOrder.size(); ++k) {
+        if (!shown[k])
+            continue;
+        const std::optional<TRangeState> state = LegendOrder[k];
+        const QString word = Text(state ? StateWord(*state, face) : UncheckedWord(face));
+        auto* entry = new QWidget(legend);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* swatch = new TByteStrip(
+            state ? std::vector<TByteRange>{{0, 1, *state}} : std::vector<TByteRange>{}, 1, entry);
+        swatch->setFixedSize(24, 14);
+        swatch->setAccessibleName(word);
+        auto* label = new QLabel(word, entry);
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(swatch);
+        row->addWidget(label);
+        row->addStretch();
+        FLegend->addWidget(entry, 0, static_cast<int>(FLegendEntries.size()));
+        FLegendEntries << entry;
+    }
+
+    FScroll = new QScrollArea;
+    FScroll->setObjectName("DamageScroll");
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FScroll->setWidget(FList);
+    FScroll->viewport()->setAutoFillBackground(false);
+    FList->setAutoFillBackground(false);
+    FBody = new QWidget(this);
+    FBody->setObjectName("DamageBody");
+    auto* body = new QVBoxLayout(FBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    body->addWidget(FScroll);
+    body->addWidget(legend);
+
+    // The body takes the label's place; the label keeps the text for text() and for copying.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    auto* label = findChild<QLabel*>("qt_msgbox_label");
+    if (grid && label) {
+        int row, col, rows, columns;
+        grid->getItemPosition(grid->indexOf(label), &row, &col, &rows, &columns);
+        label->hide();
+        grid->addWidget(FBody, row, col, rows, columns, Qt::AlignTop);
+    }
+}
+
+int TDamageBox::Ask(const QStringList& actions) {
+    QList<QPushButton*> buttons;
+    for (const QString& action : actions)
+        buttons << addButton(action, QMessageBox::AcceptRole);
+    exec();
+    return static_cast<int>(buttons.indexOf(clickedButton()));
+}
+
+void TDamageBox::showEvent(QShowEvent* event) {
+    Fit();
+    QMessageBox::showEvent(event);
+}
+
+void TDamageBox::Fit() {
+    const QRect screen = this->screen()->availableGeometry();
+    // Room for the icon, the margins and the window's frame beside the text, and strips long
+    // enough to tell small ranges apart.
+    const int maxWidth = std::max(100, std::min(560, screen.width() - 160));
+    const int maxHeight = std::max(60, screen.height() / 2);
+    int widest = 0;
+    for (const QLabel* line : FList->findChildren<QLabel*>())
+        widest = std::max(widest, line->fontMetrics().horizontalAdvance(line->text().left(1000)));
+    int width = std::clamp(widest + 2, std::min(360, maxWidth), maxWidth);
+    const int height = FList->layout()->totalHeightForWidth(width);
+    FList->setFixedSize(width, height);
+    if (height > maxHeight) {
+        FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        width += FScroll->verticalScrollBar()->sizeHint().width();
+    } else {
+        FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    FScroll->setFixedSize(width, std::min(height, maxHeight));
+    // As many of the legend's entries in a row as its width takes, in columns.
+    int widestEntry = 1;
+    for (const QWidget* entry : FLegendEntries)
+        widestEntry = std::max(widestEntry, entry->sizeHint().width());
+    const int spacing = FLegend->horizontalSpacing();
+    const int columns = std::max(1, (width + spacing) / (widestEntry + spacing));
+    for (QWidget* entry : FLegendEntries)
+        FLegend->removeWidget(entry);
+    for (int k = 0; k < FLegendEntries.size(); ++k)
+        FLegend->addWidget(FLegendEntries[k], k / columns, k % columns);
+    FLegend->setColumnStretch(columns, 1);
+}
