@@ -125,15 +125,17 @@ void TByteStrip::paintEvent(QPaintEvent*) {
                static_cast<int>(std::lround(static_cast<long double>(at) * inside.width() / size));
     };
     const int end = inside.left() + inside.width();
-    // Damage is drawn last: a sound neighbour widened to its pixel must not hide it.
+    // Damage is drawn last, and two pixels wide at least: a sound neighbour widened to its pixel
+    // must not hide it, nor a damaged one beside it.
     for (const bool damage : {false, true})
         for (const TByteRange& range : FRanges) {
             if (IsDamage(range.State) != damage)
                 continue;
-            int left = x(range.Start), right = std::max(x(range.End), left + frame);
+            const int least = damage ? 2 * frame : frame;
+            int left = x(range.Start), right = std::max(x(range.End), left + least);
             if (right > end) {
                 right = end;
-                left = std::min(left, right - frame);
+                left = std::min(left, right - least);
             }
             PaintState(painter, {left, inside.top(), right - left, inside.height()}, range.State,
                        scale);

@@ -11,8 +11,9 @@
 class QPainter;
 
 // A file's bytes drawn to scale across the strip's width as bands of their states, as a download
-// client's segment map. Every range is at least a pixel wide, so that a gap of one byte shows, and
-// every state has a pattern of its own beside its colour, so that colour is not the only cue.
+// client's segment map. Every range is at least a pixel wide and damage two, so that a gap of one
+// byte shows, and every state has a pattern of its own beside its colour, so that colour is not
+// the only cue.
 class TByteStrip : public QWidget {
     Q_OBJECT
 

@@ -97,6 +97,8 @@ bool Summarised(const std::vector<TFileSummary>& files, const TRecoveryFile& fil
 const std::vector<std::optional<TRangeState>> LegendOrder = {
     TRangeState::Verified, TRangeState::SetVerified, TRangeState::Repaired,
     TRangeState::Damaged,  TRangeState::Missing,     std::nullopt};
+// Between the legend's entries.
+constexpr int LegendSpacing = 12;
 
 } // namespace
 
@@ -171,15 +173,15 @@ TDamageBox::TDamageBox(const std::vector<TCheck>& checks, const QStringList& bef
     // Each state the strips show, its colour and pattern beside its word.
     auto* legend = new QWidget;
     legend->setObjectName("DamageLegend");
-    FLegend = new QGridLayout(legend);
+    FLegend = new QVBoxLayout(legend);
     FLegend->setContentsMargins(0, 0, 0, 0);
-    FLegend->setHorizontalSpacing(12);
     for (std::size_t k = 0; k < LegendOrder.size(); ++k) {
         if (!shown[k])
             continue;
         const std::optional<TRangeState> state = LegendOrder[k];
         const QString word = Text(state ? StateWord(*state, face) : UncheckedWord(face));
         auto* entry = new QWidget(legend);
+        entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
@@ -191,8 +193,6 @@ TDamageBox::TDamageBox(const std::vector<TCheck>& checks, const QStringList& bef
         label->setTextFormat(Qt::PlainText);
         row->addWidget(swatch);
         row->addWidget(label);
-        row->addStretch();
-        FLegend->addWidget(entry, 0, static_cast<int>(FLegendEntries.size()));
         FLegendEntries << entry;
     }
 
@@ -254,15 +254,25 @@ void TDamageBox::Fit() {
         FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     FScroll->setFixedSize(width, std::min(height, maxHeight));
-    // As many of the legend's entries in a row as its width takes, in columns.
-    int widestEntry = 1;
-    for (const QWidget* entry : FLegendEntries)
-        widestEntry = std::max(widestEntry, entry->sizeHint().width());
-    const int spacing = FLegend->horizontalSpacing();
-    const int columns = std::max(1, (width + spacing) / (widestEntry + spacing));
-    for (QWidget* entry : FLegendEntries)
-        FLegend->removeWidget(entry);
-    for (int k = 0; k < FLegendEntries.size(); ++k)
-        FLegend->addWidget(FLegendEntries[k], k / columns, k % columns);
-    FLegend->setColumnStretch(columns, 1);
+    // The legend's entries in rows no wider than the strips.
+    while (QLayoutItem* row = FLegend->takeAt(0))
+        delete row;
+    QHBoxLayout* row = nullptr;
+    int used = 0;
+    for (QWidget* entry : FLegendEntries) {
+        const int needed = entry->sizeHint().width();
+        if (!row || used + LegendSpacing + needed > width) {
+            if (row)
+                row->addStretch();
+            row = new QHBoxLayout;
+            row->setSpacing(LegendSpacing);
+            FLegend->addLayout(row);
+            used = needed;
+        } else {
+            used += LegendSpacing + needed;
+        }
+        row->addWidget(entry);
+    }
+    if (row)
+        row->addStretch();
 }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class QGridLayout;
+class QVBoxLayout;
 class QScrollArea;
 class TByteStrip;
 
@@ -40,7 +40,7 @@ class TDamageBox : public QMessageBox {
     QScrollArea* FScroll = nullptr;
     QWidget* FList = nullptr;
     QList<TByteStrip*> FStrips;
-    QGridLayout* FLegend = nullptr;
+    QVBoxLayout* FLegend = nullptr;
     QList<QWidget*> FLegendEntries;
 
     void Fit();
