@@ -1,15 +1,13 @@
 #include "window/DamageBox.h"
 
 #include "window/ByteStrip.h"
+#include "window/MessageBox.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -210,16 +208,7 @@ TDamageBox::TDamageBox(const std::vector<TCheck>& checks, const QStringList& bef
     body->setSpacing(8);
     body->addWidget(FScroll);
     body->addWidget(legend);
-
-    // The body takes the label's place; the label keeps the text for text() and for copying.
-    auto* grid = qobject_cast<QGridLayout*>(layout());
-    auto* label = findChild<QLabel*>("qt_msgbox_label");
-    if (grid && label) {
-        int row, col, rows, columns;
-        grid->getItemPosition(grid->indexOf(label), &row, &col, &rows, &columns);
-        label->hide();
-        grid->addWidget(FBody, row, col, rows, columns, Qt::AlignTop);
-    }
+    TakeLabelsPlace(this, FBody);
 }
 
 int TDamageBox::Ask(const QStringList& actions) {
@@ -236,24 +225,15 @@ void TDamageBox::showEvent(QShowEvent* event) {
 }
 
 void TDamageBox::Fit() {
-    const QRect screen = this->screen()->availableGeometry();
-    // Room for the icon, the margins and the window's frame beside the text, and strips long
-    // enough to tell small ranges apart.
-    const int maxWidth = std::max(100, std::min(560, screen.width() - 160));
-    const int maxHeight = std::max(60, screen.height() / 2);
+    const QSize room = TextRoom(this);
     int widest = 0;
     for (const QLabel* line : FList->findChildren<QLabel*>())
         widest = std::max(widest, line->fontMetrics().horizontalAdvance(line->text().left(1000)));
-    int width = std::clamp(widest + 2, std::min(360, maxWidth), maxWidth);
+    // Strips long enough to tell small ranges apart, however short the lines.
+    const int width = std::clamp(widest + 2, std::min(360, room.width()), room.width());
     const int height = FList->layout()->totalHeightForWidth(width);
     FList->setFixedSize(width, height);
-    if (height > maxHeight) {
-        FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        width += FScroll->verticalScrollBar()->sizeHint().width();
-    } else {
-        FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    FScroll->setFixedSize(width, std::min(height, maxHeight));
+    FitView(FScroll, width, height, room);
     // The legend's entries in rows no wider than the strips.
     while (QLayoutItem* row = FLegend->takeAt(0))
         delete row;

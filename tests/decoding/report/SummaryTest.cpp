@@ -1,5 +1,7 @@
 #include "decoding/report/Summary.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace {
-
-// A face that shows what went through it: each text in «», each count in <>.
-const TFace& Marking() {
-    static const TFace face{
-        [](std::int64_t n) { return "<" + std::to_string(n) + ">"; },
-        [](const char* text) { return "\xc2\xab" + std::string(text) + "\xc2\xbb"; }};
-    return face;
-}
 
 constexpr auto V = TRangeState::Verified;
 constexpr auto D = TRangeState::Damaged;
