@@ -1951,6 +1951,61 @@ class TWindowTest : public QObject {
         }
     }
 
+    void theLegendTakesEveryStateInRowsNoWiderThanTheStrips() {
+        // a.bin: its first 1000 bytes of an earlier run, then a sound part, a damaged one and one
+        // missing; b.bin repaired and c.bin vouched for by their set.
+        std::vector<TCheck> checks;
+        for (const int part : {2, 3}) {
+            TCheck& check = checks.emplace_back(TCheck{"a.bin", part, false, {}});
+            if (part == 3)
+                check.Problems = {{.Kind = TFact::TrailerMissing}};
+            check.Begin = (part - 1) * 1000;
+            check.End = part * 1000;
+            check.FileSize = 4000;
+        }
+        checks.push_back({"a.bin",
+                          0,
+                          true,
+                          {{.Kind = TFact::BytesMissing, .Size = 4000, .Gaps = {{3000, 4000}}}}});
+        TRecoverySetReport set;
+        for (const auto& [name, says] : {std::pair{"b.bin", TRecoveryLine::Repaired},
+                                         std::pair{"c.bin", TRecoveryLine::Verified}}) {
+            TCheck& check = checks.emplace_back(TCheck{name, 0, false, {}});
+            check.End = 10;
+            TRecoveryFile& file = set.Files.emplace_back();
+            file.Name = name;
+            file.FromRun = true;
+            file.Says = says;
+        }
+        const TRecoveryReport recovery{{}, {set}};
+        TDamageBox box(checks, {}, &recovery, {}, "a.bin: the trailer is missing", {}, Form1);
+        QStringList words;
+        int rows = 0;
+        bool packed = true;
+        WhenModal<TDamageBox>([&](TDamageBox* shown) {
+            const int width = shown->Strips().first()->width();
+            const auto* legend = shown->findChild<QWidget*>("DamageLegend");
+            QRect before;
+            for (QWidget* entry : legend->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                words << entry->findChild<QLabel*>()->text();
+                const QRect at = entry->geometry();
+                // Each one at the start of its row or close after the one before it.
+                const bool newRow = rows == 0 || at.y() > before.y();
+                rows += newRow ? 1 : 0;
+                packed = packed && at.width() == entry->sizeHint().width() && at.right() < width &&
+                         at.x() < (newRow ? 1 : before.right() + 20);
+                before = at;
+            }
+            shown->button(QMessageBox::Ok)->click();
+        });
+        box.exec();
+        QCOMPARE(words, (QStringList{"verified", "verified by its recovery set", "repaired",
+                                     "damaged", "missing", "not checked"}));
+        // Each entry as wide as its word, in more than one row here, none past the strips' end.
+        QVERIFY(packed);
+        QVERIFY(rows > 1);
+    }
+
     void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
         QTest::addColumn<QList<QByteArray>>("inputs");
         QTest::addColumn<QStringList>("boxes");
