@@ -197,6 +197,46 @@ TEST(Summary, SaysEachFileInALineWithTheStatesOfItsBytes) {
          {{0, 3000, V}},
          "movie.mkv: 2 of 3 slices damaged; can be repaired",
          "«movie.mkv: ««<2> of <3> slices damaged»; «can be repaired»»»"},
+        // The whole file's findings in its line, what is missing first; its size is its own.
+        {"bytes missing, and a header's size past the file's end",
+         [] {
+             TCheck whole = PartTwoMissing();
+             whole.Problems.insert(
+                 whole.Problems.begin(),
+                 {.Kind = TFact::HeaderSizeMismatch, .Found = 3000, .Expected = 5000});
+             std::vector<TCheck> checks{Part(1), Part(3), whole};
+             checks[0].FileSize = checks[1].FileSize = 5000;
+             return checks;
+         }(),
+         {},
+         3000,
+         0,
+         3,
+         {{0, 1000, V}, {1000, 2000, M}, {2000, 3000, V}},
+         "movie.mkv: bytes 1001–2000 of 3000 are missing (part 2 of 3); size is 3000 bytes, the "
+         "header says 5000",
+         "«movie.mkv: «««bytes «<1001>–<2000>» of <3000> are missing» («part 2 of 3»)»; «size is "
+         "<3000> bytes, the header says <5000>»»»"},
+        {"the whole file's CRC-32 wrong",
+         [] {
+             std::vector<TCheck> checks{Part(1), Part(2), Part(3)};
+             for (TCheck& check : checks)
+                 check.FileSize = 5000;
+             TCheck whole{"movie.mkv",
+                          0,
+                          true,
+                          {{.Kind = TFact::FileCrcMismatch, .Found = 1, .Expected = 2}}};
+             whole.FileSize = 3000;
+             checks.push_back(whole);
+             return checks;
+         }(),
+         {},
+         3000,
+         0,
+         3,
+         {{0, 3000, V}},
+         "movie.mkv: CRC-32 of the whole file is 00000001, the trailer says 00000002",
+         "«movie.mkv: «CRC-32 of the whole file is 00000001, the trailer says 00000002»»"},
         {"a file in one section",
          [] {
              TCheck check{"ros\xe9.jpg", 0, false, {WrongCrc}};
