@@ -2006,6 +2006,59 @@ class TWindowTest : public QObject {
         QVERIFY(rows > 1);
     }
 
+    void theDamageBoxGivesTheLinesOfNoFileAroundTheFiles() {
+        std::vector<TCheck> checks{
+            {"in2.txt",
+             0,
+             false,
+             {},
+             {{.Kind = TFact::NameTaken, .Name = "a (2).bin", .Other = "a.bin"}},
+             true},
+            {"rose.jpg", 0, false, {}, {{.Kind = TFact::DotStuffingUndone}}},
+            {"sound.bin", 0, false, {}},
+            {"short.bin", 0, false, {}, {{.Kind = TFact::ReplacesCopy}}}};
+        checks[1].End = checks[2].End = 10;
+        checks[3].End = 50;
+        checks[3].FileSize = 100;
+        TRecoverySetReport set;
+        set.DamagedSlices = 3;
+        set.RecoverySlices = 4;
+        set.MaxRebuild = 32768;
+        set.Damaged = set.CanRepair = true;
+        set.Par2Files = {"movie.par2"};
+        TRecoveryFile& lost = set.Files.emplace_back();
+        lost.Name = "other.bin";
+        lost.Outcome = TFileOutcome::Missing;
+        lost.Says = TRecoveryLine::Mendable;
+        lost.Found = {.Name = "other.bin", .Outcome = TFileOutcome::Missing, .Slices = 3};
+        lost.Found.Exists = false;
+        TRecoveryFile& fine = set.Files.emplace_back();
+        fine.Name = "fine.bin";
+        fine.Found.Slices = 5;
+        const TRecoveryReport recovery{{"movie.par2: the file is cut short"}, {set}};
+        TDamageBox box(checks, {"Stopped at your request in in1.txt"}, &recovery,
+                       {"movie.7z is damaged: repair first"}, "every line", {}, Form1);
+        TBoxSeen seen;
+        CloseNextBox(seen);
+        box.exec();
+        // What stopped the run and the inputs' notes first, then the files that have something to
+        // tell, the sets' problems, the set's files the run did not write, the set, the archives.
+        QCOMPARE(seen.Text.split('\n'),
+                 (QStringList{"Stopped at your request in in1.txt",
+                              "in2.txt: a.bin already exists; written as a (2).bin",
+                              "rose.jpg: verified", "short.bin: verified",
+                              "movie.par2: the file is cut short",
+                              "other.bin: missing, 4 recovery slices found: can be repaired",
+                              "recovery set movie.par2: 3 of 8 slices damaged, 4 recovery slices "
+                              "found: can be repaired",
+                              "movie.7z is damaged: repair first"}));
+        QCOMPARE(seen.Details, QString("every line"));
+        const auto sound = TRangeState::Verified;
+        QCOMPARE(seen.Strips, (QList<std::vector<TByteRange>>{{{0, 10, sound}}, {{0, 50, sound}}}));
+        // The end of short.bin that no check covered.
+        QCOMPARE(seen.Legend, (QStringList{"verified", "not checked"}));
+    }
+
     void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
         QTest::addColumn<QList<QByteArray>>("inputs");
         QTest::addColumn<QStringList>("boxes");

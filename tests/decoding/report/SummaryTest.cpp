@@ -153,6 +153,33 @@ TEST(Summary, SaysEachFileInALineWithTheStatesOfItsBytes) {
          {{0, 3000, TRangeState::Repaired}},
          "movie.mkv: repaired",
          "«movie.mkv: «repaired»»"},
+        {"a file repaired to its set's length",
+         [] {
+             TCheck first = Part(1);
+             first.FileSize = 5000;
+             return std::vector<TCheck>{first};
+         }(),
+         Recovery(TRecoveryLine::Repaired, TFileOutcome::Repaired),
+         3000,
+         0,
+         3,
+         {{0, 3000, TRangeState::Repaired}},
+         "movie.mkv: repaired",
+         "«movie.mkv: «repaired»»"},
+        // A set's word is for the file it found among the run's.
+        {"a file of that name that the set did not find among the run's",
+         {Part(1), Part(2, {WrongCrc}), Part(3)},
+         [] {
+             TRecoveryReport report = Recovery(TRecoveryLine::Verified, TFileOutcome::Complete);
+             report.Sets[0].Files[0].FromRun = false;
+             return report;
+         }(),
+         3000,
+         1,
+         3,
+         {{0, 1000, V}, {1000, 2000, D}, {2000, 3000, V}},
+         "movie.mkv: 1 of 3 parts damaged",
+         "«movie.mkv: «<1> of <3> parts damaged»»"},
         {"a repair that did not match",
          {Part(1), Part(3), PartTwoMissing()},
          Recovery(TRecoveryLine::Damage, TFileOutcome::RepairFailed),
@@ -330,6 +357,11 @@ TEST(Summary, GivesTheFilesInTheOrderTheyCameAndNoneForAnInputsNote) {
     EXPECT_EQ(files[1].Name, "other.bin");
     EXPECT_EQ(files[1].Size, 10);
     EXPECT_EQ(files[1].Parts, 0);
+    EXPECT_FALSE(files[0].Noted);
+    // Only the file's own notes count, not those of an input.
+    EXPECT_FALSE(files[1].Noted);
+    other.Notes = {{.Kind = TFact::DotStuffingUndone}};
+    EXPECT_TRUE(Summarise({note, other})[0].Noted);
     // The gap of the whole file's check, which came last, paints over the part that came first.
     EXPECT_EQ(files[0].Ranges, (std::vector<TByteRange>{{0, 1000, V}, {1000, 2000, M}}));
 }
