@@ -142,7 +142,6 @@ TDamageBox::TDamageBox(const std::vector<TCheck>& checks, const QStringList& bef
         auto* strip = new TByteStrip(file.Ranges, file.Size, FList);
         strip->setObjectName("ByteStrip");
         strip->setAccessibleName(verdict);
-        strip->setAccessibleDescription(verdict);
         column->addWidget(strip);
         column->addSpacing(4);
         FStrips << strip;

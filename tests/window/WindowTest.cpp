@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -124,6 +125,8 @@ struct TBoxSeen {
     // words of its legend, in order.
     QList<std::vector<TByteRange>> Strips;
     QStringList StripNames, Legend;
+    // Whether each strip lies right under its file's line, as wide as it, and tall enough to see.
+    bool StripsPlaced = false;
 };
 
 // Whether shown lies within the box, clear of its icon and its buttons.
@@ -160,9 +163,19 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
         seen.TextPlaced = PlacedInBox(box, box->findChild<QWidget*>("DamageBody"));
         seen.Strips.clear();
         seen.StripNames.clear();
+        seen.StripsPlaced = true;
         for (const TByteStrip* strip : damage->Strips()) {
             seen.Strips << strip->Ranges();
             seen.StripNames << strip->accessibleName();
+            const QLabel* line = nullptr;
+            for (const QLabel* label : strip->parentWidget()->findChildren<QLabel*>())
+                if (label->text() == strip->accessibleName())
+                    line = label;
+            const QRect at = strip->geometry();
+            seen.StripsPlaced = seen.StripsPlaced && line && strip->isVisible() &&
+                                at.top() > line->geometry().bottom() &&
+                                at.top() < line->geometry().bottom() + 8 &&
+                                at.width() == line->width() && at.height() >= 12;
         }
         seen.Legend.clear();
         for (const QLabel* word : box->findChild<QWidget*>("DamageLegend")->findChildren<QLabel*>())
@@ -1796,6 +1809,7 @@ class TWindowTest : public QObject {
         QCOMPARE(box.Strips, QList<std::vector<TByteRange>>{ranges});
         QCOMPARE(box.Strips[0], Summarise(checks)[0].Ranges);
         QCOMPARE(box.StripNames, QStringList{verdict});
+        QVERIFY(box.StripsPlaced);
         const QStringList legend =
             damaged < 30 ? QStringList{"verified", "damaged"} : QStringList{"damaged"};
         QCOMPARE(box.Legend, legend);
@@ -1884,6 +1898,30 @@ class TWindowTest : public QObject {
         for (qsizetype a = 0; a < looks.size(); ++a)
             for (qsizetype b = a + 1; b < looks.size(); ++b)
                 QVERIFY2(looks[a] != looks[b], qPrintable(QString("%1 and %2").arg(a).arg(b)));
+        // The pattern alone, where each pixel is of the fill or not, differs for each state the
+        // run finds, so that it tells them apart in any colours; bytes no check covered are the
+        // strip's plain ground.
+        QList<QImage> patterns;
+        for (const QImage& look : looks.mid(0, 5)) {
+            QImage pattern(look.size(), QImage::Format_Mono);
+            // The fill is the commonest grey.
+            QMap<QRgb, int> counts;
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.width(); ++x)
+                    ++counts[look.pixel(x, y)];
+            const QRgb fill =
+                std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->first;
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.width(); ++x)
+                    pattern.setPixel(x, y, look.pixel(x, y) == fill ? 0 : 1);
+            patterns << pattern;
+        }
+        for (qsizetype a = 0; a < patterns.size(); ++a)
+            for (qsizetype b = a + 1; b < patterns.size(); ++b)
+                QVERIFY2(patterns[a] != patterns[b],
+                         qPrintable(QString("%1 and %2").arg(a).arg(b)));
     }
 
     void theDamageBoxPicturesTwentyFilesAndCountsTheRest() {
@@ -1907,6 +1945,7 @@ class TWindowTest : public QObject {
         QCOMPARE(box.Text.split('\n'), verdicts.mid(0, 20) + QStringList{"and 5 more files"});
         QCOMPARE(box.Strips.size(), 20);
         QCOMPARE(box.StripNames, verdicts.mid(0, 20));
+        QVERIFY(box.StripsPlaced);
         QCOMPARE(box.Details.split('\n'), lines);
         // Within the screen, its lines broken inside the names, the text clear of the buttons.
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
