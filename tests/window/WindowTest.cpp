@@ -1881,7 +1881,16 @@ class TWindowTest : public QObject {
         TByteStrip gap(ranges, 1000000), whole({{0, 1000000, sound}}, 1000000);
         for (TByteStrip* strip : {&gap, &whole})
             strip->resize(200, 14);
-        QVERIFY(Drawn(&gap) != Drawn(&whole));
+        // Two pixels wide, wherever it lies.
+        const QImage drawn = Drawn(&gap), plain = Drawn(&whole);
+        int columns = 0;
+        for (int x = 0; x < drawn.width(); ++x) {
+            bool differs = false;
+            for (int y = 0; y < drawn.height(); ++y)
+                differs = differs || drawn.pixel(x, y) != plain.pixel(x, y);
+            columns += differs ? 1 : 0;
+        }
+        QCOMPARE(columns, 2);
     }
 
     void eachStateLooksApartEvenWithoutColour() {
@@ -1951,6 +1960,21 @@ class TWindowTest : public QObject {
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
                  qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
         QVERIFY(box.TextPlaced);
+    }
+
+    void theDamageBoxLaysItsLinesOutInItsOwnFont() {
+        const std::vector<TCheck> checks{{"a.bin", 0, false, {{.Kind = TFact::TrailerMissing}}}};
+        TDamageBox box(checks, {}, nullptr, {}, "a.bin: the trailer is missing", {}, Form1);
+        QFont large = box.font();
+        large.setPixelSize(40);
+        box.setFont(large);
+        int height = 0;
+        WhenModal<TDamageBox>([&height](TDamageBox* shown) {
+            height = shown->findChild<QWidget*>("DamageList")->findChild<QLabel*>()->height();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        box.exec();
+        QVERIFY2(height >= QFontMetrics(large).height(), qPrintable(QString::number(height)));
     }
 
     void theDamageBoxTakesEnterAndEscapeAsAnyBox_data() {
