@@ -125,8 +125,10 @@ struct TBoxSeen {
     // words of its legend, in order.
     QList<std::vector<TByteRange>> Strips;
     QStringList StripNames, Legend;
-    // Whether each strip lies right under its file's line, as wide as it, and tall enough to see.
+    // Whether each strip lies right under its file's line, as wide as it, and tall enough to see;
+    // whether each line is drawn.
     bool StripsPlaced = false;
+    bool LinesDrawn = false;
 };
 
 // Whether shown lies within the box, clear of its icon and its buttons.
@@ -161,6 +163,22 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
     }
     if (auto* damage = qobject_cast<TDamageBox*>(box)) {
         seen.TextPlaced = PlacedInBox(box, box->findChild<QWidget*>("DamageBody"));
+        // Each line in as many rows as its text needs at least, so none runs past the width.
+        seen.Lines = 0;
+        seen.FitsWidth = seen.LinesDrawn = true;
+        for (QLabel* line : box->findChild<QWidget*>("DamageList")->findChildren<QLabel*>()) {
+            const QFontMetrics metrics(line->font());
+            const int rows = line->height() / metrics.lineSpacing();
+            seen.Lines += rows;
+            seen.FitsWidth =
+                seen.FitsWidth && rows * line->width() >= metrics.horizontalAdvance(line->text());
+            const QImage drawn = line->grab().toImage();
+            bool inked = false;
+            for (int y = 0; y < drawn.height() && !inked; ++y)
+                for (int x = 0; x < drawn.width() && !inked; ++x)
+                    inked = drawn.pixel(x, y) != drawn.pixel(0, 0);
+            seen.LinesDrawn = seen.LinesDrawn && inked;
+        }
         seen.Strips.clear();
         seen.StripNames.clear();
         seen.StripsPlaced = true;
@@ -1810,6 +1828,8 @@ class TWindowTest : public QObject {
         QCOMPARE(box.Strips[0], Summarise(checks)[0].Ranges);
         QCOMPARE(box.StripNames, QStringList{verdict});
         QVERIFY(box.StripsPlaced);
+        QVERIFY(box.LinesDrawn);
+        QCOMPARE(box.Lines, 1);
         const QStringList legend =
             damaged < 30 ? QStringList{"verified", "damaged"} : QStringList{"damaged"};
         QCOMPARE(box.Legend, legend);
@@ -1955,6 +1975,9 @@ class TWindowTest : public QObject {
         QCOMPARE(box.Strips.size(), 20);
         QCOMPARE(box.StripNames, verdicts.mid(0, 20));
         QVERIFY(box.StripsPlaced);
+        QVERIFY(box.FitsWidth);
+        QVERIFY(box.LinesDrawn);
+        QVERIFY(box.Lines > 21);
         QCOMPARE(box.Details.split('\n'), lines);
         // Within the screen, its lines broken inside the names, the text clear of the buttons.
         QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
