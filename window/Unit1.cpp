@@ -543,14 +543,10 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
         actions << "&Reparar";
     if (unpack)
         actions << "&Extreure";
-    int chosen = -1;
-    if (damage) {
-        TDamageBox box(checks, before, recovery, unready, lines.join('\n'), WindowFace(),
-                       BoxOwner());
-        chosen = box.Ask(actions);
-    } else {
-        chosen = ShowList(icon, lines, actions);
-    }
+    const int chosen = damage ? TDamageBox(checks, before, recovery, unready, lines.join('\n'),
+                                           WindowFace(), BoxOwner())
+                                    .Ask(actions)
+                              : ShowList(icon, lines, actions);
     if (chosen < 0)
         return TRunChoice::Ok;
     return actions[chosen] == "&Reparar" ? TRunChoice::Repair : TRunChoice::Unpack;
