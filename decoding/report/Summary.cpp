@@ -145,9 +145,8 @@ void AddRecovery(TFileSummary& summary, const TRecoverySetReport& set, const TRe
     summary.Slices = file.Found.Slices;
     if (summary.Recovery != TSetVerdict::Verified && summary.Recovery != TSetVerdict::Repaired)
         return;
-    // The set vouches for every byte, whatever the sections said.
-    if (file.Found.Length > 0)
-        summary.Size = static_cast<std::int64_t>(file.Found.Length);
+    // The set vouches for every byte, whatever the sections said, and knows the file's length.
+    summary.Size = static_cast<std::int64_t>(file.Found.Length);
     summary.Ranges = {{0, summary.Size,
                        summary.Recovery == TSetVerdict::Repaired ? TRangeState::Repaired
                                                                  : TRangeState::SetVerified}};

@@ -2062,6 +2062,7 @@ class TWindowTest : public QObject {
             file.Name = name;
             file.FromRun = true;
             file.Says = says;
+            file.Found.Length = 10;
         }
         const TRecoveryReport recovery{{}, {set}};
         TDamageBox box(checks, {}, &recovery, {}, "a.bin: the trailer is missing", {}, Form1);
