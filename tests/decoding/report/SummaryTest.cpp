@@ -144,6 +144,19 @@ TEST(Summary, SaysEachFileInALineWithTheStatesOfItsBytes) {
          "more than the 1 slices one repair can rebuild",
          "«movie.mkv: «««<1> of <3> parts damaged»; ««bytes «<1001>–<2000>» of <3000> are "
          "missing» («part 2 of 3»)»»; «more than the <1> slices one repair can rebuild»»»"},
+        {"as many damaged slices as a repair rebuilds",
+         {Part(1, {WrongCrc}), Part(2), Part(3)},
+         [] {
+             TRecoveryReport report = Recovery(TRecoveryLine::Mendable, TFileOutcome::Damaged);
+             report.Sets[0].MaxRebuild = report.Sets[0].DamagedSlices;
+             return report;
+         }(),
+         3000,
+         1,
+         3,
+         {{0, 1000, D}, {1000, 3000, V}},
+         "movie.mkv: 1 of 3 parts damaged; can be repaired",
+         "«movie.mkv: ««<1> of <3> parts damaged»; «can be repaired»»»"},
         {"a file repaired",
          {Part(1), Part(3), PartTwoMissing()},
          Recovery(TRecoveryLine::Repaired, TFileOutcome::Repaired),
@@ -316,6 +329,19 @@ TEST(Summary, SaysEachFileInALineWithTheStatesOfItsBytes) {
          {{0, 3000, V}},
          "movie.mkv: verified",
          "«movie.mkv: «verified»»"},
+        {"a later section that ends where an earlier one does",
+         [] {
+             TCheck first = Part(1);
+             first.End = 2000;
+             return std::vector<TCheck>{first, Part(2, {WrongCrc})};
+         }(),
+         {},
+         3000,
+         1,
+         3,
+         {{0, 1000, V}, {1000, 2000, D}},
+         "movie.mkv: 1 of 3 parts damaged",
+         "«movie.mkv: «<1> of <3> parts damaged»»"},
         // A cut-off part ends where its bytes do; the gap after it is the whole file's.
         {"a part that overlaps another",
          [] {
@@ -374,6 +400,12 @@ TEST(Summary, NamesADamagedSetByItsFileWithItsCountsAndVerdict) {
     EXPECT_EQ(SetSummaryLine(report.Sets[0], Marking()),
               "««recovery set movie.par2»: ««<2> of <3> slices damaged», <4> recovery slices "
               "found»: «can be repaired»»");
+    // The first of the shortest names, and as many damaged slices as a repair rebuilds.
+    report.Sets[0].Par2Files = {"movie.vol0+4.par2", "movie.par2", "other.par2"};
+    report.Sets[0].MaxRebuild = report.Sets[0].DamagedSlices;
+    EXPECT_EQ(SetSummaryLine(report.Sets[0]),
+              "recovery set movie.par2: 2 of 3 slices damaged, 4 recovery slices found: can be "
+              "repaired");
     report = Recovery(TRecoveryLine::Mendable, TFileOutcome::Damaged, 1);
     report.Sets[0].Par2Files.clear();
     EXPECT_EQ(SetSummaryLine(report.Sets[0]),
