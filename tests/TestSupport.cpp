@@ -66,6 +66,13 @@ std::string Fill(std::size_t n) {
     return std::string(n, '\xFF');
 }
 
+const TFace& Marking() {
+    static const TFace face{
+        [](std::int64_t n) { return "<" + std::to_string(n) + ">"; },
+        [](const char* text) { return "\xc2\xab" + std::string(text) + "\xc2\xbb"; }};
+    return face;
+}
+
 std::string RandomBytes(std::size_t n, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');

@@ -3,6 +3,7 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/files/FileCalls.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/report/Words.h"
 
 #include <sched.h>
 #include <sys/types.h>
@@ -36,6 +37,9 @@ bool FileExists(const std::string& path);
 
 // n bytes of 0xFF, the content of a newly created output before any data reaches it.
 std::string Fill(std::size_t n);
+
+// A face for the report's words that shows what went through it: each text in «», each count in <>.
+const TFace& Marking();
 
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(std::size_t n, std::uint32_t seed);

@@ -824,6 +824,46 @@ quan un FITXER no s&apos;ha pogut descodificar (els altres sí).
         <source>These recovery slices cannot rebuild the missing slices</source>
         <translation>Aquests blocs de recuperació no poden reconstruir els blocs que falten</translation>
     </message>
+    <message>
+        <source>its recovery set cannot rebuild it</source>
+        <translation>el seu conjunt de recuperació no el pot refer</translation>
+    </message>
+    <message>
+        <source>the repair did not match, so it was left as it was</source>
+        <translation>la reparació no ha coincidit, i s&apos;ha deixat com estava</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>danyat</translation>
+    </message>
+    <message>
+        <source>verified by its recovery set</source>
+        <translation>verificat pel seu conjunt de recuperació</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>verificat</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>no comprovat</translation>
+    </message>
+    <message>
+        <source>%1 of %2 parts damaged</source>
+        <translation>%1 de %2 parts danyades</translation>
+    </message>
+    <message>
+        <source>cannot be repaired</source>
+        <translation>no es pot reparar</translation>
+    </message>
+    <message>
+        <source>and %1 more file</source>
+        <translation>i %1 fitxer més</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>i %1 fitxers més</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -824,6 +824,46 @@ be decoded (the others still are).
         <source>These recovery slices cannot rebuild the missing slices</source>
         <translation>These recovery slices cannot rebuild the missing slices</translation>
     </message>
+    <message>
+        <source>its recovery set cannot rebuild it</source>
+        <translation>its recovery set cannot rebuild it</translation>
+    </message>
+    <message>
+        <source>the repair did not match, so it was left as it was</source>
+        <translation>the repair did not match, so it was left as it was</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>damaged</translation>
+    </message>
+    <message>
+        <source>verified by its recovery set</source>
+        <translation>verified by its recovery set</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>%1 of %2 parts damaged</source>
+        <translation>%1 of %2 parts damaged</translation>
+    </message>
+    <message>
+        <source>cannot be repaired</source>
+        <translation>cannot be repaired</translation>
+    </message>
+    <message>
+        <source>and %1 more file</source>
+        <translation>and %1 more file</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>and %1 more files</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -827,6 +827,46 @@ cuando un ARCHIVO no se pudo decodificar (los demás sí).
         <source>These recovery slices cannot rebuild the missing slices</source>
         <translation>Estos bloques de recuperación no pueden reconstruir los bloques que faltan</translation>
     </message>
+    <message>
+        <source>its recovery set cannot rebuild it</source>
+        <translation>su conjunto de recuperación no puede reconstruirlo</translation>
+    </message>
+    <message>
+        <source>the repair did not match, so it was left as it was</source>
+        <translation>la reparación no coincidió, y se dejó como estaba</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>dañado</translation>
+    </message>
+    <message>
+        <source>verified by its recovery set</source>
+        <translation>verificado por su conjunto de recuperación</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>verificado</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>no comprobado</translation>
+    </message>
+    <message>
+        <source>%1 of %2 parts damaged</source>
+        <translation>%1 de %2 partes dañadas</translation>
+    </message>
+    <message>
+        <source>cannot be repaired</source>
+        <translation>no se puede reparar</translation>
+    </message>
+    <message>
+        <source>and %1 more file</source>
+        <translation>y %1 archivo más</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>y %1 archivos más</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -1,5 +1,6 @@
 #include "window/MessageBox.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
@@ -36,15 +37,17 @@ TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text, Q
     // Qt lays out a long line in a time that grows with its square, so a longer text shows its
     // start; the whole of it stays the box's text, for copying.
     FText->setPlainText(text.size() > ShownChars ? text.left(ShownChars) + QChar(0x2026) : text);
+    TakeLabelsPlace(this, FText);
+}
 
-    // The text takes the label's place; the label keeps the text for text() and for copying.
-    auto* grid = qobject_cast<QGridLayout*>(layout());
-    auto* label = findChild<QLabel*>("qt_msgbox_label");
+void TakeLabelsPlace(QMessageBox* box, QWidget* shown) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
     if (grid && label) {
         int row, column, rows, columns;
         grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
         label->hide();
-        grid->addWidget(FText, row, column, rows, columns, Qt::AlignTop);
+        grid->addWidget(shown, row, column, rows, columns, Qt::AlignTop);
     }
 }
 
@@ -53,11 +56,23 @@ void TMessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
 }
 
+QSize TextRoom(const QWidget* box) {
+    const QRect screen = box->screen()->availableGeometry();
+    return {std::max(100, std::min(560, screen.width() - 160)), std::max(60, screen.height() / 2)};
+}
+
+void FitView(QAbstractScrollArea* view, int width, int height, QSize room) {
+    if (height > room.height()) {
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        width += view->verticalScrollBar()->sizeHint().width();
+    } else {
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    view->setFixedSize(width, std::min(height, room.height()));
+}
+
 void TMessageBox::FitText() {
-    const QRect screen = this->screen()->availableGeometry();
-    // Room for the icon, the margins and the window's frame beside the text.
-    const int maxWidth = std::max(100, std::min(560, screen.width() - 160));
-    const int maxHeight = std::max(60, screen.height() / 2);
+    const int maxWidth = TextRoom(this).width();
     const QString text = FText->toPlainText();
     const QFontMetrics metrics(FText->font());
 
@@ -68,15 +83,8 @@ void TMessageBox::FitText() {
         if (widest >= maxWidth)
             break;
     }
-    int width = std::min(maxWidth, widest + 2);
+    const int width = std::min(maxWidth, widest + 2);
     FText->document()->setTextWidth(width);
-    int height = static_cast<int>(std::ceil(FText->document()->size().height()));
-    if (height > maxHeight) {
-        height = maxHeight;
-        FText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        width += FText->verticalScrollBar()->sizeHint().width();
-    } else {
-        FText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    FText->setFixedSize(width, height);
+    FitView(FText, width, static_cast<int>(std::ceil(FText->document()->size().height())),
+            TextRoom(this));
 }

@@ -1,8 +1,20 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QSize>
 
+class QAbstractScrollArea;
 class QTextEdit;
+
+// The most room a box's text may take on the screen the box is on, beside its icon, margins and
+// window frame: at most 560 pixels wide, and half the screen high.
+QSize TextRoom(const QWidget* box);
+// Sizes view to show width x height of what it holds; past room's height it scrolls, its bar
+// beside the text, so that the lines stay broken as they were for width.
+void FitView(QAbstractScrollArea* view, int width, int height, QSize room);
+// Puts shown in the place of the box's own label, which cannot break a word wider than the box;
+// the label, hidden, keeps the text for text() and for copying.
+void TakeLabelsPlace(QMessageBox* box, QWidget* shown);
 
 // A message box with an OK button whose text wraps anywhere, even inside a long path, and that
 // stays within the screen whatever the message: a text too tall for it scrolls.

@@ -3,6 +3,7 @@
 #include "decoding/DecodeFile.h"
 #include "decoding/fields/Names.h"
 #include "window/Application.h"
+#include "window/DamageBox.h"
 #include "window/Face.h"
 #include "window/MessageBox.h"
 #include "window/Notifier.h"
@@ -131,6 +132,11 @@ std::int64_t InputSize(const std::string& path) {
 // The most of a damage report the box lists; the rest is counted.
 constexpr std::size_t DamageLines = 20;
 
+// Whether a check found damage or something else the user should know.
+bool Noteworthy(const TCheck& check) {
+    return !check.Problems.empty() || !check.Notes.empty();
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -255,7 +261,7 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     std::int64_t total = 0, before = 0;
     for (const std::string& path : paths)
         total += sizes.emplace_back(InputSize(path));
-    std::vector<TCheck> damaged;
+    std::vector<TCheck> checked;
     // The inputs that held no section, for a run that found none at all.
     std::size_t sections = 0, sectionsBefore = 0;
     QStringList empty;
@@ -269,9 +275,8 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     // longer the more it held, 0.9 s in all for a run of 20000 files.
     QStringList written;
     QSet<QString> seen;
-    reports.Checked = [&damaged, &written, &seen](const TCheck& check) {
-        if (!check.Problems.empty() || !check.Notes.empty())
-            damaged.push_back(check);
+    reports.Checked = [&checked, &written, &seen](const TCheck& check) {
+        checked.push_back(check);
         const QString name = QString::fromStdString(DesktopName(check.Name));
         if (!check.WholeFile && !seen.contains(name)) {
             seen.insert(name);
@@ -354,10 +359,11 @@ void TForm1::DecodeFiles(const std::vector<std::string>& paths) {
     const TUnpackReport archives = RunArchives(run);
     // A box says what went wrong; a good run, ended while the user was elsewhere, is told so,
     // before a box offers to extract what it wrote.
-    if (told.isEmpty() && damaged.empty() && !Tells(recovery) && UnpackLines(archives).empty() &&
-        !written.isEmpty() && !isActiveWindow())
+    if (told.isEmpty() && std::none_of(checked.begin(), checked.end(), Noteworthy) &&
+        !Tells(recovery) && UnpackLines(archives).empty() && !written.isEmpty() &&
+        !isActiveWindow())
         NotifyWritten(written, writtenIn);
-    TRunChoice choice = ShowDamage(damaged, told, &recovery, &archives);
+    TRunChoice choice = ShowDamage(checked, told, &recovery, &archives);
     if (choice == TRunChoice::Repair && RepairRun(run, share))
         choice = TRunChoice::Unpack;
     if (choice == TRunChoice::Unpack)
@@ -508,18 +514,21 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
     // lines of its parts.
     for (const bool whole : {true, false})
         for (const TCheck& check : checks)
-            if (check.WholeFile == whole)
+            if (check.WholeFile == whole && Noteworthy(check))
                 lines << QString::fromStdString(DescribeCheck(check, WindowFace()));
     // What the sets say of every file they hold, once there is something to say.
     if (recovery && (!lines.isEmpty() || Tells(*recovery)))
         for (const std::string& line : RecoveryLines(*recovery, WindowFace()))
             lines << QString::fromStdString(line);
     const bool unpack = archives && archives->CanUnpack;
+    QStringList unready;
     if (archives)
         for (const TUnpackSetReport& set : archives->Sets)
             if (set.State != TUnpackState::Ready)
                 for (const std::string& line : UnpackSetLines(set, WindowFace()))
-                    lines << QString::fromStdString(line);
+                    unready << QString::fromStdString(line);
+    lines << unready;
+    const bool damage = !lines.isEmpty();
     QMessageBox::Icon icon = QMessageBox::Warning;
     if (lines.isEmpty() && unpack) {
         // A good run says nothing; with a set to extract it says what it checked, or what is ready.
@@ -543,7 +552,10 @@ TRunChoice TForm1::ShowDamage(const std::vector<TCheck>& checks, const QStringLi
         actions << tr("&Extreure");
         choices.push_back(TRunChoice::Unpack);
     }
-    const int chosen = ShowList(icon, lines, actions);
+    const int chosen = damage ? TDamageBox(checks, before, recovery, unready, lines.join('\n'),
+                                           WindowFace(), BoxOwner())
+                                    .Ask(actions)
+                              : ShowList(icon, lines, actions);
     return chosen < 0 ? TRunChoice::Ok : choices[static_cast<std::size_t>(chosen)];
 }
 

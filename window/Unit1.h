@@ -53,12 +53,13 @@ class TForm1 : public QWidget {
     void ShowSectionName(const std::string& name);
     void ClearSectionName();
     void Pulse();
-    // The box that lists what the run found damaged or missing, after the lines before and with
-    // the whole files' lines ahead of the sections', what the recovery sets say of their files
-    // when there is something to say, and the archive sets that cannot be extracted yet; nothing
-    // when all is well. With a "Reparar" button when the sets can mend their files and an
-    // "Extreure" button when an archive set can be extracted; a good run with such a set gets a
-    // box that says so. Which one was chosen.
+    // The box that says what the run found damaged or missing, from the checks as the run gave
+    // them, sound ones too: after the lines before, each file's verdict with a strip of its bytes,
+    // and in its details the whole files' lines ahead of the sections', what the recovery sets say
+    // of their files when there is something to say, and the archive sets that cannot be
+    // extracted yet; nothing when all is well. With a "Reparar" button when the sets can mend
+    // their files and an "Extreure" button when an archive set can be extracted; a good run with
+    // such a set gets a box that says so. Which one was chosen.
     TRunChoice ShowDamage(const std::vector<TCheck>& checks, const QStringList& before = {},
                           const TRecoveryReport* recovery = nullptr,
                           const TUnpackReport* archives = nullptr);

@@ -2,13 +2,31 @@
 #include "decoding/report/RepairWords.h"
 #include "decoding/report/Wording.h"
 
-namespace {
-
 // "3 of 40 slices damaged".
 std::string SlicesDamaged(const TWords& words, std::uint32_t damaged, std::uint32_t slices) {
     return Fill(words(QT_TRANSLATE_NOOP("Report", "%1 of %2 slices damaged")),
                 {words.Number(damaged), words.Number(slices)});
 }
+
+std::string SlicesFound(const TWords& words, std::string_view before, std::uint32_t recovery) {
+    return Fill(recovery == 1 ? words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
+                              : words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
+                {before, words.Number(recovery)});
+}
+
+std::string NeedsMore(const TWords& words, std::uint32_t more) {
+    return Fill(more == 1 ? words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
+                          : words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
+                {words.Number(more)});
+}
+
+std::string TooMany(const TWords& words, std::uint32_t limit) {
+    return Fill(
+        words(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
+        {words.Number(limit)});
+}
+
+namespace {
 
 // What the file's check found wrong: "missing", or "found as 'x', 3 of 40 slices damaged, 900
 // bytes long instead of 1000".
@@ -63,25 +81,6 @@ std::string FileBody(const TWords& words, const TFileReport& f) {
     if (f.Outcome == TFileOutcome::Repaired)
         text = Fill(words(QT_TRANSLATE_NOOP("Report", "%1: repaired")), {text});
     return text;
-}
-
-// "3 of 40 slices damaged, 5 recovery slices found".
-std::string SlicesFound(const TWords& words, std::string_view before, std::uint32_t recovery) {
-    return Fill(recovery == 1 ? words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slice found"))
-                              : words(QT_TRANSLATE_NOOP("Report", "%1, %2 recovery slices found")),
-                {before, words.Number(recovery)});
-}
-
-std::string NeedsMore(const TWords& words, std::uint32_t more) {
-    return Fill(more == 1 ? words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slice"))
-                          : words(QT_TRANSLATE_NOOP("Report", "needs %1 more recovery slices")),
-                {words.Number(more)});
-}
-
-std::string TooMany(const TWords& words, std::uint32_t limit) {
-    return Fill(
-        words(QT_TRANSLATE_NOOP("Report", "more than the %1 slices one repair can rebuild")),
-        {words.Number(limit)});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // At most this many items of a list are named in one line; the rest are counted.
@@ -31,6 +32,13 @@ std::string Hex(std::int64_t value);
 // "a", "a and b", "a, b and c", and past the items listed "a, b, …, j and 5 more".
 std::string ListText(const TWords& words, const std::vector<std::string>& items,
                      std::int64_t count);
+
+// A recovery set's counts and verdicts: "3 of 40 slices damaged", "<before>, 5 recovery slices
+// found", "needs 2 more recovery slices", "more than the 32768 slices one repair can rebuild".
+std::string SlicesDamaged(const TWords& words, std::uint32_t damaged, std::uint32_t slices);
+std::string SlicesFound(const TWords& words, std::string_view before, std::uint32_t recovery);
+std::string NeedsMore(const TWords& words, std::uint32_t more);
+std::string TooMany(const TWords& words, std::uint32_t limit);
 
 // The words for the findings of an archive set's extraction.
 std::string UnpackWords(const TFinding& finding, const TWords& words);

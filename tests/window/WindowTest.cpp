@@ -1,5 +1,7 @@
 #include "decoding/report/Language.h"
 #include "window/Application.h"
+#include "window/ByteStrip.h"
+#include "window/DamageBox.h"
 #include "window/MessageBox.h"
 #include "window/OpenDialog.h"
 #include "window/Unit1.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -121,7 +124,26 @@ struct TBoxSeen {
     int TextHeight = 0;
     // Whether the text lies within the box, clear of the icon and the buttons.
     bool TextPlaced = false;
+    // A damage box's strips: the ranges each one draws and the name it is read out by; and the
+    // words of its legend, in order.
+    QList<std::vector<TByteRange>> Strips;
+    QStringList StripNames, Legend;
+    // Whether each strip lies right under its file's line, as wide as it, and tall enough to see;
+    // whether each line is drawn.
+    bool StripsPlaced = false;
+    bool LinesDrawn = false;
 };
+
+// Whether shown lies within the box, clear of its icon and its buttons.
+bool PlacedInBox(QMessageBox* box, const QWidget* shown) {
+    const QRect text = shown->geometry();
+    bool placed = box->rect().contains(text);
+    for (const char* name : {"qt_msgboxex_icon_label", "qt_msgbox_buttonbox"}) {
+        auto* other = box->findChild<QWidget*>(name);
+        placed = placed && other && !other->geometry().intersects(text);
+    }
+    return placed;
+}
 
 void Record(TBoxSeen& seen, QMessageBox* box) {
     ++seen.Count;
@@ -140,12 +162,45 @@ void Record(TBoxSeen& seen, QMessageBox* box) {
         seen.FitsWidth = view->document()->idealWidth() <= view->viewport()->width();
         seen.Scrolls = view->verticalScrollBar()->isVisible();
         seen.TextHeight = view->height();
-        const QRect text = view->geometry();
-        seen.TextPlaced = box->rect().contains(text);
-        for (const char* name : {"qt_msgboxex_icon_label", "qt_msgbox_buttonbox"}) {
-            auto* other = box->findChild<QWidget*>(name);
-            seen.TextPlaced = seen.TextPlaced && other && !other->geometry().intersects(text);
+        seen.TextPlaced = PlacedInBox(box, view);
+    }
+    if (auto* damage = qobject_cast<TDamageBox*>(box)) {
+        seen.TextPlaced = PlacedInBox(box, box->findChild<QWidget*>("DamageBody"));
+        // Each line in as many rows as its text needs at least, so none runs past the width.
+        seen.Lines = 0;
+        seen.FitsWidth = seen.LinesDrawn = true;
+        for (QLabel* line : box->findChild<QWidget*>("DamageList")->findChildren<QLabel*>()) {
+            const QFontMetrics metrics(line->font());
+            const int rows = line->height() / metrics.lineSpacing();
+            seen.Lines += rows;
+            seen.FitsWidth =
+                seen.FitsWidth && rows * line->width() >= metrics.horizontalAdvance(line->text());
+            const QImage drawn = line->grab().toImage();
+            bool inked = false;
+            for (int y = 0; y < drawn.height() && !inked; ++y)
+                for (int x = 0; x < drawn.width() && !inked; ++x)
+                    inked = drawn.pixel(x, y) != drawn.pixel(0, 0);
+            seen.LinesDrawn = seen.LinesDrawn && inked;
         }
+        seen.Strips.clear();
+        seen.StripNames.clear();
+        seen.StripsPlaced = true;
+        for (const TByteStrip* strip : damage->Strips()) {
+            seen.Strips << strip->Ranges();
+            seen.StripNames << strip->accessibleName();
+            const QLabel* line = nullptr;
+            for (const QLabel* label : strip->parentWidget()->findChildren<QLabel*>())
+                if (label->text() == strip->accessibleName())
+                    line = label;
+            const QRect at = strip->geometry();
+            seen.StripsPlaced = seen.StripsPlaced && line && strip->isVisible() &&
+                                at.top() > line->geometry().bottom() &&
+                                at.top() < line->geometry().bottom() + 8 &&
+                                at.width() == line->width() && at.height() >= 12;
+        }
+        seen.Legend.clear();
+        for (const QLabel* word : box->findChild<QWidget*>("DamageLegend")->findChildren<QLabel*>())
+            seen.Legend << word->text();
     }
 }
 
@@ -433,6 +488,15 @@ bool Matches(const QString& pattern, const QString& text) {
 } // namespace
 
 namespace QTest {
+template <> char* toString(const std::vector<TByteRange>& ranges) {
+    QStringList shown;
+    for (const TByteRange& range : ranges)
+        shown << QString("%1-%2 %3")
+                     .arg(range.Start)
+                     .arg(range.End)
+                     .arg(QString::fromStdString(StateWord(range.State)));
+    return qstrdup(('{' + shown.join(", ") + '}').toUtf8());
+}
 template <> char* toString(const TRunState& state) {
     return qstrdup(QString("{'%1' %2/%3 %4}")
                        .arg(state.Label)
@@ -895,34 +959,35 @@ class TWindowTest : public QObject {
     void theBoxesSpeakTheLanguageWithOneAcceleratorEach_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("first");
-        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("repair");
         QTest::addColumn<QString>("extract");
         QTest::addColumn<QString>("ok");
         QTest::newRow("as written")
             << ""
-            << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"
-            << "and 1 more"
+            << "joystick.jpg: 21 of 21 parts damaged"
+            << "joystick.jpg, part 21: CRC-32 is 1a2b3c4d, the trailer says aca76043"
             << "&Reparar"
             << "&Extreure"
             << "OK";
         QTest::newRow("ca")
             << "ca"
-            << "joystick.jpg, part 1: el CRC-32 és 1a2b3c4d, la línia final diu aca76043"
-            << "i 1 més"
+            << "joystick.jpg: 21 de 21 parts danyades"
+            << "joystick.jpg, part 21: el CRC-32 és 1a2b3c4d, la línia final diu aca76043"
             << "&Reparar"
             << "&Extreure"
             << "D'acord";
-        QTest::newRow("en") << "en"
-                            << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"
-                            << "and 1 more"
-                            << "&Repair"
-                            << "&Extract"
-                            << "OK";
+        QTest::newRow("en")
+            << "en"
+            << "joystick.jpg: 21 of 21 parts damaged"
+            << "joystick.jpg, part 21: CRC-32 is 1a2b3c4d, the trailer says aca76043"
+            << "&Repair"
+            << "&Extract"
+            << "OK";
         QTest::newRow("es")
             << "es"
-            << "joystick.jpg, parte 1: el CRC-32 es 1a2b3c4d, la línea final dice aca76043"
-            << "y 1 más"
+            << "joystick.jpg: 21 de 21 partes dañadas"
+            << "joystick.jpg, parte 21: el CRC-32 es 1a2b3c4d, la línea final dice aca76043"
             << "&Reparar"
             << "E&xtraer"
             << "Aceptar";
@@ -931,7 +996,7 @@ class TWindowTest : public QObject {
     void theBoxesSpeakTheLanguageWithOneAcceleratorEach() {
         QFETCH(QString, language);
         QFETCH(QString, first);
-        QFETCH(QString, last);
+        QFETCH(QString, detail);
         QFETCH(QString, repair);
         QFETCH(QString, extract);
         QFETCH(QString, ok);
@@ -948,10 +1013,11 @@ class TWindowTest : public QObject {
         recovery.CanRepair = true;
         TUnpackReport archives;
         archives.CanUnpack = true;
-        QString text;
+        QString text, details;
         QStringList texts;
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
+            details = box->detailedText();
             QAbstractButton* chosen = box->button(QMessageBox::Ok);
             for (QAbstractButton* button : box->buttons()) {
                 texts << button->text();
@@ -962,8 +1028,9 @@ class TWindowTest : public QObject {
         });
         // The button chosen is told apart from the others whatever its words.
         QCOMPARE(Form1->ShowDamage(checks, {}, &recovery, &archives), TRunChoice::Unpack);
+        // The file's verdict first, and every section's line, whole, under the details.
         QCOMPARE(text.split('\n').first(), first);
-        QCOMPARE(text.split('\n').last(), last);
+        QVERIFY2(details.split('\n').contains(detail), qPrintable(details));
         QVERIFY2(texts.contains(repair) && texts.contains(extract) && texts.contains(ok),
                  qPrintable(texts.join(", ")));
         // No two buttons answer to the same Alt key.
@@ -1919,28 +1986,27 @@ class TWindowTest : public QObject {
 
     void damageIsListedInOneBox_data() {
         QTest::addColumn<int>("damaged");
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<QString>("last");
-        QTest::newRow("one")
-            << 1 << 1 << "joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043";
-        QTest::newRow("twenty") << 20 << 20
-                                << "joystick.jpg, part 20: CRC-32 is 1a2b3c4d, the trailer says "
-                                   "aca76043";
-        QTest::newRow("twenty-one") << 21 << 21 << "and 1 more";
-        QTest::newRow("twenty-five") << 25 << 21 << "and 5 more";
+        QTest::newRow("one") << 1;
+        QTest::newRow("twenty") << 20;
+        QTest::newRow("twenty-one") << 21;
+        QTest::newRow("twenty-five") << 25;
+        QTest::newRow("all thirty") << 30;
     }
 
     void damageIsListedInOneBox() {
         QFETCH(int, damaged);
-        QFETCH(int, lines);
-        QFETCH(QString, last);
+        // Thirty parts of 100 bytes, the first ones with the wrong CRC-32, as the run reports them.
         std::vector<TCheck> checks;
-        for (int part = 1; part <= damaged; ++part)
-            checks.push_back(
-                {"joystick.jpg",
-                 part,
-                 false,
-                 {{.Kind = TFact::CrcMismatch, .Found = 0x1a2b3c4d, .Expected = 0xaca76043}}});
+        for (int part = 1; part <= 30; ++part) {
+            TCheck& check = checks.emplace_back(TCheck{"joystick.jpg", part, false, {}});
+            if (part <= damaged)
+                check.Problems = {
+                    {.Kind = TFact::CrcMismatch, .Found = 0x1a2b3c4d, .Expected = 0xaca76043}};
+            check.Begin = (part - 1) * 100;
+            check.End = part * 100;
+            check.Total = 30;
+            check.FileSize = 3000;
+        }
         CloseEveryBox();
         Form1->ShowDamage(checks);
         QCOMPARE(FBoxes.size(), 1);
@@ -1948,20 +2014,31 @@ class TWindowTest : public QObject {
         QCOMPARE(box.Title, QString("Quarlin"));
         QCOMPARE(box.Icon, QMessageBox::Warning);
         QCOMPARE(box.Parent, Form1);
-        const QStringList shown = box.Text.split('\n');
-        QCOMPARE(shown.size(), lines);
-        QCOMPARE(shown.first(),
-                 QString("joystick.jpg, part 1: CRC-32 is 1a2b3c4d, the trailer says aca76043"));
-        QCOMPARE(shown.last(), last);
+        // What the user sees first, and alone, is the file's verdict, however many parts it has.
+        const QString verdict = QString("joystick.jpg: %1 of 30 parts damaged").arg(damaged);
+        QCOMPARE(box.Text, verdict);
         // The details lay the box out anew: the text keeps its place beside the icon.
         QVERIFY(box.TextPlaced);
-        // Past the box's lines, the whole list is in its details, to scroll and copy.
-        const QStringList details = box.Details.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(details.size(), damaged > 20 ? damaged : 0);
-        if (damaged > 20)
-            QCOMPARE(details.last(), QString("joystick.jpg, part %1: CRC-32 is 1a2b3c4d, the "
-                                             "trailer says aca76043")
-                                         .arg(damaged));
+        // Every damaged section's line is in the details, to scroll and copy.
+        QStringList lines;
+        for (int part = 1; part <= damaged; ++part)
+            lines << QString("joystick.jpg, part %1: CRC-32 is 1a2b3c4d, the trailer says aca76043")
+                         .arg(part);
+        QCOMPARE(box.Details.split('\n', Qt::SkipEmptyParts), lines);
+        // Its strip: the damaged parts, then the sound ones, as the summary has them, read out as
+        // its verdict.
+        std::vector<TByteRange> ranges{{0, damaged * 100, TRangeState::Damaged}};
+        if (damaged < 30)
+            ranges.push_back({damaged * 100, 3000, TRangeState::Verified});
+        QCOMPARE(box.Strips, QList<std::vector<TByteRange>>{ranges});
+        QCOMPARE(box.Strips[0], Summarise(checks)[0].Ranges);
+        QCOMPARE(box.StripNames, QStringList{verdict});
+        QVERIFY(box.StripsPlaced);
+        QVERIFY(box.LinesDrawn);
+        QCOMPARE(box.Lines, 1);
+        const QStringList legend =
+            damaged < 30 ? QStringList{"verified", "damaged"} : QStringList{"damaged"};
+        QCOMPARE(box.Legend, legend);
     }
 
     void theBoxGivesTheWholeFilesBeforeTheirParts() {
@@ -1993,17 +2070,293 @@ class TWindowTest : public QObject {
         CloseEveryBox();
         Form1->DecodeFiles({Path("big.txt").toStdString(), Path("small.txt").toStdString()});
         QLocale::setDefault(locale);
-        const QStringList whole{"big.bin: bytes 2,401–3,000 of 3,000 are missing (parts 25, 26, "
-                                "27, 28, 29 and 30 of 30)",
+        const QString missing =
+            "bytes 2,401–3,000 of 3,000 are missing (parts 25, 26, 27, 28, 29 and 30 of 30)";
+        const QStringList whole{"big.bin: " + missing,
                                 "small.bin: byte 2 of 2 is missing (part 2 of 2)"};
         QCOMPARE(FBoxes.size(), 1);
-        QCOMPARE(FBoxes[0].Text.split('\n'), whole + parts.mid(0, 18) + QStringList{"and 6 more"});
+        // The box shows each file's verdict, the one that is mostly missing included; the details
+        // have the whole files' lines, then every part's.
+        QCOMPARE(FBoxes[0].Text.split('\n'),
+                 (QStringList{"big.bin: 24 of 30 parts damaged; " + missing, whole[1]}));
         QCOMPARE(FBoxes[0].Details.split('\n'), whole + parts);
+        const auto damaged = TRangeState::Damaged, missed = TRangeState::Missing;
+        QCOMPARE(FBoxes[0].Strips,
+                 (QList<std::vector<TByteRange>>{{{0, 2400, damaged}, {2400, 3000, missed}},
+                                                 {{0, 1, TRangeState::Verified}, {1, 2, missed}}}));
+        QCOMPARE(FBoxes[0].Legend, (QStringList{"verified", "damaged", "missing"}));
+    }
+
+    void aStripShowsARangeOfOneByte_data() {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<int>("state");
+        QTest::newRow("missing, first") << qint64(0) << int(TRangeState::Missing);
+        QTest::newRow("damaged, within") << qint64(500000) << int(TRangeState::Damaged);
+        QTest::newRow("missing, last") << qint64(999999) << int(TRangeState::Missing);
+    }
+    void aStripShowsARangeOfOneByte() {
+        QFETCH(qint64, at);
+        QFETCH(int, state);
+        const auto sound = TRangeState::Verified;
+        std::vector<TByteRange> ranges;
+        if (at > 0)
+            ranges.push_back({0, at, sound});
+        ranges.push_back({at, at + 1, TRangeState(state)});
+        if (at + 1 < 1000000)
+            ranges.push_back({at + 1, 1000000, sound});
+        TByteStrip gap(ranges, 1000000), whole({{0, 1000000, sound}}, 1000000);
+        for (TByteStrip* strip : {&gap, &whole})
+            strip->resize(200, 14);
+        // Two pixels wide, wherever it lies.
+        const QImage drawn = Drawn(&gap), plain = Drawn(&whole);
+        int columns = 0;
+        for (int x = 0; x < drawn.width(); ++x) {
+            bool differs = false;
+            for (int y = 0; y < drawn.height(); ++y)
+                differs = differs || drawn.pixel(x, y) != plain.pixel(x, y);
+            columns += differs ? 1 : 0;
+        }
+        QCOMPARE(columns, 2);
+    }
+
+    void eachStateLooksApartEvenWithoutColour() {
+        QList<QImage> looks;
+        for (const std::optional<TRangeState> state :
+             {std::optional(TRangeState::Verified), std::optional(TRangeState::SetVerified),
+              std::optional(TRangeState::Repaired), std::optional(TRangeState::Damaged),
+              std::optional(TRangeState::Missing), std::optional<TRangeState>()}) {
+            TByteStrip swatch(
+                state ? std::vector<TByteRange>{{0, 1, *state}} : std::vector<TByteRange>{}, 1);
+            swatch.resize(24, 14);
+            looks << Drawn(&swatch).convertToFormat(QImage::Format_Grayscale8);
+        }
+        for (qsizetype a = 0; a < looks.size(); ++a)
+            for (qsizetype b = a + 1; b < looks.size(); ++b)
+                QVERIFY2(looks[a] != looks[b], qPrintable(QString("%1 and %2").arg(a).arg(b)));
+        // The pattern alone, where each pixel is of the fill or not, differs for each state the
+        // run finds, so that it tells them apart in any colours; bytes no check covered are the
+        // strip's plain ground.
+        QList<QImage> patterns;
+        for (const QImage& look : looks.mid(0, 5)) {
+            QImage pattern(look.size(), QImage::Format_Mono);
+            // The fill is the commonest grey.
+            QMap<QRgb, int> counts;
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.width(); ++x)
+                    ++counts[look.pixel(x, y)];
+            const QRgb fill =
+                std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->first;
+            for (int y = 0; y < look.height(); ++y)
+                for (int x = 0; x < look.width(); ++x)
+                    pattern.setPixel(x, y, look.pixel(x, y) == fill ? 0 : 1);
+            patterns << pattern;
+        }
+        for (qsizetype a = 0; a < patterns.size(); ++a)
+            for (qsizetype b = a + 1; b < patterns.size(); ++b)
+                QVERIFY2(patterns[a] != patterns[b],
+                         qPrintable(QString("%1 and %2").arg(a).arg(b)));
+    }
+
+    void theDamageBoxPicturesTwentyFilesAndCountsTheRest() {
+        // Twenty-five files of one section each, the wrong CRC-32 in every one, and a long name
+        // without a space.
+        std::vector<TCheck> checks;
+        QStringList verdicts, lines;
+        for (int k = 1; k <= 25; ++k) {
+            const std::string name = std::string(200, 'n') + std::to_string(k) + ".bin";
+            TCheck& check = checks.emplace_back(
+                TCheck{name, 0, false, {{.Kind = TFact::CrcMismatch, .Found = 1, .Expected = 2}}});
+            check.End = 10;
+            verdicts << QString::fromStdString(name) + ": damaged";
+            lines << QString::fromStdString(name) +
+                         ": CRC-32 is 00000001, the trailer says 00000002";
+        }
+        CloseEveryBox();
+        Form1->ShowDamage(checks);
+        QCOMPARE(FBoxes.size(), 1);
+        const TBoxSeen& box = FBoxes.first();
+        QCOMPARE(box.Text.split('\n'), verdicts.mid(0, 20) + QStringList{"and 5 more files"});
+        QCOMPARE(box.Strips.size(), 20);
+        QCOMPARE(box.StripNames, verdicts.mid(0, 20));
+        QVERIFY(box.StripsPlaced);
+        QVERIFY(box.FitsWidth);
+        QVERIFY(box.LinesDrawn);
+        QVERIFY(box.Lines > 21);
+        QCOMPARE(box.Details.split('\n'), lines);
+        // Within the screen, its lines broken inside the names, the text clear of the buttons.
+        QVERIFY2(box.Size.width() < box.Screen.width() && box.Size.height() < box.Screen.height(),
+                 qPrintable(QString("%1x%2").arg(box.Size.width()).arg(box.Size.height())));
+        QVERIFY(box.TextPlaced);
+    }
+
+    void theDamageBoxLaysItsLinesOutInItsOwnFont() {
+        const std::vector<TCheck> checks{{"a.bin", 0, false, {{.Kind = TFact::TrailerMissing}}}};
+        TDamageBox box(checks, {}, nullptr, {}, "a.bin: the trailer is missing", {}, Form1);
+        QFont large = box.font();
+        large.setPixelSize(40);
+        box.setFont(large);
+        int height = 0;
+        WhenModal<TDamageBox>([&height](TDamageBox* shown) {
+            height = shown->findChild<QWidget*>("DamageList")->findChild<QLabel*>()->height();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        box.exec();
+        QVERIFY2(height >= QFontMetrics(large).height(), qPrintable(QString::number(height)));
+    }
+
+    void theDamageBoxTakesEnterAndEscapeAsAnyBox_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("OK alone") << QStringList{};
+        QTest::newRow("Reparar") << QStringList{"&Reparar"};
+        QTest::newRow("Reparar and Extreure") << QStringList{"&Reparar", "&Extreure"};
+    }
+    void theDamageBoxTakesEnterAndEscapeAsAnyBox() {
+        QFETCH(QStringList, actions);
+        const std::vector<TCheck> checks{{"a.bin", 0, false, {{.Kind = TFact::TrailerMissing}}}};
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            // What the key chose in a box of these buttons, or "stayed" where it chose none.
+            const auto answer = [key](QMessageBox* box) {
+                QString chosen = "stayed";
+                WhenModal<QMessageBox>([key, &chosen](QMessageBox* shown) {
+                    QTest::keyClick(shown, key);
+                    if (shown->isVisible())
+                        shown->button(QMessageBox::Ok)->click();
+                    else
+                        chosen = shown->clickedButton() ? shown->clickedButton()->text() : "none";
+                });
+                box->exec();
+                return chosen;
+            };
+            TMessageBox plain(QMessageBox::Warning, "Quarlin", "a.bin: damaged", Form1);
+            TDamageBox damage(checks, {}, nullptr, {}, "a.bin: the trailer is missing", {}, Form1);
+            for (const QString& action : actions) {
+                plain.addButton(action, QMessageBox::AcceptRole);
+                damage.addButton(action, QMessageBox::AcceptRole);
+            }
+            const QString chosen = answer(&damage);
+            QCOMPARE(chosen, answer(&plain));
+            // Enter is OK, never a repair.
+            if (key == Qt::Key_Return)
+                QCOMPARE(chosen, QString("OK"));
+        }
+    }
+
+    void theLegendTakesEveryStateInRowsNoWiderThanTheStrips() {
+        // a.bin: its first 1000 bytes of an earlier run, then a sound part, a damaged one and one
+        // missing; b.bin repaired and c.bin vouched for by their set.
+        std::vector<TCheck> checks;
+        for (const int part : {2, 3}) {
+            TCheck& check = checks.emplace_back(TCheck{"a.bin", part, false, {}});
+            if (part == 3)
+                check.Problems = {{.Kind = TFact::TrailerMissing}};
+            check.Begin = (part - 1) * 1000;
+            check.End = part * 1000;
+            check.FileSize = 4000;
+        }
+        checks.push_back({"a.bin",
+                          0,
+                          true,
+                          {{.Kind = TFact::BytesMissing, .Size = 4000, .Gaps = {{3000, 4000}}}}});
+        TRecoverySetReport set;
+        for (const auto& [name, says] : {std::pair{"b.bin", TRecoveryLine::Repaired},
+                                         std::pair{"c.bin", TRecoveryLine::Verified}}) {
+            TCheck& check = checks.emplace_back(TCheck{name, 0, false, {}});
+            check.End = 10;
+            TRecoveryFile& file = set.Files.emplace_back();
+            file.Name = name;
+            file.FromRun = true;
+            file.Says = says;
+            file.Found.Length = 10;
+        }
+        const TRecoveryReport recovery{{}, {set}};
+        TDamageBox box(checks, {}, &recovery, {}, "a.bin: the trailer is missing", {}, Form1);
+        QStringList words;
+        int rows = 0;
+        bool packed = true;
+        WhenModal<TDamageBox>([&](TDamageBox* shown) {
+            const int width = shown->Strips().first()->width();
+            const auto* legend = shown->findChild<QWidget*>("DamageLegend");
+            QRect before;
+            for (QWidget* entry : legend->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                words << entry->findChild<QLabel*>()->text();
+                const QRect at = entry->geometry();
+                // Each one at the start of its row or close after the one before it.
+                const bool newRow = rows == 0 || at.y() > before.y();
+                rows += newRow ? 1 : 0;
+                packed = packed && at.width() == entry->sizeHint().width() && at.right() < width &&
+                         at.x() < (newRow ? 1 : before.right() + 20);
+                before = at;
+            }
+            shown->button(QMessageBox::Ok)->click();
+        });
+        box.exec();
+        QCOMPARE(words, (QStringList{"verified", "verified by its recovery set", "repaired",
+                                     "damaged", "missing", "not checked"}));
+        // Each entry as wide as its word, in more than one row here, none past the strips' end.
+        QVERIFY(packed);
+        QVERIFY(rows > 1);
+    }
+
+    void theDamageBoxGivesTheLinesOfNoFileAroundTheFiles() {
+        std::vector<TCheck> checks{
+            {"in2.txt",
+             0,
+             false,
+             {},
+             {{.Kind = TFact::NameTaken, .Name = "a (2).bin", .Other = "a.bin"}},
+             true},
+            {"rose.jpg", 0, false, {}, {{.Kind = TFact::DotStuffingUndone}}},
+            {"sound.bin", 0, false, {}},
+            {"short.bin", 0, false, {}, {{.Kind = TFact::ReplacesCopy}}}};
+        checks[1].End = checks[2].End = 10;
+        checks[3].End = 50;
+        checks[3].FileSize = 100;
+        TRecoverySetReport set;
+        set.DamagedSlices = 3;
+        set.RecoverySlices = 4;
+        set.MaxRebuild = 32768;
+        set.Damaged = set.CanRepair = true;
+        set.Par2Files = {"movie.par2"};
+        TRecoveryFile& lost = set.Files.emplace_back();
+        lost.Name = "other.bin";
+        lost.Outcome = TFileOutcome::Missing;
+        lost.Says = TRecoveryLine::Mendable;
+        lost.Found = {.Name = "other.bin", .Outcome = TFileOutcome::Missing, .Slices = 3};
+        lost.Found.Exists = false;
+        TRecoveryFile& fine = set.Files.emplace_back();
+        fine.Name = "fine.bin";
+        fine.Found.Slices = 5;
+        const TRecoveryReport recovery{
+            {{.Kind = TFact::Message, .Text = "movie.par2: the file is cut short"}}, {set}};
+        TDamageBox box(checks, {"Stopped at your request in in1.txt"}, &recovery,
+                       {"movie.7z is damaged: repair first"}, "every line", {}, Form1);
+        TBoxSeen seen;
+        CloseNextBox(seen);
+        box.exec();
+        // What stopped the run and the inputs' notes first, then the files that have something to
+        // tell, the sets' problems, the set's files the run did not write, the set, the archives.
+        QCOMPARE(seen.Text.split('\n'),
+                 (QStringList{"Stopped at your request in in1.txt",
+                              "in2.txt: a.bin already exists; written as a (2).bin",
+                              "rose.jpg: verified", "short.bin: verified",
+                              "movie.par2: the file is cut short",
+                              "other.bin: missing, 4 recovery slices found: can be repaired",
+                              "recovery set movie.par2: 3 of 8 slices damaged, 4 recovery slices "
+                              "found: can be repaired",
+                              "movie.7z is damaged: repair first"}));
+        QCOMPARE(seen.Details, QString("every line"));
+        const auto sound = TRangeState::Verified;
+        QCOMPARE(seen.Strips, (QList<std::vector<TByteRange>>{{{0, 10, sound}}, {{0, 50, sound}}}));
+        // The end of short.bin that no check covered.
+        QCOMPARE(seen.Legend, (QStringList{"verified", "not checked"}));
     }
 
     void aRunShowsWhatItFoundDamagedWhenItEnds_data() {
         QTest::addColumn<QList<QByteArray>>("inputs");
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("details"); // each box's
         QTest::addColumn<QStringList>("outputs");
         const std::string data = "some bytes of a file";
         TPostStyle wrongCrc;
@@ -2016,33 +2369,37 @@ class TWindowTest : public QObject {
                                           Crc32Hex(data) + ", the trailer says 00000000");
         };
         QTest::newRow("all well") << QList<QByteArray>{QByteArray::fromStdString(good)}
-                                  << QStringList{} << QStringList{"good.bin"};
+                                  << QStringList{} << QStringList{} << QStringList{"good.bin"};
+        // Each damaged file's verdict, and the section's own line in the details.
         QTest::newRow("a checksum that does not match")
             << QList<QByteArray>{QByteArray::fromStdString(good), QByteArray::fromStdString(bad)}
-            << QStringList{"W " + badLine("in2.txt")} << QStringList{"bad.bin", "good.bin"};
-        QTest::newRow("a cut-off article") << QList<QByteArray>{QByteArray::fromStdString(cut)}
-                                           << QStringList{"W good.bin, from in1.txt: the trailer "
-                                                          "is missing: the article is cut off"}
-                                           << QStringList{"good.bin"};
+            << QStringList{"W bad.bin: damaged"} << QStringList{badLine("in2.txt")}
+            << QStringList{"bad.bin", "good.bin"};
+        QTest::newRow("a cut-off article")
+            << QList<QByteArray>{QByteArray::fromStdString(cut)}
+            << QStringList{"W good.bin: damaged"}
+            << QStringList{"good.bin, from in1.txt: the trailer is missing: the article is cut off"}
+            << QStringList{"good.bin"};
         // The error box first, as the run ends, then what was found before the error.
         QTest::newRow("damage, then an error")
             << QList<QByteArray>{QByteArray::fromStdString(bad),
                                  "=ybegin line=128 size=x name=broken.bin\r\n",
                                  QByteArray::fromStdString(good)}
             << QStringList{"C 'x' is not a valid integer value (size= in in2.txt, line 1)",
-                           "W " + badLine("in1.txt")}
-            << QStringList{"bad.bin"};
+                           "W bad.bin: damaged"}
+            << QStringList{"", badLine("in1.txt")} << QStringList{"bad.bin"};
         // The first input is no article, and the second's file takes its name: it is left alone.
+        const QString taken = "in2.txt: in1.txt already exists; written as in1 (2).txt";
         QTest::newRow("a name that is taken")
             << QList<QByteArray>{"no article here\r\n",
                                  QByteArray::fromStdString(YEncodeSection("in1.txt", data, 20))}
-            << QStringList{"W in2.txt: in1.txt already exists; written as in1 (2).txt"}
-            << QStringList{};
+            << QStringList{"W " + taken} << QStringList{taken} << QStringList{};
     }
 
     void aRunShowsWhatItFoundDamagedWhenItEnds() {
         QFETCH(QList<QByteArray>, inputs);
         QFETCH(QStringList, boxes);
+        QFETCH(QStringList, details);
         QFETCH(QStringList, outputs);
         QTemporaryDir dir;
         QStringList names;
@@ -2054,13 +2411,15 @@ class TWindowTest : public QObject {
         ChooseFiles(dir.path(), names);
         ClickButton();
         HandlePosted();
-        QStringList shown;
+        QStringList shown, detailed;
         for (const TBoxSeen& box : FBoxes) {
             shown << QString(box.Icon == QMessageBox::Warning ? "W " : "C ") + box.Text;
+            detailed << box.Details;
             QCOMPARE(box.Title, QString("Quarlin"));
             QCOMPARE(box.Parent, Form1);
         }
         QCOMPARE(shown, boxes);
+        QCOMPARE(detailed, details);
         QCOMPARE(QDir(dir.path()).entryList({"*.bin"}, QDir::Files, QDir::Name), outputs);
         Form1->ShowDamage({});
         QCOMPARE(FBoxes.size(), boxes.size());
@@ -2283,36 +2642,40 @@ class TWindowTest : public QObject {
         QTest::addColumn<QString>("answer"); // to the damage box
         QTest::addColumn<QString>("name");   // the posted file's
         QTest::addColumn<QList<int>>("parts");
-        QTest::addColumn<QString>("damage"); // the damage box's text
-        QTest::addColumn<QString>("after");  // the next box's, if any
-        QTest::addColumn<bool>("whole");     // whether movie.bin is the original
-        QTest::addColumn<bool>("again");     // decoded once before, and OK chosen then
-        const QString missing = "movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
-                                "movie.bin: 5 of 15 slices damaged, 8 recovery slices found: can "
-                                "be repaired";
-        QTest::newRow("Reparar chosen")
-            << "Reparar"
-            << "movie.bin" << QList<int>{1, 3} << missing << "movie.bin: repaired" << true << false;
+        QTest::addColumn<QString>("damage");  // the damage box's text
+        QTest::addColumn<QString>("details"); // and its details
+        QTest::addColumn<QString>("after");   // the next box's, if any
+        QTest::addColumn<bool>("whole");      // whether movie.bin is the original
+        QTest::addColumn<bool>("again");      // decoded once before, and OK chosen then
+        const QString bytes = "bytes 20,001–40,000 of 60,000 are missing";
+        const QString slices = "5 of 15 slices damaged, 8 recovery slices found: can be repaired";
+        const QString verdict = "movie.bin: " + bytes +
+                                "; can be repaired\nrecovery set "
+                                "movie.par2: " +
+                                slices;
+        const QString missing = "movie.bin: " + bytes + "\nmovie.bin: " + slices;
+        QTest::newRow("Reparar chosen") << "Reparar"
+                                        << "movie.bin" << QList<int>{1, 3} << verdict << missing
+                                        << "movie.bin: repaired" << true << false;
         QTest::newRow("OK chosen")
             << "OK"
-            << "movie.bin" << QList<int>{1, 3} << missing << QString() << false << false;
+            << "movie.bin" << QList<int>{1, 3} << verdict << missing << QString() << false << false;
         QTest::newRow("the repair cannot write its file")
             << "Reparar, refused"
-            << "movie.bin" << QList<int>{1, 3} << missing
+            << "movie.bin" << QList<int>{1, 3} << verdict << missing
             << "Could not create '{dir}/.quarlin-repair-*': Permission denied" << false << false;
         // An obfuscated post, whole: renamed as its set names it, and nothing to repair.
-        QTest::newRow("an obfuscated name")
-            << "OK"
-            << "x7f3k.dat" << QList<int>{1, 2, 3}
-            << "x7f3k.dat: renamed to movie.bin\nmovie.bin: verified by its recovery set"
-            << QString() << true << false;
+        const QString renamed =
+            "x7f3k.dat: renamed to movie.bin\nmovie.bin: verified by its recovery set";
+        QTest::newRow("an obfuscated name") << "OK"
+                                            << "x7f3k.dat" << QList<int>{1, 2, 3} << renamed
+                                            << renamed << QString() << true << false;
         // The first run renamed it; the second finds it there, with the set, and mends it.
         const QString copy = "x7f3k.dat: removed, the same as movie.bin";
         QTest::newRow("an obfuscated name, decoded again")
             << "Reparar"
-            << "x7f3k.dat" << QList<int>{1, 3}
-            << "x7f3k.dat: bytes 20,001–40,000 of 60,000 are missing\n" + copy +
-                   "\nmovie.bin: 5 of 15 slices damaged, 8 recovery slices found: can be repaired"
+            << "x7f3k.dat" << QList<int>{1, 3} << copy + "\n" + verdict
+            << "x7f3k.dat: " + bytes + "\n" + copy + "\nmovie.bin: " + slices
             << copy + "\nmovie.bin: repaired" << true << true;
     }
     void aRecoverySetRepairsTheRunOnRequest() {
@@ -2320,6 +2683,7 @@ class TWindowTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QList<int>, parts);
         QFETCH(QString, damage);
+        QFETCH(QString, details);
         QFETCH(QString, after);
         QFETCH(bool, whole);
         QFETCH(bool, again);
@@ -2373,8 +2737,19 @@ class TWindowTest : public QObject {
         QLocale::setDefault(locale);
         QCOMPARE(boxes.size(), after.isEmpty() ? 1 : 2);
         QCOMPARE(boxes[0].Text, damage);
+        QCOMPARE(boxes[0].Details, details);
         QCOMPARE(boxes[0].Icon, QMessageBox::Warning);
         QCOMPARE(offered[0], damage.endsWith("can be repaired"));
+        // The strip of the file the box speaks of: its second part missing, or all of it vouched
+        // for by its set.
+        const auto sound = TRangeState::Verified;
+        const QList<std::vector<TByteRange>> strips =
+            damage.contains("missing")
+                ? QList<std::vector<TByteRange>>{{{0, 20000, sound},
+                                                  {20000, 40000, TRangeState::Missing},
+                                                  {40000, 60000, sound}}}
+                : QList<std::vector<TByteRange>>{{{0, 60000, TRangeState::SetVerified}}};
+        QCOMPARE(boxes[0].Strips, strips);
         QCOMPARE(repair.Seen, answer.startsWith("Reparar"));
         QVERIFY(!repair.Idle);
         QCOMPARE(repair.Bar > 0, answer == "Reparar");
@@ -2401,17 +2776,23 @@ class TWindowTest : public QObject {
         QTest::addColumn<QList<int>>("parts");
         QTest::addColumn<bool>("outside"); // a damaged file that no set names comes too
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("details");
         QTest::addColumn<bool>("offered");
-        const QString missing = "movie.bin: bytes 20,001–40,000 of 60,000 are missing\n"
-                                "movie.bin: 5 of 15 slices damaged, ";
+        const QString bytes = "movie.bin: bytes 20,001–40,000 of 60,000 are missing";
+        const QString missing = bytes + "\nmovie.bin: 5 of 15 slices damaged, ";
+        const QString set = "recovery set movie.par2: 5 of 15 slices damaged, ";
         QTest::newRow("the set can mend it")
             << 8 << QList<int>{1, 3} << false
+            << bytes + "; can be repaired\n" + set + "8 recovery slices found: can be repaired"
             << missing + "8 recovery slices found: can be repaired" << true;
         QTest::newRow("too few recovery slices")
             << 2 << QList<int>{1, 3} << false
+            << bytes + "; needs 3 more recovery slices\n" + set +
+                   "2 recovery slices found: needs 3 more recovery slices"
             << missing + "2 recovery slices found: needs 3 more recovery slices" << false;
         QTest::newRow("damage outside any set")
             << 8 << QList<int>{1, 2, 3} << true
+            << "other.bin: damaged\nmovie.bin: verified by its recovery set"
             << "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001\n"
                "movie.bin: verified by its recovery set"
             << false;
@@ -2421,6 +2802,7 @@ class TWindowTest : public QObject {
         QFETCH(QList<int>, parts);
         QFETCH(bool, outside);
         QFETCH(QString, damage);
+        QFETCH(QString, details);
         QFETCH(bool, offered);
         if (QStandardPaths::findExecutable("par2").isEmpty())
             QSKIP("par2 is missing; bash scripts/setup.sh installs it");
@@ -2437,62 +2819,69 @@ class TWindowTest : public QObject {
         }
         const QLocale locale;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QStringList texts;
+        QStringList texts, detailed;
         QList<bool> mendable;
         QTimer answering;
         AnswerEach<QMessageBox>(answering, [&](QMessageBox* shown) {
             texts << shown->text();
+            detailed << shown->detailedText();
             mendable << (MendButton(shown) != nullptr);
             shown->button(QMessageBox::Ok)->click();
         });
         Form1->DecodeFiles(inputs);
         QLocale::setDefault(locale);
         QCOMPARE(texts, QStringList{damage});
+        QCOMPARE(detailed, QStringList{details});
         QCOMPARE(mendable, QList<bool>{offered});
     }
 
     void extreureIsOfferedWhereASetCanBeExtracted_data() {
-        QTest::addColumn<bool>("ready");    // a.7z, posted whole and sound
-        QTest::addColumn<QString>("movie"); // how movie.7z is posted, if at all
-        QTest::addColumn<bool>("recovery"); // with a recovery set of movie.7z beside it
-        QTest::addColumn<bool>("other");    // a damaged file that is no archive
-        QTest::addColumn<QString>("text");  // the box's, * for what 7zz's bytes decide
+        QTest::addColumn<bool>("ready");      // a.7z, posted whole and sound
+        QTest::addColumn<QString>("movie");   // how movie.7z is posted, if at all
+        QTest::addColumn<bool>("recovery");   // with a recovery set of movie.7z beside it
+        QTest::addColumn<bool>("other");      // a damaged file that is no archive
+        QTest::addColumn<QString>("text");    // the box's, * for what 7zz's bytes decide
+        QTest::addColumn<QString>("details"); // and its details
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("offered");
         const int information = QMessageBox::Information, warning = QMessageBox::Warning;
-        const QString mendable = "movie.7z: bytes * of * are missing\n"
-                                 "movie.7z: * slices damaged, 8 recovery slices found: can be "
-                                 "repaired\n"
-                                 "movie.7z is damaged: repair first";
+        const QString repairFirst = "movie.7z is damaged: repair first";
+        const QString mendable = "movie.7z: bytes * of * are missing; can be repaired\n"
+                                 "recovery set movie.par2: * slices damaged, 8 recovery slices "
+                                 "found: can be repaired\n" +
+                                 repairFirst;
+        const QString mendableLines = "movie.7z: bytes * of * are missing\n"
+                                      "movie.7z: * slices damaged, 8 recovery slices found: can be "
+                                      "repaired\n" +
+                                      repairFirst;
+        const QString other =
+            "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001";
         // A good run shows no box but for this.
         QTest::newRow("a set ready, from a good run")
-            << true << "" << false << false << "a.7z: ready to extract" << information
-            << QStringList{"&Extreure"};
+            << true << "" << false << false << "a.7z: ready to extract"
+            << "" << information << QStringList{"&Extreure"};
         QTest::newRow("a set ready, beside damage")
-            << true << "" << false << true
-            << "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001" << warning
+            << true << "" << false << true << "other.bin: damaged" << other << warning
             << QStringList{"&Extreure"};
         // What the run checked is what it says.
         QTest::newRow("a set verified by its recovery set")
             << false << "whole" << true << false << "movie.7z: verified by its recovery set"
-            << information << QStringList{"&Extreure"};
+            << "" << information << QStringList{"&Extreure"};
         QTest::newRow("a damaged volume")
-            << false << "wrong CRC" << false << false
-            << "movie.7z, from movie.ntx: CRC-32 is *, the trailer says 00000001\n"
-               "movie.7z is damaged: repair first"
+            << false << "wrong CRC" << false << false << "movie.7z: damaged\n" + repairFirst
+            << "movie.7z, from movie.ntx: CRC-32 is *, the trailer says 00000001\n" + repairFirst
             << warning << QStringList{};
         QTest::newRow("a volume that its set can mend")
-            << false << "part 2 missing" << true << false << mendable << warning
+            << false << "part 2 missing" << true << false << mendable << mendableLines << warning
             << QStringList{"&Reparar"};
         QTest::newRow("a volume that its set can mend, beside a set ready")
-            << true << "part 2 missing" << true << false << mendable << warning
+            << true << "part 2 missing" << true << false << mendable << mendableLines << warning
             << QStringList{"&Reparar", "&Extreure"};
         QTest::newRow("a volume missing, and damage no set can mend, beside a set ready")
             << true << "part 2 missing" << false << true
-            << "movie.7z: bytes * of * are missing\n"
-               "other.bin, from other.ntx: CRC-32 is 98dd4acc, the trailer says 00000001\n"
-               "movie.7z is damaged: repair first"
-            << warning << QStringList{"&Extreure"};
+            << "movie.7z: bytes * of * are missing\nother.bin: damaged\n" + repairFirst
+            << "movie.7z: bytes * of * are missing\n" + other + "\n" + repairFirst << warning
+            << QStringList{"&Extreure"};
     }
     void extreureIsOfferedWhereASetCanBeExtracted() {
         QFETCH(bool, ready);
@@ -2500,6 +2889,7 @@ class TWindowTest : public QObject {
         QFETCH(bool, recovery);
         QFETCH(bool, other);
         QFETCH(QString, text);
+        QFETCH(QString, details);
         QFETCH(int, icon);
         QFETCH(QStringList, offered);
         if (!ArchiveTools())
@@ -2539,6 +2929,7 @@ class TWindowTest : public QObject {
         QLocale::setDefault(locale);
         QCOMPARE(seen.Boxes.size(), 1);
         QVERIFY2(Matches(text, seen.Boxes[0].Text), qPrintable(seen.Boxes[0].Text));
+        QVERIFY2(Matches(details, seen.Boxes[0].Details), qPrintable(seen.Boxes[0].Details));
         QCOMPARE(seen.Boxes[0].Icon, QMessageBox::Icon(icon));
         QCOMPARE(seen.Boxes[0].Parent, Form1);
         QCOMPARE(seen.Offered[0], offered);
@@ -2856,8 +3247,10 @@ class TWindowTest : public QObject {
         QCOMPARE(Read("after.bin"), std::string("a"));
         // What the run found still reaches the user, in a box of its own.
         QCOMPARE(FBoxes.size(), 1);
-        QCOMPARE(FBoxes[0].Text, QString("damaged.bin, from closing.txt: CRC-32 is 98dd4acc, the "
-                                         "trailer says 00000001"));
+        QCOMPARE(FBoxes[0].Text, QString("damaged.bin: damaged"));
+        QCOMPARE(FBoxes[0].Details,
+                 QString("damaged.bin, from closing.txt: CRC-32 is 98dd4acc, the "
+                         "trailer says 00000001"));
         QCOMPARE(FBoxes[0].Parent, nullptr);
     }
 

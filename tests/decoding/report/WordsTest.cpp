@@ -5,6 +5,8 @@
 #include "decoding/files/LineReader.h"
 #include "decoding/report/RepairWords.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A face that shows what went through it: each text in «», each count in <>.
-const TFace& Marking() {
-    static const TFace face{
-        [](std::int64_t n) { return "<" + std::to_string(n) + ">"; },
-        [](const char* text) { return "\xc2\xab" + std::string(text) + "\xc2\xbb"; }};
-    return face;
-}
 
 struct TWordsRow {
     const char* What;
