@@ -1506,3 +1506,37 @@ TEST(QuarlinDecode, ShowsTheNamesOfAnArchiveThatAreNotUtf8AsTheDesktopDoes) {
     // The post's name is made UTF-8 when the file is written; the entry's keeps its bytes.
     EXPECT_EQ(ReadFile(dir / "café/caf\xE9"), "ok");
 }
+
+TEST(QuarlinDecode, SpeaksTheLanguageItsEnvironmentAsksForAndCAsAlways) {
+    TTempDir dir;
+    TPostStyle style;
+    style.Crc = "00000000";
+    WriteFile(dir / "in.txt", YEncodePost("a.bin", "abc", 3, style));
+    const struct {
+        std::vector<std::pair<std::string, std::string>> Locale;
+        std::string Line, Error;
+    } rows[] = {
+        {{},
+         "a.bin, from in.txt: CRC-32 is 352441c2, the trailer says 00000000\n",
+         "quarlin-decode: Cannot open file gone.txt: No such file or directory\n"},
+        {{{"LANG", "es_ES.UTF-8"}},
+         "a.bin, de in.txt: el CRC-32 es 352441c2, la línea final dice 00000000\n",
+         "quarlin-decode: No se puede abrir el archivo gone.txt: No such file or directory\n"},
+        // LANGUAGE names the language, where the locale is not C.
+        {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "ca"}},
+         "a.bin, de in.txt: el CRC-32 és 352441c2, la línia final diu 00000000\n",
+         "quarlin-decode: No es pot obrir el fitxer gone.txt: No such file or directory\n"},
+        {{{"LC_ALL", "C"}, {"LANGUAGE", "es"}},
+         "a.bin, from in.txt: CRC-32 is 352441c2, the trailer says 00000000\n",
+         "quarlin-decode: Cannot open file gone.txt: No such file or directory\n"},
+    };
+    for (const auto& row : rows) {
+        DecoderLocale = row.Locale;
+        const TCommandResult result = RunDecoder(dir.Path(), {"-q", "in.txt", "gone.txt"});
+        DecoderLocale.clear();
+        EXPECT_EQ(result.Out, row.Line);
+        EXPECT_EQ(result.Err, row.Error);
+        EXPECT_EQ(result.Status, 2);
+        std::remove((dir / "a.bin").c_str());
+    }
+}
