@@ -329,6 +329,20 @@ TEST(Summary, SaysEachFileInALineWithTheStatesOfItsBytes) {
          {{0, 3000, V}},
          "movie.mkv: verified",
          "«movie.mkv: «verified»»"},
+        // A size of 0 is one the run could not tell.
+        {"a later section that does not know its file's size",
+         [] {
+             std::vector<TCheck> checks{Part(1), Part(2)};
+             checks[1].FileSize = 0;
+             return checks;
+         }(),
+         {},
+         3000,
+         0,
+         3,
+         {{0, 2000, V}},
+         "movie.mkv: verified",
+         "«movie.mkv: «verified»»"},
         {"a later section that ends where an earlier one does",
          [] {
              TCheck first = Part(1);
