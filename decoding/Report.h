@@ -66,6 +66,7 @@ enum class TFact : std::uint8_t {
     RepairedFolderFailed, // Name was repaired, but its folder Other could not be written
     RepairNoMemory,       // there is not enough memory to repair
     RepairCannotRebuild,  // the recovery slices cannot rebuild the missing ones
+    RepairListFailed,     // the folder Name could not be listed
 
     // What reading a folder's PAR2 files met (worded in report/Par2Words.cpp).
     // A packet of the PAR2 file Name, at offset Found, that is left out.

@@ -864,6 +864,10 @@ quan un FITXER no s&apos;ha pogut descodificar (els altres sí).
         <source>and %1 more files</source>
         <translation>i %1 fitxers més</translation>
     </message>
+    <message>
+        <source>Could not list the folder %1: %2</source>
+        <translation>No s&apos;ha pogut llistar la carpeta %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -864,6 +864,10 @@ be decoded (the others still are).
         <source>and %1 more files</source>
         <translation>and %1 more files</translation>
     </message>
+    <message>
+        <source>Could not list the folder %1: %2</source>
+        <translation>Could not list the folder %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -867,6 +867,10 @@ cuando un ARCHIVO no se pudo decodificar (los demás sí).
         <source>and %1 more files</source>
         <translation>y %1 archivos más</translation>
     </message>
+    <message>
+        <source>Could not list the folder %1: %2</source>
+        <translation>No se ha podido listar la carpeta %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>

@@ -117,8 +117,8 @@ void Hash(const std::string& path, int fd, std::vector<char>& chunk, TCandidate&
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), c.Length - done));
         if (ReadAt(fd, path, c.At + done, chunk.data(), want) < want)
-            throw ERepairError("Could not read " + QuoteInput(path) +
-                               ": it changed while it was read");
+            throw ERepairError(
+                TFinding{.Kind = TFact::RepairReadFailed, .Name = path, .Why = TWhy::Changed});
         md5.Update(chunk.data(), want);
         if (c.Held || (c.Type == TPacketType::RecvSlic && done == Par2HeaderSize))
             c.Body.append(chunk.data(), c.Held ? want : std::min<std::size_t>(want, 4));
@@ -238,8 +238,8 @@ struct TFileScan {
                 // Only its exponent is read.
                 char exponent[4];
                 if (ReadAt(File.Get(), Path, at + Par2HeaderSize, exponent, 4) < 4)
-                    throw ERepairError("Could not read " + QuoteInput(Path) +
-                                       ": it changed while it was read");
+                    throw ERepairError(TFinding{
+                        .Kind = TFact::RepairReadFailed, .Name = Path, .Why = TWhy::Changed});
                 c.Body.assign(exponent, 4);
                 c.Sound = c.Unverified = true;
             }
@@ -337,8 +337,8 @@ std::vector<bool> PacketsSound(const std::vector<TPacketPlace>& places) {
         const TDescriptor file = OpenForReading(*place.Path);
         if (place.Length < Par2HeaderSize || ReadAt(file.Get(), *place.Path, place.Offset, c.Header,
                                                     sizeof c.Header) < sizeof c.Header)
-            throw ERepairError("Could not read " + QuoteInput(*place.Path) +
-                               ": it changed while it was read");
+            throw ERepairError(TFinding{
+                .Kind = TFact::RepairReadFailed, .Name = *place.Path, .Why = TWhy::Changed});
         jobs.emplace_back(place.Path, &c);
     }
     HashAll(jobs);

@@ -206,8 +206,8 @@ std::vector<std::string> RegularFilesIn(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
-        throw ERepairError("Could not list the folder " + QuoteInput(folder) + ": " +
-                           std::strerror(errno));
+        throw ERepairError(
+            TFinding{.Kind = TFact::RepairListFailed, .Name = folder, .Error = errno});
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         struct stat info {};

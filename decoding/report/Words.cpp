@@ -265,6 +265,9 @@ std::string Words(const TFinding& f, const TFace& face) {
                         "Report", "%1 was repaired, but the folder %2 could not be written: "
                                   "%3")),
                     {QuoteInput(f.Name), QuoteInput(f.Other), WhyText(words, f)});
+    case TFact::RepairListFailed:
+        return Fill(words(QT_TRANSLATE_NOOP("Report", "Could not list the folder %1: %2")),
+                    {QuoteInput(f.Name), WhyText(words, f)});
     case TFact::RepairNoMemory:
         return words(QT_TRANSLATE_NOOP("Report", "Not enough memory to repair"));
     case TFact::RepairCannotRebuild:
