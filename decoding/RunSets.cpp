@@ -9,22 +9,6 @@
 #include <map>
 #include <span>
 
-namespace {
-
-// A folder as the repair wing lists it: the current one is ".".
-std::string ListedFolder(const std::string& folder) {
-    return folder.empty() ? "." : folder;
-}
-
-std::vector<std::uint32_t> AllSlices(const TSetFile& file) {
-    std::vector<std::uint32_t> all(file.SliceCount);
-    for (std::uint32_t s = 0; s < file.SliceCount; ++s)
-        all[s] = s;
-    return all;
-}
-
-} // namespace
-
 std::optional<TIdentityKey> IdentityOf(const std::string& path, bool regular) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || (regular && !S_ISREG(info.st_mode)))
@@ -52,6 +36,11 @@ std::vector<std::uint32_t> SlicesToRead(const TRecoverySet& set, std::size_t i,
 }
 
 namespace {
+
+// A folder as the repair wing lists it: the current one is ".".
+std::string ListedFolder(const std::string& folder) {
+    return folder.empty() ? "." : folder;
+}
 
 // A folder the run wrote into, as the check lists it.
 struct TRunFolder {
