@@ -15,6 +15,7 @@
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
 #include "decoding/files/OutputWriter.h"
+#include "decoding/files/SectionOutput.h"
 
 #include <sys/stat.h>
 

@@ -2,6 +2,7 @@
 
 #include "decoding/files/FileId.h"
 #include "decoding/files/OutputWriter.h"
+#include "decoding/files/SectionOutput.h"
 
 #include <sys/stat.h>
 

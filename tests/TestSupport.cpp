@@ -7,6 +7,7 @@
 #include "decoding/fields/StrToInt.h"
 #include "decoding/files/LineReader.h"
 #include "decoding/files/OutputFile.h"
+#include "decoding/files/SectionOutput.h"
 #include "decoding/report/Words.h"
 
 #include <fcntl.h>

@@ -34,14 +34,14 @@ bool Exists(const std::string& path, std::uint64_t& size) {
     return true;
 }
 
+} // namespace
+
 std::vector<std::uint32_t> AllSlices(const TSetFile& file) {
     std::vector<std::uint32_t> all(file.SliceCount);
     for (std::uint32_t s = 0; s < file.SliceCount; ++s)
         all[s] = s;
     return all;
 }
-
-} // namespace
 
 std::vector<std::uint32_t> DamagedSlicesOf(const TRecoverySet& set, std::size_t index,
                                            const std::string& path,

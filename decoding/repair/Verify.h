@@ -32,6 +32,9 @@ struct TFileVerdict {
     }
 };
 
+// Every slice of file, in order: what a missing file has damaged.
+std::vector<std::uint32_t> AllSlices(const TSetFile& file);
+
 // Reads the file at path slice by slice, with CRC-32 then MD5 of each (the last zero-padded),
 // on up to threads cores (0: all). A missing file has every slice damaged; a file without slice
 // checksums is checked whole by its MD5. Throws ERepairError when it exists but cannot be read.
