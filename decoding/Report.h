@@ -315,7 +315,8 @@ struct TRecoveryFile {
     bool Removed = false;
     // Whether the run decoded it (into the file now at Name, or the one found under FoundAs).
     bool FromRun = false;
-    TRecoveryLine Says = TRecoveryLine::Verified;
+    // Its damage unless the check says otherwise: a file is never called verified by default.
+    TRecoveryLine Says = TRecoveryLine::Damage;
     // What the set found of it.
     TFileReport Found = {};
 };

@@ -2327,6 +2327,7 @@ class TWindowTest : public QObject {
         lost.Found.Exists = false;
         TRecoveryFile& fine = set.Files.emplace_back();
         fine.Name = "fine.bin";
+        fine.Says = TRecoveryLine::Verified;
         fine.Found.Slices = 5;
         const TRecoveryReport recovery{
             {{.Kind = TFact::Message, .Text = "movie.par2: the file is cut short"}}, {set}};
