@@ -58,13 +58,6 @@ void UseLanguage() {
                   Translator.load(QString::fromStdString(":/i18n/quarlin_" + language + ".qm"));
 }
 
-// An error's words in the program's language: a run's by its facts, any other as it stands.
-std::string ErrorWords(const std::exception& error) {
-    if (const auto* failure = dynamic_cast<const EDecodeError*>(&error))
-        return Words(failure->Fact(), Face);
-    return error.what();
-}
-
 // The exit statuses scripts can tell apart.
 constexpr int AllWell = 0, Damaged = 1, Failed = 2;
 
@@ -361,7 +354,7 @@ int Run(int argc, char** argv) {
     std::set<std::string> said;
     const auto report = [&](const std::exception& error) {
         failed = true;
-        const std::string words = ErrorWords(error);
+        const std::string words = ErrorWords(error, Face);
         if (!said.insert(words).second)
             return;
         // The lines before the error come first where both streams go to one file.

@@ -3,6 +3,7 @@
 #include "decoding/Report.h"
 #include "decoding/report/Words.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -72,6 +73,13 @@ class EWriteError : public EDecodeError {
   public:
     using EDecodeError::EDecodeError;
 };
+
+// An error's words for face: a run's by its facts, in the face's language; any other as it stands.
+inline std::string ErrorWords(const std::exception& error, const TFace& face) {
+    if (const auto* failure = dynamic_cast<const EDecodeError*>(&error))
+        return Words(failure->Fact(), face);
+    return error.what();
+}
 
 // The system's words for an errno value, as a message gives them after its path.
 inline std::string Reason(int error) {

@@ -1,5 +1,6 @@
 #include "window/Application.h"
 
+#include "decoding/Errors.h"
 #include "window/Face.h"
 #include "window/MessageBox.h"
 
@@ -62,7 +63,7 @@ void TApplication::ShowException(const std::exception& error) {
     FShowingError = true;
     // A box whose window is closed stands on its own, or it would not be seen.
     TMessageBox box(QMessageBox::Critical, applicationName(),
-                    QString::fromStdString(WindowWords(error)),
+                    QString::fromStdString(ErrorWords(error, WindowFace())),
                     MainForm && MainForm->isVisible() ? MainForm.data() : nullptr);
     box.exec();
     FShowingError = false;

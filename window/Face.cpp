@@ -1,7 +1,5 @@
 #include "window/Face.h"
 
-#include "decoding/Errors.h"
-
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -12,10 +10,4 @@ const TFace& WindowFace() {
         },
         [](const char* text) { return QCoreApplication::translate("Report", text).toStdString(); }};
     return face;
-}
-
-std::string WindowWords(const std::exception& error) {
-    if (const auto* failure = dynamic_cast<const EDecodeError*>(&error))
-        return Words(failure->Fact(), WindowFace());
-    return error.what();
 }
